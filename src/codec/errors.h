@@ -1,0 +1,30 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace hexlines {
+
+// Base of every failure the program reports to the user; carries the message
+// text exactly as it is shown (the report adds the final full stop).
+// The message is held whole, so a zero byte quoted from the input survives.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+    virtual const char* ClassName() const noexcept { return "Exception"; }
+
+private:
+    std::string message_;
+};
+
+// Raised for a hexadecimal pair that is not two hexadecimal digits.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+    const char* ClassName() const noexcept override { return "EConvertError"; }
+};
+
+}  // namespace hexlines

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/line_list.h"
+
+// How a text area's text divides into lines and takes appended lines. A line
+// break is the pair CR LF; lone CR and LF bytes are ordinary line content.
+namespace hexlines {
+
+inline constexpr std::string_view kAreaLineBreak = "\r\n";
+
+// The pieces between CR LF breaks, without an empty piece behind a final
+// break: "" has no lines, "abc\r\n" one, "\r\n" one empty line.
+std::vector<std::string_view> SplitAreaLines(std::string_view text);
+
+// Adds `line` to the end of an area's text: behind a final break (or into an
+// empty text) as `line` + CR LF, otherwise as CR LF + `line`. Every byte of
+// the line is kept, zero bytes included.
+void AppendAreaLine(std::string& text, std::string_view line);
+
+// An area's text read as an input line list; views into `text`, which must
+// outlive it.
+class AreaInputLines final : public InputLineList {
+public:
+    explicit AreaInputLines(std::string_view text) : lines_(SplitAreaLines(text)) {}
+    std::size_t Count() const override { return lines_.size(); }
+    std::string_view Get(std::size_t index) const override { return lines_[index]; }
+
+private:
+    std::vector<std::string_view> lines_;
+};
+
+// An area's text written as an output line list.
+class AreaOutputLines final : public OutputLineList {
+public:
+    explicit AreaOutputLines(std::string& text) : text_(text) {}
+    void Clear() override { text_.clear(); }
+    void Append(std::string_view line) override { AppendAreaLine(text_, line); }
+
+private:
+    std::string& text_;
+};
+
+}  // namespace hexlines

@@ -1,0 +1,122 @@
+#include "commands/line_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "codec/errors.h"
+#include "commands/text_area.h"
+
+namespace hexlines {
+namespace {
+
+using namespace std::string_literals;
+
+// Runs a command from an area text to an area text that held stale output.
+std::string ToHexArea(const std::string& input) {
+    std::string output = "stale\r\n";
+    AreaInputLines lines(input);
+    AreaOutputLines out(output);
+    StringLinesToHex(lines, out);
+    return output;
+}
+
+std::string FromHexArea(const std::string& input, std::int32_t start = 1) {
+    std::string output = "stale\r\n";
+    AreaInputLines lines(input);
+    AreaOutputLines out(output);
+    HexLinesToString(lines, start, out);
+    return output;
+}
+
+TEST(StringLinesToHex, OneResultLinePerInputLine) {
+    struct Case { std::string input; std::string output; };
+    const Case cases[] = {
+        {"", ""},
+        {"abc", "616263\r\n"},
+        {"a\r\n\r\n a\r\nabc\r\n", "\r\n\r\n2061\r\n616263\r\n"},
+        {"\t\x01\r\n", "0901\r\n"},  // nothing is trimmed
+        {"a\rb\nc", "610D620A63\r\n"},  // lone CR and LF are line content
+        {"\0\0"s, "0000\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToHexArea(c.input), c.output) << '"' << c.input << '"';
+}
+
+TEST(StringLinesToHex, ReadsLongLinesWhole) {
+    const std::string line(5000, 'z');
+    const std::string output = ToHexArea(line);
+    ASSERT_EQ(output.size(), 10002u);
+    EXPECT_EQ(output.substr(9996), "7A7A\r\n");
+}
+
+TEST(HexLinesToString, TrimsChecksAndDecodesEachLine) {
+    struct Case { std::string input; std::string output; };
+    const Case cases[] = {
+        {"", ""},
+        {"616263", "abc\r\n"},
+        {"  616263  ", "abc\r\n"},
+        {"\t\x01" "616263\x1F \x0B", "abc\r\n"},
+        {"0x6162", "ab\r\n"},
+        {"6\r\n\r\n     ", "\r\n\r\n\r\n"},
+        {"616", "-- Error --:616\r\n"},
+        {"6a", "-- Error --:6a\r\n"},
+        {"61 62", "-- Error --:61 62\r\n"},
+        {"  zz  ", "-- Error --:zz\r\n"},
+        {"\x7F" "41", "-- Error --:\x7F" "41\r\n"},  // 127 is not trimmed
+        {"41\xA0", "-- Error --:41\xA0\r\n"},       // nor are bytes above 127
+        {"0x\r\n41", "\r\n" "A\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FromHexArea(c.input), c.output) << '"' << c.input << '"';
+}
+
+TEST(HexLinesToString, CutsTheTrimmedLineAtTheStartValue) {
+    struct Case { std::string input; std::int32_t start; std::string output; };
+    const Case cases[] = {
+        {"41424344", 1, "ABCD"},     {"41424344", 3, "BCD"},
+        {"41424344", 2, "-- Error --:1424344"},
+        {"41424344", 7, "D"},        {"41424344", 8, "ABCD"},
+        {"41424344", 9, "ABCD"},     {"41424344", 1024, "ABCD"},
+        {"41424344", 0, "ABCD"},     {"41424344", -5, "ABCD"},
+        {"41424344", INT_MIN, "ABCD"}, {"41424344", INT_MAX, "ABCD"},
+        {"41", 2, "A"},              {"41", 3, "A"},
+        {"  41424344", 3, "BCD"},    // the cut comes after trimming
+        {"0x4142", 3, "AB"},         // a cut can remove a prefix ...
+        {"410x42", 3, "B"},          // ... or create one
+        {"4142434", 7, "-- Error --:4142434"},  // start equal to the length cuts nothing
+        {"zz41", 3, "A"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FromHexArea(c.input, c.start), c.output + "\r\n") << '"' << c.input << "\" at " << c.start;
+    }
+}
+
+TEST(HexLinesToString, ConversionFailureEndsTheRunKeepingEarlierLines) {
+    std::string output = "stale\r\n";
+    AreaInputLines lines("41\r\n4x\r\n42");
+    AreaOutputLines out(output);
+    try {
+        HexLinesToString(lines, 1, out);
+        FAIL() << "expected a conversion error";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'$4x' is not a valid integer value");
+    }
+    EXPECT_EQ(output, "A\r\n");
+}
+
+TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {
+    EXPECT_EQ(FromHexArea("410D0A42"), "A\r\nB\r\n");  // a CR LF inside a result takes a line more
+    EXPECT_EQ(FromHexArea("0041"), "\0A\r\n"s);
+    EXPECT_EQ(FromHexArea("410042\r\n4\r\n42"), "A\0B\r\n\r\nB\r\n"s);
+    EXPECT_EQ(SplitAreaLines(FromHexArea("410042\r\n4\r\n42")).size(), 3u);
+}
+
+TEST(LineCommands, TwoRunsGiveTheSameOutput) {
+    const std::string input = "616263\r\n4x4\r\n\r\n0x00FF";
+    EXPECT_EQ(FromHexArea(input), FromHexArea(input));
+    EXPECT_EQ(ToHexArea(input), ToHexArea(input));
+}
+
+}  // namespace
+}  // namespace hexlines

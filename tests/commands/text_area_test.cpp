@@ -1,0 +1,61 @@
+#include "commands/text_area.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hexlines {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+using Lines = std::vector<std::string_view>;
+
+TEST(SplitAreaLines, BreaksOnlyAtCrLfAndDropsAnEmptyLastPiece) {
+    struct Case { std::string text; Lines lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"abc\r\n", {"abc"}},
+        {"\r\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\n\r", {"a\rb\nc\n\r"}},
+        {"a\r\r\nb\n\r\n", {"a\r", "b\n"}},
+        {"\0\r\n\0"s, {"\0"sv, "\0"sv}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitAreaLines(c.text), c.lines) << '"' << c.text << '"';
+}
+
+TEST(AppendAreaLine, AddsALineBehindABreakOrABreakBeforeTheLine) {
+    struct Case { std::string text; std::string line; std::string result; };
+    const Case cases[] = {
+        {"", "abc", "abc\r\n"},
+        {"", "", "\r\n"},
+        {"x\r\n", "abc", "x\r\nabc\r\n"},
+        {"x", "abc", "x\r\nabc"},
+        {"", "A\0B"s, "A\0B\r\n"s},   // a zero byte keeps the rest of the line
+        {"", "\0A"s, "\0A\r\n"s},
+        {"", "A\r\nB", "A\r\nB\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        AppendAreaLine(text, c.line);
+        EXPECT_EQ(text, c.result);
+    }
+}
+
+TEST(AreaLines, AppendedLinesReadBackOneForOne) {
+    const std::vector<std::string> lines = {"", "abc", "\0"s, "\r", "\n", "x\0y"s, ""};
+    std::string text;
+    AreaOutputLines out(text);
+    out.Clear();
+    for (const auto& line : lines) out.Append(line);
+    const AreaInputLines in(text);
+    ASSERT_EQ(in.Count(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(in.Get(i), lines[i]) << i;
+}
+
+}  // namespace
+}  // namespace hexlines
