@@ -1,0 +1,181 @@
+#include "ui/code_page.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
+
+namespace hexlines {
+namespace {
+
+constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
+constexpr std::string_view kDeletePicture = "\xE2\x90\xA1";
+constexpr std::size_t kConversionChunk = 1 << 20;
+
+std::string Normalized(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+bool NamesUtf8(std::string_view name) {
+    const std::string n = Normalized(name);
+    return n == "UTF8" || n == "ANSIX341968" || n == "ASCII" || n == "USASCII" || n.empty();
+}
+
+std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+
+bool IsContinuation(char c) { return (Byte(c) & 0xC0) == 0x80; }
+
+// An iconv descriptor for one conversion, closed when done.
+class Converter {
+public:
+    Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error("no conversion from " + from + " to " + to);
+        }
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts as much of `in` as it can, appending to `out`; stops at an
+    // input sequence it cannot convert and returns how much it consumed.
+    std::size_t ConvertUntilError(std::string_view in, std::string& out) const {
+        char* src = const_cast<char*>(in.data());
+        std::size_t srcLeft = in.size();
+        while (srcLeft > 0) {
+            const std::size_t start = out.size();
+            const std::size_t room = std::clamp<std::size_t>(srcLeft * 4, 16, kConversionChunk);
+            out.resize(start + room);
+            char* dst = out.data() + start;
+            std::size_t dstLeft = room;
+            const std::size_t result = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+            out.resize(start + (room - dstLeft));
+            if (result == static_cast<std::size_t>(-1) && errno != E2BIG) break;
+        }
+        return in.size() - srcLeft;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Length of the valid UTF-8 sequence at the start of `text`, or 0 when it
+// does not start with one.
+std::size_t ValidUtf8SequenceLength(std::string_view text) {
+    if (text.empty()) return 0;
+    const std::uint8_t lead = Byte(text[0]);
+    if (lead < 0x80) return 1;
+    std::size_t length;
+    std::uint8_t minSecond = 0x80, maxSecond = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) minSecond = 0xA0;   // no overlong forms
+        if (lead == 0xED) maxSecond = 0x9F;   // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) minSecond = 0x90;
+        if (lead == 0xF4) maxSecond = 0x8F;   // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    const std::uint8_t second = Byte(text[1]);
+    if (second < minSecond || second > maxSecond) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!IsContinuation(text[i])) return 0;
+    }
+    return length;
+}
+
+void AppendControlPicture(char c, std::string& out) {
+    if (c == '\x7F') {
+        out.append(kDeletePicture);
+        return;
+    }
+    out += '\xE2';
+    out += static_cast<char>(0x90 + (Byte(c) >> 6));
+    out += static_cast<char>(0x80 + (Byte(c) & 0x3F));
+}
+
+bool NeedsPicture(std::string_view text, std::size_t i) {
+    const std::uint8_t b = Byte(text[i]);
+    if (b == 0x7F) return true;
+    if (b >= 0x20 || b == '\t') return false;
+    if (b == '\r') return !(i + 1 < text.size() && text[i + 1] == '\n');
+    if (b == '\n') return !(i > 0 && text[i - 1] == '\r');
+    return true;
+}
+
+// Copies UTF-8 `text`, replacing the control bytes that would vanish or
+// break a line with their pictures.
+void AppendWithControlPictures(std::string_view text, std::string& out) {
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!NeedsPicture(text, i)) continue;
+        out.append(text.substr(runStart, i - runStart));
+        AppendControlPicture(text[i], out);
+        runStart = i + 1;
+    }
+    out.append(text.substr(runStart));
+}
+
+}  // namespace
+
+CodePage CodePage::ForCurrentLocale() { return CodePage(nl_langinfo(CODESET)); }
+
+CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8(name_)) {
+    if (isUtf8_) name_ = "UTF-8";
+    else Converter check("UTF-8", name_);  // fail early on a code page iconv lacks
+}
+
+std::string CodePage::ToBytes(std::string_view utf8) const {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    if (isUtf8_) {
+        // The areas only ever hold what was typed or pasted, so the text is
+        // already bytes of this code page.
+        bytes.assign(utf8);
+        return bytes;
+    }
+    const Converter toCodePage(name_, "UTF-8");
+    while (!utf8.empty()) {
+        utf8.remove_prefix(toCodePage.ConvertUntilError(utf8, bytes));
+        if (utf8.empty()) break;
+        bytes += '?';
+        utf8.remove_prefix(std::max<std::size_t>(1, ValidUtf8SequenceLength(utf8)));
+    }
+    return bytes;
+}
+
+std::string CodePage::ToDisplay(std::string_view bytes) const {
+    std::string display;
+    display.reserve(bytes.size() + bytes.size() / 8);
+    if (isUtf8_) {
+        AppendWithControlPictures(bytes, display);
+        return display;
+    }
+    const Converter fromCodePage("UTF-8", name_);
+    std::string decoded;
+    decoded.reserve(bytes.size() * 3 / 2);
+    while (!bytes.empty()) {
+        bytes.remove_prefix(fromCodePage.ConvertUntilError(bytes, decoded));
+        if (bytes.empty()) break;
+        decoded.append(kReplacementChar);
+        bytes.remove_prefix(1);
+    }
+    AppendWithControlPictures(decoded, display);
+    return display;
+}
+
+}  // namespace hexlines

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hexlines {
+
+// The bridge between the text areas, which hold UTF-8, and the bytes the
+// commands work on, which are in the locale's 8-bit code page.
+class CodePage {
+public:
+    // The code page of LC_CTYPE (call setlocale first). A plain ASCII
+    // ("C"/"POSIX") locale is taken as UTF-8, as Qt itself does.
+    static CodePage ForCurrentLocale();
+
+    // An iconv name such as "UTF-8", "CP949" or "EUC-KR".
+    explicit CodePage(std::string name);
+
+    const std::string& Name() const { return name_; }
+    bool IsUtf8() const { return isUtf8_; }
+
+    // Widget text to bytes: every character becomes its bytes in this code
+    // page; one it cannot hold becomes '?'.
+    std::string ToBytes(std::string_view utf8) const;
+
+    // Bytes to widget text that shows each byte: CR LF stays a line break;
+    // other control bytes (but tab) and DEL become control pictures
+    // (U+2400 + byte, U+2421). A byte that is no character of the code page
+    // stays a raw byte under UTF-8, where the text area draws it as a hex
+    // blob, and becomes U+FFFD elsewhere: one mark per byte either way.
+    std::string ToDisplay(std::string_view bytes) const;
+
+private:
+    std::string name_;
+    bool isUtf8_;
+};
+
+}  // namespace hexlines

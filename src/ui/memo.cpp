@@ -1,0 +1,141 @@
+#include "ui/memo.h"
+
+#include <QContextMenuEvent>
+#include <QFont>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace hexlines {
+namespace {
+
+constexpr unsigned long kMargins = 5;
+constexpr int kTextIndent = 2;
+
+}  // namespace
+
+Memo::Memo(const QFont& font, QWidget* parent) : QsciScintillaBase(parent) {
+    SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
+    SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    // Nothing listens to modification events; sending them costs time per
+    // keystroke on large texts.
+    SendScintilla(SCI_SETMODEVENTMASK, 0);
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+    for (unsigned long margin = 0; margin < kMargins; ++margin) SendScintilla(SCI_SETMARGINWIDTHN, margin, 0L);
+    SendScintilla(SCI_SETMARGINLEFT, 0UL, static_cast<long>(kTextIndent));
+    SendScintilla(SCI_USEPOPUP, 0L);
+    ApplyFont(font);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
+
+void Memo::ApplyFont(const QFont& font) {
+    const QByteArray family = font.family().toUtf8();
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, family.constData());
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, static_cast<long>(points * static_cast<double>(SC_FONT_SIZE_MULTIPLIER)));
+    SendScintilla(SCI_STYLECLEARALL);
+}
+
+template <typename Edit>
+void Memo::Modify(Edit edit) {
+    const bool readOnly = IsReadOnly();
+    if (readOnly) SendScintilla(SCI_SETREADONLY, 0L);
+    edit();
+    if (readOnly) SendScintilla(SCI_SETREADONLY, 1L);
+}
+
+void Memo::Clear() {
+    Modify([this] { SendScintilla(SCI_CLEARALL); });
+}
+
+void Memo::SetReadOnly(bool readOnly) { SendScintilla(SCI_SETREADONLY, readOnly ? 1L : 0L); }
+
+bool Memo::IsReadOnly() const { return SendScintilla(SCI_GETREADONLY) != 0; }
+
+void Memo::SetHideSelection(bool hide) {
+    hideSelection_ = hide;
+    SendScintilla(SCI_HIDESELECTION, (hide && !hasFocus()) ? 1L : 0L);
+}
+
+std::string_view Memo::Utf8Text() const {
+    const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH));
+    const auto* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return {text, length};
+}
+
+void Memo::SetUtf8Text(std::string_view text) {
+    Modify([this, text] {
+        SendScintilla(SCI_CLEARALL);
+        // Appending takes a length, so a text holding zero bytes goes in whole.
+        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+    });
+}
+
+long Memo::SelectionStartLine() const {
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONSTART)));
+}
+
+void Memo::mousePressEvent(QMouseEvent* event) {
+    leftPressedInside_ = event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
+    QsciScintillaBase::mousePressEvent(event);
+}
+
+void Memo::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The click was reported for the first press; the second one adds none.
+    leftPressedInside_ = false;
+    QsciScintillaBase::mouseDoubleClickEvent(event);
+}
+
+void Memo::mouseReleaseEvent(QMouseEvent* event) {
+    QsciScintillaBase::mouseReleaseEvent(event);
+    const bool click = event->button() == Qt::LeftButton && leftPressedInside_ &&
+                       viewport()->rect().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) leftPressedInside_ = false;
+    if (click) emit Click();
+}
+
+void Memo::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    const bool editable = !IsReadOnly();
+    const bool hasSelection = SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
+    auto add = [&](const QString& text, QKeySequence::StandardKey key, unsigned int message, bool enabled) {
+        QAction* action = menu.addAction(text, [this, message] { SendScintilla(message); });
+        action->setShortcut(key);
+        action->setEnabled(enabled);
+    };
+    if (editable) {
+        add(tr("&Undo"), QKeySequence::Undo, SCI_UNDO, SendScintilla(SCI_CANUNDO) != 0);
+        menu.addSeparator();
+        add(tr("Cu&t"), QKeySequence::Cut, SCI_CUT, hasSelection);
+    }
+    add(tr("&Copy"), QKeySequence::Copy, SCI_COPY, hasSelection);
+    if (editable) {
+        add(tr("&Paste"), QKeySequence::Paste, SCI_PASTE, SendScintilla(SCI_CANPASTE) != 0);
+        add(tr("&Delete"), QKeySequence::Delete, SCI_CLEAR, hasSelection);
+    }
+    menu.addSeparator();
+    add(tr("Select &All"), QKeySequence::SelectAll, SCI_SELECTALL, SendScintilla(SCI_GETLENGTH) > 0);
+    menu.exec(event->globalPos());
+}
+
+void Memo::focusInEvent(QFocusEvent* event) {
+    QsciScintillaBase::focusInEvent(event);
+    if (hideSelection_) SendScintilla(SCI_HIDESELECTION, 0L);
+}
+
+void Memo::focusOutEvent(QFocusEvent* event) {
+    QsciScintillaBase::focusOutEvent(event);
+    if (hideSelection_) SendScintilla(SCI_HIDESELECTION, 1L);
+}
+
+bool Memo::focusNextPrevChild(bool next) {
+    // Tab moves the focus on rather than typing a tab.
+    return QWidget::focusNextPrevChild(next);
+}
+
+}  // namespace hexlines
