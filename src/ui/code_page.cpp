@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -117,17 +118,52 @@ bool NeedsPicture(std::string_view text, std::size_t i) {
     return true;
 }
 
-// Copies UTF-8 `text`, replacing the control bytes that would vanish or
-// break a line with their pictures.
-void AppendWithControlPictures(std::string_view text, std::string& out) {
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!NeedsPicture(text, i)) continue;
-        out.append(text.substr(runStart, i - runStart));
-        AppendControlPicture(text[i], out);
-        runStart = i + 1;
+// True when one of the eight bytes of `word` is below 0x20 or is 0x7F.
+bool MayHoldControlByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighBits;
+    const std::uint64_t del = word ^ (kOnes * 0x7F);
+    const std::uint64_t isDel = (del - kOnes) & ~del & kHighBits;
+    return (below20 | isDel) != 0;
+}
+
+// Index of the first byte at or after `from` that needs a picture, or size.
+std::size_t FindPictureByte(std::string_view text, std::size_t from) {
+    std::size_t i = from;
+    while (i < text.size()) {
+        if (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!MayHoldControlByte(word)) {
+                i += 8;
+                continue;
+            }
+        }
+        const std::size_t end = std::min(i + 8, text.size());
+        for (; i < end; ++i) {
+            if (NeedsPicture(text, i)) return i;
+        }
     }
-    out.append(text.substr(runStart));
+    return text.size();
+}
+
+// Replaces the control bytes that would vanish or break a line with their
+// pictures. A text with none comes back as it is.
+std::string WithControlPictures(std::string text) {
+    std::size_t found = FindPictureByte(text, 0);
+    if (found == text.size()) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    std::size_t runStart = 0;
+    while (found < text.size()) {
+        out.append(text, runStart, found - runStart);
+        AppendControlPicture(text[found], out);
+        runStart = found + 1;
+        found = FindPictureByte(text, runStart);
+    }
+    out.append(text, runStart);
+    return out;
 }
 
 }  // namespace
@@ -139,15 +175,11 @@ CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8
     else Converter check("UTF-8", name_);  // fail early on a code page iconv lacks
 }
 
-std::string CodePage::ToBytes(std::string_view utf8) const {
-    std::string bytes;
-    bytes.reserve(utf8.size());
-    if (isUtf8_) {
-        // The areas only ever hold what was typed or pasted, so the text is
-        // already bytes of this code page.
-        bytes.assign(utf8);
-        return bytes;
-    }
+std::string_view CodePage::ToBytes(std::string_view utf8, std::string& storage) const {
+    if (isUtf8_) return utf8;
+    storage.clear();
+    storage.reserve(utf8.size());
+    std::string& bytes = storage;
     const Converter toCodePage(name_, "UTF-8");
     while (!utf8.empty()) {
         utf8.remove_prefix(toCodePage.ConvertUntilError(utf8, bytes));
@@ -158,24 +190,26 @@ std::string CodePage::ToBytes(std::string_view utf8) const {
     return bytes;
 }
 
-std::string CodePage::ToDisplay(std::string_view bytes) const {
-    std::string display;
-    display.reserve(bytes.size() + bytes.size() / 8);
-    if (isUtf8_) {
-        AppendWithControlPictures(bytes, display);
-        return display;
-    }
+std::string CodePage::ToBytes(std::string_view utf8) const {
+    if (isUtf8_) return std::string(utf8);
+    std::string bytes;
+    ToBytes(utf8, bytes);
+    return bytes;
+}
+
+std::string CodePage::ToDisplay(std::string bytes) const {
+    if (isUtf8_) return WithControlPictures(std::move(bytes));
     const Converter fromCodePage("UTF-8", name_);
     std::string decoded;
     decoded.reserve(bytes.size() * 3 / 2);
-    while (!bytes.empty()) {
-        bytes.remove_prefix(fromCodePage.ConvertUntilError(bytes, decoded));
-        if (bytes.empty()) break;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        rest.remove_prefix(fromCodePage.ConvertUntilError(rest, decoded));
+        if (rest.empty()) break;
         decoded.append(kReplacementChar);
-        bytes.remove_prefix(1);
+        rest.remove_prefix(1);
     }
-    AppendWithControlPictures(decoded, display);
-    return display;
+    return WithControlPictures(std::move(decoded));
 }
 
 }  // namespace hexlines

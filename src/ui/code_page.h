@@ -20,7 +20,10 @@ public:
     bool IsUtf8() const { return isUtf8_; }
 
     // Widget text to bytes: every character becomes its bytes in this code
-    // page; one it cannot hold becomes '?'.
+    // page; one it cannot hold becomes '?'. Under UTF-8 the text already is
+    // those bytes and is returned as it is; otherwise the bytes are made in
+    // `storage`, which the result views.
+    std::string_view ToBytes(std::string_view utf8, std::string& storage) const;
     std::string ToBytes(std::string_view utf8) const;
 
     // Bytes to widget text that shows each byte: CR LF stays a line break;
@@ -28,7 +31,9 @@ public:
     // (U+2400 + byte, U+2421). A byte that is no character of the code page
     // stays a raw byte under UTF-8, where the text area draws it as a hex
     // blob, and becomes U+FFFD elsewhere: one mark per byte either way.
-    std::string ToDisplay(std::string_view bytes) const;
+    // Taken by value: under UTF-8 a text with nothing to mark comes back
+    // without a copy.
+    std::string ToDisplay(std::string bytes) const;
 
 private:
     std::string name_;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/application.h"
+#include "ui/huge_pages.h"
 #include "ui/report_text.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool DisplayAvailable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hexlines::RestartWithHugePagesIfUnset(argv);
     std::setlocale(LC_ALL, "");
     if (!DisplayAvailable()) {
         const std::string path = argv[0];

@@ -84,6 +84,7 @@ TForm1::TForm1(Application& application, QWidget* parent)
     Memo1->SetUtf8Text("Memo1");
     Memo2->SetUtf8Text("Memo2");
     Memo2->SetHideSelection(true);
+    Memo2->SetKeepsUndo(false);
     Memo1->resize(Memo1->width(), kMemo1Height);
     Panel2->SetChildren(Memo1, Splitter1, Memo2);
 
@@ -135,11 +136,15 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::RunCommand(const Command& command) {
-    const std::string input = codePage_.ToBytes(Memo1->Utf8Text());
+    std::string converted;
+    const std::string_view input = codePage_.ToBytes(Memo1->Utf8Text(), converted);
     const AreaInputLines lines(input);
     std::string output;
+    // Room for the longer result of either command, so the text is never
+    // moved while it grows; pages never written cost nothing.
+    output.reserve(2 * input.size() + 12 * lines.Count() + 2);
     AreaOutputLines outputLines(output);
-    const auto showOutput = [&] { Memo2->SetUtf8Text(codePage_.ToDisplay(output)); };
+    const auto showOutput = [&] { Memo2->SetUtf8Text(codePage_.ToDisplay(std::move(output))); };
     try {
         command(lines, outputLines);
     } catch (...) {

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "ui/memo_accessible.h"
+
 namespace hexlines {
 namespace {
 
@@ -15,6 +17,16 @@ constexpr int kTextIndent = 2;
 }  // namespace
 
 Memo::Memo(const QFont& font, QWidget* parent) : QsciScintillaBase(parent) {
+    // The editor's own accessible object counts characters from the start of
+    // the text on every update, which stalls typing in a large text.
+    MemoAccessible::Install();
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { MemoAccessible::NotifyCaretMoved(this); });
+    // Plain text needs no style bytes: without them a large text takes half
+    // the memory and loads faster.
+    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL,
+                                        static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE | SC_DOCUMENTOPTION_TEXT_LARGE));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
     SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
     SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
@@ -52,6 +64,11 @@ void Memo::Clear() {
     Modify([this] { SendScintilla(SCI_CLEARALL); });
 }
 
+void Memo::SetKeepsUndo(bool keep) {
+    SendScintilla(SCI_SETUNDOCOLLECTION, keep ? 1L : 0L);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+}
+
 void Memo::SetReadOnly(bool readOnly) { SendScintilla(SCI_SETREADONLY, readOnly ? 1L : 0L); }
 
 bool Memo::IsReadOnly() const { return SendScintilla(SCI_GETREADONLY) != 0; }
@@ -70,6 +87,7 @@ std::string_view Memo::Utf8Text() const {
 void Memo::SetUtf8Text(std::string_view text) {
     Modify([this, text] {
         SendScintilla(SCI_CLEARALL);
+        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + 1));
         // Appending takes a length, so a text holding zero bytes goes in whole.
         SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
         SendScintilla(SCI_EMPTYUNDOBUFFER);

@@ -18,6 +18,8 @@ public:
 
     void Clear();
     void SetReadOnly(bool readOnly);
+    // An area whose text only the program sets keeps no undo history.
+    void SetKeepsUndo(bool keep);
     bool IsReadOnly() const;
     // Hides the selection while the memo lacks the focus.
     void SetHideSelection(bool hide);

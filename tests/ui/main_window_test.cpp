@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QAccessible>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -303,6 +306,53 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::mouseRelease(form_->Splitter1, Qt::LeftButton, {}, start + QPoint(0, 80));
         QCOMPARE(form_->Memo1->height(), 248);
+    }
+
+    void memosOfferTheUsualContextMenu() {
+        struct Case { Memo* memo; QStringList actions; };
+        const Case cases[] = {
+            {form_->Memo1, {"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}},
+            {form_->Memo2, {"&Copy", "Select &All"}},
+        };
+        for (const auto& c : cases) {
+            QStringList seen;
+            QTimer::singleShot(50, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (menu == nullptr) return;
+                for (QAction* action : menu->actions()) {
+                    if (!action->isSeparator()) seen << action->text();
+                }
+                menu->close();
+            });
+            const QPoint point(10, 10);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, point, c.memo->viewport()->mapToGlobal(point));
+            QApplication::sendEvent(c.memo->viewport(), &event);
+            QCOMPARE(seen, c.actions);
+        }
+    }
+
+    void screenReadersSeeTextCaretAndLinesInCharacters() {
+        SetInput("ab\r\n\xED\x95\x9C\xEA\xB8\x80\r\nz");  // a line of two Hangul syllables
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(form_->Memo1);
+        QVERIFY(accessible != nullptr);
+        QAccessibleTextInterface* text = accessible->textInterface();
+        QVERIFY(text != nullptr);
+        QCOMPARE(text->characterCount(), 9);
+        QCOMPARE(text->text(4, 6), QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80"));
+        int start = -1, end = -1;
+        QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80\r\n"));
+        QCOMPARE(start, 4);
+        QCOMPARE(end, 8);
+        text->setCursorPosition(6);
+        QCOMPARE(form_->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 10L);
+        QCOMPARE(text->cursorPosition(), 6);
+        text->setSelection(0, 1, 5);
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 1);
+        QCOMPARE(end, 5);
+        QVERIFY(accessible->state().editable);
+        QVERIFY(QAccessible::queryAccessibleInterface(form_->Memo2)->state().readOnly);
     }
 
     void enlargingTheWindowGivesTheHeightToMemo2() {

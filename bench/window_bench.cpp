@@ -1,0 +1,101 @@
+// Drives the real window offscreen on 10^4..10^6 input lines and prints the
+// time of each step of a conversion (median of several runs) and peak memory.
+#include <QApplication>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/huge_pages.h"
+#include "ui/main_window.h"
+
+using namespace hexlines;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLineBytes = 64;
+
+double MedianMs(int runs, const std::function<void()>& step) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        step();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::string Lines(std::size_t count, bool hex) {
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> printable(0x20, 0x7E);
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string text;
+    text.reserve(count * (2 * kLineBytes + 2));
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int j = 0; j < kLineBytes; ++j) {
+            if (hex) {
+                text += "0123456789ABCDEF"[digit(random)];
+                text += "0123456789ABCDEF"[digit(random)];
+            } else {
+                text += static_cast<char>(printable(random));
+            }
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+long PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    hexlines::RestartWithHugePagesIfUnset(argv);  // as the program does
+    std::setlocale(LC_ALL, "");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
+    QApplication qt(argc, argv);
+    const int runs = 3;
+    std::printf("%-10s %-14s %10s %10s %10s %12s\n", "lines", "command", "set input", "click", "key at end", "peak RSS MB");
+    std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
+    if (argc > 1) lineCounts = {std::stoul(argv[1])};
+    for (std::size_t lines : lineCounts) {
+        for (bool toHex : {true, false}) {
+            Application app("hexlines");
+            TForm1 form(app);
+            form.show();
+            const std::string input = Lines(lines, !toHex);
+            QPushButton* button = toHex ? form.Button1 : form.Button2;
+            const double setMs = MedianMs(runs, [&] { form.Memo1->SetUtf8Text(input); });
+            const double clickMs = MedianMs(runs, [&] {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCoreApplication::processEvents();
+            });
+            form.Memo1->setFocus();
+            form.Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+            const double keyMs = MedianMs(runs, [&] {
+                QTest::keyClick(form.Memo1, Qt::Key_A);
+                QCoreApplication::processEvents();
+            });
+            std::printf("%-10zu %-14s %10.1f %10.1f %10.2f %12ld\n", lines, toHex ? "String -> Hex" : "Hex -> String",
+                        setMs, clickMs, keyMs, PeakRssMb());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
