@@ -99,15 +99,7 @@ std::size_t ValidUtf8SequenceLength(std::string_view text) {
     return length;
 }
 
-void AppendControlPicture(char c, std::string& out) {
-    if (c == '\x7F') {
-        out.append(kDeletePicture);
-        return;
-    }
-    out += '\xE2';
-    out += static_cast<char>(0x90 + (Byte(c) >> 6));
-    out += static_cast<char>(0x80 + (Byte(c) & 0x3F));
-}
+void AppendControlPicture(char c, std::string& out) { out.append(ControlPicture(Byte(c))); }
 
 bool NeedsPicture(std::string_view text, std::size_t i) {
     const std::uint8_t b = Byte(text[i]);
@@ -167,6 +159,19 @@ std::string WithControlPictures(std::string text) {
 }
 
 }  // namespace
+
+std::string ControlPicture(unsigned char byte) {
+    if (byte == 0x7F) return std::string(kDeletePicture);
+    // U+2400 + byte, in UTF-8
+    return {'\xE2', static_cast<char>(0x90 + (byte >> 6)), static_cast<char>(0x80 + (byte & 0x3F))};
+}
+
+const char* ControlMnemonic(unsigned char byte) {
+    static constexpr const char* kNames[] = {
+        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF", "VT", "FF", "CR", "SO", "SI",
+        "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
+    return byte < 0x20 ? kNames[byte] : "DEL";
+}
 
 CodePage CodePage::ForCurrentLocale() { return CodePage(nl_langinfo(CODESET)); }
 

@@ -40,4 +40,9 @@ private:
     bool isUtf8_;
 };
 
+// The UTF-8 picture that stands for control byte `byte` (0x00-0x1F, 0x7F)
+// in the display text, and the control byte's short name ("NUL", "LF" ...).
+std::string ControlPicture(unsigned char byte);
+const char* ControlMnemonic(unsigned char byte);
+
 }  // namespace hexlines

@@ -85,6 +85,7 @@ TForm1::TForm1(Application& application, QWidget* parent)
     Memo2->SetUtf8Text("Memo2");
     Memo2->SetHideSelection(true);
     Memo2->SetKeepsUndo(false);
+    Memo2->ShowControlPicturesAsNames();
     Memo1->resize(Memo1->width(), kMemo1Height);
     Panel2->SetChildren(Memo1, Splitter1, Memo2);
 

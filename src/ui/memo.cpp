@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "ui/code_page.h"
 #include "ui/memo_accessible.h"
 
 namespace hexlines {
@@ -72,6 +73,14 @@ void Memo::SetKeepsUndo(bool keep) {
 void Memo::SetReadOnly(bool readOnly) { SendScintilla(SCI_SETREADONLY, readOnly ? 1L : 0L); }
 
 bool Memo::IsReadOnly() const { return SendScintilla(SCI_GETREADONLY) != 0; }
+
+void Memo::ShowControlPicturesAsNames() {
+    for (unsigned char byte = 0; byte <= 0x20; ++byte) {
+        const unsigned char control = byte == 0x20 ? 0x7F : byte;
+        const std::string picture = ControlPicture(control);
+        SendScintilla(SCI_SETREPRESENTATION, picture.c_str(), ControlMnemonic(control));
+    }
+}
 
 void Memo::SetHideSelection(bool hide) {
     hideSelection_ = hide;

@@ -21,6 +21,9 @@ public:
     // An area whose text only the program sets keeps no undo history.
     void SetKeepsUndo(bool keep);
     bool IsReadOnly() const;
+    // Draws the control pictures of the display text as the editor draws
+    // control characters: a blob holding the character's short name.
+    void ShowControlPicturesAsNames();
     // Hides the selection while the memo lacks the focus.
     void SetHideSelection(bool hide);
 
