@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "ui/application.h"
-#include "ui/huge_pages.h"
+#include "process/huge_pages.h"
 #include "ui/main_window.h"
 
 using namespace hexlines;

@@ -1,5 +1,5 @@
 # Debian packages the project needs, by purpose; sourced by the scripts.
 # shellcheck disable=SC2034
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ca-certificates)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ca-certificates libhwy-dev)
 GUI_PACKAGES=(qt6-base-dev libgl-dev libqscintilla2-qt6-dev fonts-nanum)
 TEST_PACKAGES=(libgtest-dev locales)

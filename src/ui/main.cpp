@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ui/application.h"
-#include "ui/huge_pages.h"
+#include "process/huge_pages.h"
 #include "ui/report_text.h"
 
 namespace {

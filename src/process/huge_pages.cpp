@@ -1,4 +1,4 @@
-#include "ui/huge_pages.h"
+#include "process/huge_pages.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,175 @@
+// SIMD kernels built once per instruction set by Highway and dispatched at
+// run time; the scalar forms below serve the tails and the checks.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "codec/hex_kernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "codec/hex_kernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace hexlines::kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using ByteTag = hn::ScalableTag<uint8_t>;
+using ByteVec = hn::Vec<ByteTag>;
+using ByteMask = hn::Mask<ByteTag>;
+
+alignas(16) constexpr uint8_t kUpperDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                                  '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+
+// x <= limit, for unsigned bytes.
+HWY_INLINE ByteMask AtMost(ByteTag d, ByteVec x, uint8_t limit) { return hn::Eq(hn::Min(x, hn::Set(d, limit)), x); }
+
+// The value of each hex digit (either case) and which lanes hold one.
+HWY_INLINE ByteVec DigitValues(ByteTag d, ByteVec c, ByteMask& valid) {
+    const ByteVec digit = hn::Sub(c, hn::Set(d, uint8_t{'0'}));
+    const ByteVec letter = hn::Sub(hn::Or(c, hn::Set(d, uint8_t{0x20})), hn::Set(d, uint8_t{'a'}));
+    const ByteMask isDigit = AtMost(d, digit, 9);
+    valid = hn::Or(isDigit, AtMost(d, letter, 5));
+    return hn::IfThenElse(isDigit, digit, hn::Add(letter, hn::Set(d, uint8_t{10})));
+}
+
+void EncodeHexImpl(const char* bytes, size_t size, char* out) {
+#if HWY_TARGET == HWY_SCALAR
+    // One-lane vectors cannot look up a 16-entry table.
+    EncodeHexScalar(bytes, size, out);
+#else
+    const ByteTag d;
+    const size_t lanes = hn::Lanes(d);
+    const ByteVec table = hn::LoadDup128(d, kUpperDigits);
+    const ByteVec lowNibble = hn::Set(d, uint8_t{0x0F});
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes);
+    auto* dest = reinterpret_cast<uint8_t*>(out);
+    size_t i = 0;
+    for (; i + lanes <= size; i += lanes) {
+        const ByteVec v = hn::LoadU(d, in + i);
+        const ByteVec high = hn::TableLookupBytes(table, hn::ShiftRight<4>(v));
+        const ByteVec low = hn::TableLookupBytes(table, hn::And(v, lowNibble));
+        hn::StoreInterleaved2(high, low, d, dest + 2 * i);
+    }
+    EncodeHexScalar(bytes + i, size - i, out + 2 * i);
+#endif
+}
+
+size_t DecodeHexImpl(const char* text, size_t pairs, char* out) {
+    const ByteTag d;
+    const size_t lanes = hn::Lanes(d);
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    auto* dest = reinterpret_cast<uint8_t*>(out);
+    size_t k = 0;
+    for (; k + lanes <= pairs; k += lanes) {
+        ByteVec highChars, lowChars;
+        hn::LoadInterleaved2(d, in + 2 * k, highChars, lowChars);
+        ByteMask highValid, lowValid;
+        const ByteVec high = DigitValues(d, highChars, highValid);
+        const ByteVec low = DigitValues(d, lowChars, lowValid);
+        // A block with a bad pair is left to the scalar loop, which finds it.
+        if (!hn::AllTrue(d, hn::And(highValid, lowValid))) break;
+        hn::StoreU(hn::Or(hn::ShiftLeft<4>(high), low), d, dest + k);
+    }
+    return k + DecodeHexScalar(text + 2 * k, pairs - k, out + k);
+}
+
+bool AllAcceptedHexCharsImpl(const char* text, size_t size) {
+    const ByteTag d;
+    const size_t lanes = hn::Lanes(d);
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    size_t i = 0;
+    for (; i + lanes <= size; i += lanes) {
+        const ByteVec c = hn::LoadU(d, in + i);
+        const ByteMask digit = AtMost(d, hn::Sub(c, hn::Set(d, uint8_t{'0'})), 9);
+        const ByteMask upper = AtMost(d, hn::Sub(c, hn::Set(d, uint8_t{'A'})), 5);
+        const ByteMask x = hn::Eq(c, hn::Set(d, uint8_t{'x'}));
+        if (!hn::AllTrue(d, hn::Or(hn::Or(digit, upper), x))) return false;
+    }
+    return AllAcceptedHexCharsScalar(text + i, size - i);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace hexlines::kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace hexlines::kernels {
+namespace {
+
+constexpr std::uint8_t kNoDigit = 0xFF;
+
+constexpr std::size_t ByteValue(char c) { return static_cast<unsigned char>(c); }
+
+constexpr std::array<std::uint8_t, 256> MakeDigitValues() {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(kNoDigit);
+    for (std::size_t i = 0; i < 10; ++i) values['0' + i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < 6; ++i) {
+        values['A' + i] = static_cast<std::uint8_t>(10 + i);
+        values['a' + i] = static_cast<std::uint8_t>(10 + i);
+    }
+    return values;
+}
+constexpr auto kDigitValues = MakeDigitValues();
+
+constexpr std::array<bool, 256> MakeAcceptedChars() {
+    std::array<bool, 256> accepted{};
+    for (char c : std::string_view("0123456789ABCDEFx")) accepted[ByteValue(c)] = true;
+    return accepted;
+}
+constexpr auto kAcceptedChars = MakeAcceptedChars();
+
+constexpr std::array<std::array<char, 2>, 256> MakeEncodedPairs() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> pairs{};
+    for (std::size_t b = 0; b < 256; ++b) pairs[b] = {kDigits[b >> 4], kDigits[b & 0xF]};
+    return pairs;
+}
+constexpr auto kEncodedPairs = MakeEncodedPairs();
+
+}  // namespace
+
+void EncodeHexScalar(const char* bytes, std::size_t size, char* out) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto& pair = kEncodedPairs[ByteValue(bytes[i])];
+        out[2 * i] = pair[0];
+        out[2 * i + 1] = pair[1];
+    }
+}
+
+std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out) {
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::uint8_t high = kDigitValues[ByteValue(text[2 * k])];
+        const std::uint8_t low = kDigitValues[ByteValue(text[2 * k + 1])];
+        if (high == kNoDigit || low == kNoDigit) return k;
+        out[k] = static_cast<char>((high << 4) | low);
+    }
+    return pairs;
+}
+
+bool AllAcceptedHexCharsScalar(const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!kAcceptedChars[ByteValue(text[i])]) return false;
+    }
+    return true;
+}
+
+HWY_EXPORT(EncodeHexImpl);
+HWY_EXPORT(DecodeHexImpl);
+HWY_EXPORT(AllAcceptedHexCharsImpl);
+
+void EncodeHex(const char* bytes, std::size_t size, char* out) { HWY_DYNAMIC_DISPATCH(EncodeHexImpl)(bytes, size, out); }
+
+std::size_t DecodeHex(const char* text, std::size_t pairs, char* out) {
+    return HWY_DYNAMIC_DISPATCH(DecodeHexImpl)(text, pairs, out);
+}
+
+bool AllAcceptedHexChars(const char* text, std::size_t size) {
+    return HWY_DYNAMIC_DISPATCH(AllAcceptedHexCharsImpl)(text, size);
+}
+
+}  // namespace hexlines::kernels
+#endif  // HWY_ONCE

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+
+// The byte loops under the codec, in a portable scalar form and in the
+// fastest SIMD form the processor supports (chosen at run time). Both give
+// identical results.
+namespace hexlines::kernels {
+
+// Writes 2 * size upper-case hex digits for `size` bytes.
+void EncodeHex(const char* bytes, std::size_t size, char* out);
+void EncodeHexScalar(const char* bytes, std::size_t size, char* out);
+
+// Decodes `pairs` pairs of hex digits (either case) into `out`, stopping at
+// the first pair that is not two hex digits; returns the number decoded.
+std::size_t DecodeHex(const char* text, std::size_t pairs, char* out);
+std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out);
+
+// True when every character is 0-9, A-F or a lower-case x.
+bool AllAcceptedHexChars(const char* text, std::size_t size);
+bool AllAcceptedHexCharsScalar(const char* text, std::size_t size);
+
+}  // namespace hexlines::kernels

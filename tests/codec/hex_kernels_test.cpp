@@ -1,0 +1,110 @@
+#include "codec/hex_kernels.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace hexlines::kernels {
+namespace {
+
+constexpr std::size_t kMaxLength = 200;
+constexpr std::size_t kAlignments = 64;
+constexpr std::size_t kWidestVector = 64;
+
+// Runs `check` once for every SIMD target this processor supports.
+template <typename Check>
+void ForEachTarget(Check check) {
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        SCOPED_TRACE(hwy::TargetName(target));
+        check();
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+std::string RandomBytes(std::size_t size, std::mt19937& random, std::string_view alphabet = {}) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        const auto b = static_cast<std::size_t>(byte(random));
+        c = alphabet.empty() ? static_cast<char>(b) : alphabet[b % alphabet.size()];
+    }
+    return bytes;
+}
+
+struct Decoded {
+    std::size_t pairs;
+    std::string bytes;
+    bool operator==(const Decoded&) const = default;
+};
+
+Decoded Decode(std::size_t (*decode)(const char*, std::size_t, char*), std::string_view text) {
+    std::string out(text.size() / 2, '\0');
+    const std::size_t pairs = decode(text.data(), text.size() / 2, out.data());
+    out.resize(pairs);
+    return {pairs, out};
+}
+
+std::string Encode(void (*encode)(const char*, std::size_t, char*), std::string_view bytes) {
+    std::string out(2 * bytes.size(), '\0');
+    encode(bytes.data(), bytes.size(), out.data());
+    return out;
+}
+
+TEST(HexKernels, SimdMatchesScalarForEveryLengthAndAlignment) {
+    ForEachTarget([] {
+        std::mt19937 random(7);
+        const std::string bytes = RandomBytes(kMaxLength + kAlignments, random);
+        const std::string hex = RandomBytes(2 * (kMaxLength + kAlignments), random, "0123456789ABCDEFabcdef");
+        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            for (std::size_t length = 0; length <= kMaxLength; ++length) {
+                const std::string_view in(bytes.data() + offset, length);
+                ASSERT_EQ(Encode(EncodeHex, in), Encode(EncodeHexScalar, in)) << offset << '/' << length;
+                const std::string_view text(hex.data() + offset, 2 * length);
+                ASSERT_EQ(Decode(DecodeHex, text), Decode(DecodeHexScalar, text)) << offset << '/' << length;
+                ASSERT_EQ(AllAcceptedHexChars(text.data(), text.size()),
+                          AllAcceptedHexCharsScalar(text.data(), text.size()));
+            }
+        }
+    });
+}
+
+TEST(HexKernels, EveryByteValueAtEveryPositionOfAVector) {
+    ForEachTarget([] {
+        for (std::size_t position = 0; position < 2 * kWidestVector; ++position) {
+            for (int b = 0; b < 256; ++b) {
+                const char c = static_cast<char>(b);
+                std::string bytes(2 * kWidestVector, '\x5A');
+                bytes[position] = c;
+                ASSERT_EQ(Encode(EncodeHex, bytes), Encode(EncodeHexScalar, bytes)) << position << ' ' << b;
+
+                std::string text(4 * kWidestVector, '7');
+                text[position] = c;
+                const Decoded simd = Decode(DecodeHex, text);
+                ASSERT_EQ(simd, Decode(DecodeHexScalar, text)) << position << ' ' << b;
+                ASSERT_EQ(AllAcceptedHexChars(text.data(), text.size()),
+                          AllAcceptedHexCharsScalar(text.data(), text.size()))
+                    << position << ' ' << b;
+            }
+        }
+    });
+}
+
+TEST(HexKernels, DecodeStopsAtTheFirstBadPairOfAnyBlock) {
+    ForEachTarget([] {
+        std::string text(2 * 3 * kWidestVector, 'f');
+        for (const std::size_t bad : {std::size_t{0}, std::size_t{1}, kWidestVector - 1, kWidestVector + 5, 3 * kWidestVector - 1}) {
+            std::string copy = text;
+            copy[2 * bad + 1] = 'g';
+            if (2 * (bad + 1) < copy.size()) copy[2 * (bad + 1)] = 'x';  // a later bad pair must not matter
+            std::string out(copy.size() / 2, '\0');
+            ASSERT_EQ(DecodeHex(copy.data(), copy.size() / 2, out.data()), bad);
+        }
+    });
+}
+
+}  // namespace
+}  // namespace hexlines::kernels
