@@ -27,4 +27,11 @@ public:
     const char* ClassName() const noexcept override { return "EConvertError"; }
 };
 
+// A message as the user is shown it: a full stop is added when its last byte
+// is above '.' (a letter, digit, colon, slash, any non-ASCII byte ...).
+inline std::string MessageWithFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
 }  // namespace hexlines

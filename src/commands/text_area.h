@@ -23,14 +23,9 @@ void AppendAreaLine(std::string& text, std::string_view line);
 
 // An area's text read as an input line list; views into `text`, which must
 // outlive it.
-class AreaInputLines final : public InputLineList {
+class AreaInputLines final : public LineViews {
 public:
-    explicit AreaInputLines(std::string_view text) : lines_(SplitAreaLines(text)) {}
-    std::size_t Count() const override { return lines_.size(); }
-    std::string_view Get(std::size_t index) const override { return lines_[index]; }
-
-private:
-    std::vector<std::string_view> lines_;
+    explicit AreaInputLines(std::string_view text) : LineViews(SplitAreaLines(text)) {}
 };
 
 // An area's text written as an output line list.

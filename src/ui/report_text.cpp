@@ -17,11 +17,6 @@ std::string ApplicationTitle(std::string_view executablePath) {
     return title;
 }
 
-std::string MessageWithFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
-    return message;
-}
-
 std::string StartupFailureText(std::string_view className, std::string_view moduleName,
                                const void* address, std::string_view message) {
     char addressText[2 * sizeof(void*) + 1];

@@ -11,10 +11,6 @@ namespace hexlines {
 // ".", every character after the first in lower case: "TOOL.EXE" -> "Tool".
 std::string ApplicationTitle(std::string_view executablePath);
 
-// The message as an error box shows it: a full stop is added when the last
-// byte is above '.' (a letter, digit, colon, slash, any non-ASCII byte ...).
-std::string MessageWithFullStop(std::string message);
-
 // The text of the box shown when the program fails before its window runs.
 std::string StartupFailureText(std::string_view className, std::string_view moduleName,
                                const void* address, std::string_view message);

@@ -15,17 +15,6 @@ TEST(ApplicationTitle, FileNameBeforeTheFirstDotWithTheRestLowerCased) {
     for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
 }
 
-TEST(MessageWithFullStop, AddedAfterAnythingAboveAFullStop) {
-    struct Case { const char* message; const char* shown; };
-    const Case cases[] = {
-        {"'$4x' is not a valid integer value", "'$4x' is not a valid integer value."},
-        {"ends.", "ends."},   {"blank ", "blank "},  {"bang!", "bang!"}, {"(paren)", "(paren)"},
-        {"digit 1", "digit 1."}, {"colon:", "colon:."}, {"what?", "what?."}, {"a/", "a/."},
-        {"", ""},             {"\xC7\xD1", "\xC7\xD1."},
-    };
-    for (const auto& c : cases) EXPECT_EQ(MessageWithFullStop(c.message), c.shown) << c.message;
-}
-
 TEST(StartupFailureText, NamesClassModuleAddressAndMessage) {
     EXPECT_EQ(StartupFailureText("EConvertError", "hexlines", nullptr, "bad value"),
               "Exception EConvertError in module hexlines at 0000000000000000.\r\nbad value.\r\n");

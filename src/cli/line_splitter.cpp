@@ -1,0 +1,45 @@
+#include "cli/line_splitter.h"
+
+#include <cstring>
+
+namespace hexlines {
+
+void LineSplitter::AddLine(std::string_view lineWithoutLf) {
+    if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
+    batch_.Views().push_back(lineWithoutLf);
+}
+
+void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
+    batch_.Views().clear();
+    if (chunk.empty()) return;
+    std::size_t lineStart = 0;
+    const char* const data = chunk.data();
+    while (const void* found = std::memchr(data + lineStart, '\n', chunk.size() - lineStart)) {
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (lineStart == 0 && !partialLine_.empty()) {
+            partialLine_.append(chunk.substr(0, lf));
+            AddLine(partialLine_);
+        } else {
+            AddLine(chunk.substr(lineStart, lf - lineStart));
+        }
+        lineStart = lf + 1;
+        if (lineStart == chunk.size()) break;
+    }
+    if (batch_.Count() > 0) handle(batch_);
+    const std::string_view rest = chunk.substr(lineStart);
+    if (lineStart > 0) {
+        partialLine_.assign(rest);  // the batch that viewed the old one is done
+    } else {
+        partialLine_.append(rest);
+    }
+}
+
+void LineSplitter::Finish(const BatchHandler& handle) {
+    batch_.Views().clear();
+    if (partialLine_.empty()) return;
+    batch_.Views().push_back(partialLine_);
+    handle(batch_);
+    partialLine_.clear();
+}
+
+}  // namespace hexlines

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "commands/line_list.h"
+
+namespace hexlines {
+
+// Splits a byte stream, fed in chunks of any size, into lines: a line ends
+// at LF, and a CR right before the LF belongs to the line break. A last line
+// without LF is a line; an empty stream has none. Lines are handed on in
+// batches, as views that stay valid only during the call; memory grows only
+// with the longest line.
+class LineSplitter {
+public:
+    using BatchHandler = std::function<void(const InputLineList&)>;
+
+    void Feed(std::string_view chunk, const BatchHandler& handle);
+    void Finish(const BatchHandler& handle);
+
+private:
+    void AddLine(std::string_view lineWithoutLf);
+
+    std::string partialLine_;
+    LineViews batch_;
+};
+
+}  // namespace hexlines

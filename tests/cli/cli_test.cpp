@@ -1,0 +1,117 @@
+// Runs the built hexlines-cli as a user would: arguments, standard input,
+// and what comes out on both streams with the exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                                 ("hexlines-cli-test-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(dir_); }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    CliRun RunCli(const std::string& args, const std::string& input) {
+        std::ofstream(dir_ / "in", std::ios::binary) << input;
+        const std::string command = std::string(HEXLINES_CLI) + " " + args + " < " + (dir_ / "in").string() +
+                                    " > " + (dir_ / "out").string() + " 2> " + (dir_ / "err").string();
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+    }
+};
+
+TEST_F(CliTest, ConvertsEachLineOfStandardInput) {
+    struct Case { std::string args; std::string input; std::string out; };
+    const Case cases[] = {
+        {"to-hex", "abc\r\nde\n\nx", "616263\n6465\n\n\n"},
+        {"to-hex", "", ""},
+        {"to-hex -", " a\n", "2061\n"},
+        {"from-hex", "  616263  \n6a\n0x4142", "abc\n-- Error --:6a\nAB\n"},
+        {"from-hex", "410042\n410D0A42\n", "A\0B\nA\r\nB\n"s},
+        {"from-hex --start 3", "41424344\n  41424344\n", "BCD\nBCD\n"},
+        {"from-hex --start=-2147483648", "41424344", "ABCD\n"},
+        {"from-hex --start 2147483647", "41424344", "ABCD\n"},
+        {"from-hex -- -", "41", "A\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args, c.input);
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+        EXPECT_EQ(run.err, "") << c.args;
+    }
+}
+
+TEST_F(CliTest, ConversionFailureWritesTheLinesBeforeItAndNamesTheLine) {
+    const CliRun run = RunCli("from-hex", "41\n\n4x\n42\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "A\n\n");
+    EXPECT_EQ(run.err, "hexlines-cli: line 3: '$4x' is not a valid integer value.\n");
+}
+
+TEST_F(CliTest, UsageErrorsGiveOneLineAndStatusTwo) {
+    const char* const cases[] = {
+        "", "bogus", "to-hex --bogus", "from-hex --start", "from-hex --start 1.5", "from-hex --start 99999999999",
+        "to-hex --start 2", "to-hex a b", "to-hex /no/such/file", "to-hex /",
+    };
+    for (const char* args : cases) {
+        const CliRun run = RunCli(args, "41\n");
+        EXPECT_EQ(run.status, 2) << args;
+        EXPECT_EQ(run.out, "") << args;
+        EXPECT_TRUE(run.err.starts_with("hexlines-cli: ")) << args << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << args;
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    const CliRun version = RunCli("--version", "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "hexlines-cli 1.0.0.0\n");
+    const CliRun help = RunCli("--help", "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("from-hex [--start N] [FILE]"), std::string::npos);
+}
+
+TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {
+    const std::string line(3 << 20, '\x7E');
+    std::ofstream(dir_ / "long", std::ios::binary) << line << "\n" << line;
+    const CliRun run = RunCli("to-hex " + (dir_ / "long").string(), "");
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.out.size(), 2 * (2 * line.size() + 1));
+    EXPECT_EQ(run.out.find_first_not_of("7E\n"), std::string::npos);
+}
+
+TEST_F(CliTest, AClosedPipeEndsQuietly) {
+    std::ofstream(dir_ / "many", std::ios::binary) << std::string(20 << 20, 'a');
+    const std::string command = "set -o pipefail; " + std::string(HEXLINES_CLI) + " to-hex " + (dir_ / "many").string() +
+                                " 2> " + (dir_ / "err").string() + " | head -c 10 > /dev/null";
+    std::system(("bash -c '" + command + "'").c_str());
+    EXPECT_EQ(ReadFile(dir_ / "err"), "");
+}
+
+}  // namespace

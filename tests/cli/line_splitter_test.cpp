@@ -1,0 +1,65 @@
+#include "cli/line_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace hexlines {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+Lines SplitInChunks(const std::string& stream, const std::vector<std::size_t>& chunkSizes) {
+    Lines lines;
+    const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
+        for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Get(i));
+    };
+    LineSplitter splitter;
+    std::size_t at = 0;
+    for (std::size_t i = 0; at < stream.size(); ++i) {
+        const std::size_t size = std::min(chunkSizes[i % chunkSizes.size()], stream.size() - at);
+        splitter.Feed(std::string_view(stream).substr(at, size), collect);
+        at += size;
+    }
+    splitter.Finish(collect);
+    return lines;
+}
+
+TEST(LineSplitter, EndsLinesAtLfWithAnOptionalCr) {
+    struct Case { std::string stream; Lines lines; };
+    const Case cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"abc\n", {"abc"}},
+        {"abc\r\n", {"abc"}},
+        {"\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\r\nb\nc", {"a", "b", "c"}},
+        {"a\rb\r\r\n", {"a\rb\r"}},
+        {"tail\r", {"tail\r"}},
+        {"\0\n\0"s, {"\0"s, "\0"s}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1u, 2u, 3u, 1000u}) EXPECT_EQ(SplitInChunks(c.stream, {chunk}), c.lines) << chunk;
+    }
+}
+
+TEST(LineSplitter, AnyChunkingGivesTheSameLines) {
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> pick(0, 5);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\xFF'};
+    for (int round = 0; round < 200; ++round) {
+        std::string stream(static_cast<std::size_t>(random() % 300), ' ');
+        for (char& c : stream) c = alphabet[pick(random)];
+        const Lines whole = SplitInChunks(stream, {stream.size() + 1});
+        std::vector<std::size_t> sizes;
+        for (int i = 0; i < 7; ++i) sizes.push_back(1 + random() % 17);
+        ASSERT_EQ(SplitInChunks(stream, sizes), whole) << round;
+    }
+}
+
+}  // namespace
+}  // namespace hexlines
