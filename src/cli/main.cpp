@@ -17,6 +17,7 @@
 #include "cli/line_splitter.h"
 #include "codec/errors.h"
 #include "commands/line_commands.h"
+#include "process/huge_pages.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ void PrintError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RestartWithHugePagesIfUnset(argv);  // a long line lives in large fresh buffers
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     Output output(STDOUT_FILENO);
     StreamOutputLines lines(output);
