@@ -1,6 +1,7 @@
 // Drives the real window offscreen on 10^4..10^6 input lines and prints the
 // time of each step of a conversion (median of several runs) and peak memory.
 #include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
     QApplication qt(argc, argv);
     const int runs = 3;
-    std::printf("%-10s %-14s %10s %10s %10s %12s\n", "lines", "command", "set input", "click", "key at end", "peak RSS MB");
+    std::printf("%-10s %-14s %10s %10s %10s %10s %12s\n", "lines", "command", "paste", "set input", "click",
+                "key at end", "peak RSS MB");
     std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
     if (argc > 1) lineCounts = {std::stoul(argv[1])};
     for (std::size_t lines : lineCounts) {
@@ -92,10 +94,39 @@ int main(int argc, char** argv) {
                 QTest::keyClick(form.Memo1, Qt::Key_A);
                 QCoreApplication::processEvents();
             });
-            std::printf("%-10zu %-14s %10.1f %10.1f %10.2f %12ld\n", lines, toHex ? "String -> Hex" : "Hex -> String",
-                        setMs, clickMs, keyMs, PeakRssMb());
+            const long peakMb = PeakRssMb();  // before the clipboard holds a copy
+            QApplication::clipboard()->setText(QString::fromStdString(input));
+            const double pasteMs = MedianMs(runs, [&] {
+                form.Memo1->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+                form.Memo1->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+                form.Memo1->Paste();
+                QCoreApplication::processEvents();
+            });
+            std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld\n", lines,
+                        toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs, keyMs, peakMb);
             std::fflush(stdout);
         }
+    }
+    // One line of 10 MB: show it converted and scroll to its end.
+    {
+        Application app("hexlines");
+        TForm1 form(app);
+        form.show();
+        const std::string line(10 << 20, 'z');
+        form.Memo1->SetUtf8Text(line);
+        QCoreApplication::processEvents();
+        const double clickMs = MedianMs(runs, [&] {
+            QTest::mouseClick(form.Button1, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        });
+        const double scrollMs = MedianMs(runs, [&] {
+            form.Memo2->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+            QCoreApplication::processEvents();
+            form.Memo2->SendScintilla(QsciScintillaBase::SCI_LINEEND);
+            QCoreApplication::processEvents();
+        });
+        std::printf("\none line of 10 MB: String -> Hex shown in %.1f ms, scrolled to its end in %.1f ms\n", clickMs,
+                    scrollMs);
     }
     return 0;
 }

@@ -22,6 +22,45 @@ std::vector<std::string_view> SplitAreaLines(std::string_view text) {
     return lines;
 }
 
+namespace {
+
+// Index of the first lone CR or lone LF at or after `from`, or size.
+std::size_t FindLoneBreak(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const char* found = static_cast<const char*>(std::memchr(text.data() + i, '\n', text.size() - i));
+        const std::size_t lf = found == nullptr ? text.size() : static_cast<std::size_t>(found - text.data());
+        const void* cr = std::memchr(text.data() + i, '\r', lf - i);
+        if (cr != nullptr) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+            if (at + 1 == lf && lf < text.size()) {
+                i = lf;  // a CR LF pair; go on behind it
+                continue;
+            }
+            return at;
+        }
+        return lf;
+    }
+    return text.size();
+}
+
+}  // namespace
+
+std::string WithCrLfBreaks(std::string text) {
+    std::size_t lone = FindLoneBreak(text, 0);
+    if (lone == text.size()) return text;
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    std::size_t from = 0;
+    while (lone < text.size()) {
+        out.append(text, from, lone - from);
+        out.append(kAreaLineBreak);
+        from = lone + 1;
+        lone = FindLoneBreak(text, from);
+    }
+    out.append(text, from);
+    return out;
+}
+
 void AppendAreaLine(std::string& text, std::string_view line) {
     const bool atLineStart = text.empty() || text.ends_with(kAreaLineBreak);
     if (atLineStart) {

@@ -21,6 +21,11 @@ std::vector<std::string_view> SplitAreaLines(std::string_view text);
 // the line is kept, zero bytes included.
 void AppendAreaLine(std::string& text, std::string_view line);
 
+// The text with every line break as CR LF: a lone CR or lone LF (as pasted
+// from elsewhere) becomes CR LF. A text that has no such break comes back
+// without a copy.
+std::string WithCrLfBreaks(std::string text);
+
 // An area's text read as an input line list; views into `text`, which must
 // outlive it.
 class AreaInputLines final : public LineViews {

@@ -1,11 +1,17 @@
 #include "ui/memo.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QFont>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <functional>
+
+#include "commands/text_area.h"
 #include "ui/code_page.h"
 #include "ui/memo_accessible.h"
 
@@ -35,11 +41,16 @@ Memo::Memo(const QFont& font, QWidget* parent) : QsciScintillaBase(parent) {
     // Nothing listens to modification events; sending them costs time per
     // keystroke on large texts.
     SendScintilla(SCI_SETMODEVENTMASK, 0);
+    // Laying out a very long line is slow; keep the layouts of what is shown.
+    SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     for (unsigned long margin = 0; margin < kMargins; ++margin) SendScintilla(SCI_SETMARGINWIDTHN, margin, 0L);
     SendScintilla(SCI_SETMARGINLEFT, 0UL, static_cast<long>(kTextIndent));
     SendScintilla(SCI_USEPOPUP, 0L);
+    // Pasting goes through Paste(), which is much cheaper on large texts.
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>('V' + (SCMOD_CTRL << 16)));
+    SendScintilla(SCI_CLEARCMDKEY, static_cast<unsigned long>(SCK_INSERT + (SCMOD_SHIFT << 16)));
     ApplyFont(font);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -107,6 +118,28 @@ long Memo::SelectionStartLine() const {
     return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONSTART)));
 }
 
+void Memo::Paste() {
+    if (IsReadOnly()) return;
+    // One conversion and at most one line-break pass, and room made once,
+    // instead of the several copies the editor's own paste makes.
+    const std::string text = WithCrLfBreaks(QGuiApplication::clipboard()->text().toStdString());
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_REPLACESEL, 0UL, "");
+    SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH)) + text.size() + 1);
+    SendScintilla(SCI_ADDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_ENDUNDOACTION);
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void Memo::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        event->accept();
+        return;
+    }
+    QsciScintillaBase::keyPressEvent(event);
+}
+
 void Memo::mousePressEvent(QMouseEvent* event) {
     leftPressedInside_ = event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
     QsciScintillaBase::mousePressEvent(event);
@@ -130,10 +163,14 @@ void Memo::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool editable = !IsReadOnly();
     const bool hasSelection = SendScintilla(SCI_GETSELECTIONEMPTY) == 0;
-    auto add = [&](const QString& text, QKeySequence::StandardKey key, unsigned int message, bool enabled) {
-        QAction* action = menu.addAction(text, [this, message] { SendScintilla(message); });
+    auto addAction = [&](const QString& text, QKeySequence::StandardKey key, const std::function<void()>& run,
+                         bool enabled) {
+        QAction* action = menu.addAction(text, run);
         action->setShortcut(key);
         action->setEnabled(enabled);
+    };
+    auto add = [&](const QString& text, QKeySequence::StandardKey key, unsigned int message, bool enabled) {
+        addAction(text, key, [this, message] { SendScintilla(message); }, enabled);
     };
     if (editable) {
         add(tr("&Undo"), QKeySequence::Undo, SCI_UNDO, SendScintilla(SCI_CANUNDO) != 0);
@@ -142,7 +179,8 @@ void Memo::contextMenuEvent(QContextMenuEvent* event) {
     }
     add(tr("&Copy"), QKeySequence::Copy, SCI_COPY, hasSelection);
     if (editable) {
-        add(tr("&Paste"), QKeySequence::Paste, SCI_PASTE, SendScintilla(SCI_CANPASTE) != 0);
+        addAction(tr("&Paste"), QKeySequence::Paste, [this] { Paste(); },
+                  !QGuiApplication::clipboard()->text().isEmpty());
         add(tr("&Delete"), QKeySequence::Delete, SCI_CLEAR, hasSelection);
     }
     menu.addSeparator();

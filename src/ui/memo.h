@@ -31,6 +31,10 @@ public:
     std::string_view Utf8Text() const;
     void SetUtf8Text(std::string_view text);
 
+    // Replaces the selection with the clipboard's text, its line breaks made
+    // CR LF; does nothing in a read-only memo.
+    void Paste();
+
     // Index, from 0, of the line holding the start of the selection.
     long SelectionStartLine() const;
 
@@ -40,6 +44,7 @@ signals:
     void Click();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

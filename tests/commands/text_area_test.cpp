@@ -46,6 +46,16 @@ TEST(AppendAreaLine, AddsALineBehindABreakOrABreakBeforeTheLine) {
     }
 }
 
+TEST(WithCrLfBreaks, TurnsLoneCrAndLfIntoCrLf) {
+    struct Case { std::string text; std::string result; };
+    const Case cases[] = {
+        {"", ""},           {"abc", "abc"},         {"a\r\nb", "a\r\nb"},   {"a\nb", "a\r\nb"},
+        {"a\rb", "a\r\nb"}, {"\n\r", "\r\n\r\n"}, {"\r\r\n", "\r\n\r\n"}, {"x\n", "x\r\n"},
+        {"\r", "\r\n"},     {"\0\n"s, "\0\r\n"s},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithCrLfBreaks(c.text), c.result) << c.text;
+}
+
 TEST(AreaLines, AppendedLinesReadBackOneForOne) {
     const std::vector<std::string> lines = {"", "abc", "\0"s, "\r", "\n", "x\0y"s, ""};
     std::string text;

@@ -154,8 +154,17 @@ private slots:
         QTest::keyClicks(form_->Memo1, "42");
         QCOMPARE(std::string(form_->Memo1->Utf8Text()), "41\r\n42"s);
         QApplication::clipboard()->setText("43\n44\r45");
-        form_->Memo1->SendScintilla(QsciScintillaBase::SCI_PASTE);
+        QTest::keyClick(form_->Memo1, Qt::Key_V, Qt::ControlModifier);
         Click(form_->Button2);
+        QCOMPARE(Output(), "A\r\nBC\r\nD\r\nE\r\n"s);
+        // Pasting replaces the selection and is undone in one step.
+        form_->Memo1->SendScintilla(QsciScintillaBase::SCI_SELECTALL);
+        QTest::keyClick(form_->Memo1, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(std::string(form_->Memo1->Utf8Text()), "43\r\n44\r\n45"s);
+        QTest::keyClick(form_->Memo1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(std::string(form_->Memo1->Utf8Text()), "41\r\n4243\r\n44\r\n45"s);
+        QTest::keyClicks(form_->Memo2, "x");
+        QTest::keyClick(form_->Memo2, Qt::Key_V, Qt::ControlModifier);  // read-only: nothing pasted
         QCOMPARE(Output(), "A\r\nBC\r\nD\r\nE\r\n"s);
     }
 
