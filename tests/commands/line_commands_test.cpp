@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/errors.h"
+#include "codec/hex_codec.h"
 #include "commands/text_area.h"
 
 namespace hexlines {
@@ -110,6 +111,51 @@ TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {
     EXPECT_EQ(FromHexArea("0041"), "\0A\r\n"s);
     EXPECT_EQ(FromHexArea("410042\r\n4\r\n42"), "A\0B\r\n\r\nB\r\n"s);
     EXPECT_EQ(SplitAreaLines(FromHexArea("410042\r\n4\r\n42")).size(), 3u);
+}
+
+// Records each appended result, so that results holding CR LF stay whole.
+class RecordedLines final : public OutputLineList {
+public:
+    void Clear() override { lines.clear(); }
+    void Append(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST(LineCommands, EveryByteValueInEveryPlaceOfALineIsAccountedFor) {
+    for (int b = 0; b < 256; ++b) {
+        for (std::size_t place = 0; place < 4; ++place) {
+            std::string line = "4142";
+            line[place] = static_cast<char>(b);
+            const LineViews input({line});
+            RecordedLines toHex, fromHex;
+            StringLinesToHex(input, toHex);
+            ASSERT_EQ(toHex.lines.size(), 1u);
+            EXPECT_EQ(HexToString(toHex.lines[0]), line);
+            try {
+                HexLinesToString(input, 1, fromHex);
+            } catch (const EConvertError&) {
+                EXPECT_EQ(b, 'x') << place;  // only a lower-case x passes the test and fails the decoder
+                continue;
+            }
+            ASSERT_EQ(fromHex.lines.size(), 1u);
+            const std::string_view text = TrimAndCut(line, 1);
+            const std::string& result = fromHex.lines[0];
+            if (IsHexText(text)) {
+                EXPECT_EQ(StringToHex(result), text.substr(text.starts_with("0x") ? 2 : 0));
+            } else if (text.size() >= 2) {
+                EXPECT_EQ(result, "-- Error --:" + std::string(text)) << b << '@' << place;
+            } else {
+                EXPECT_EQ(result, "");
+            }
+        }
+    }
+}
+
+TEST(LineCommands, AMillionEmptyLinesGiveAMillionEmptyLines) {
+    std::string input;
+    for (int i = 0; i < 1'000'000; ++i) input += "\r\n";
+    EXPECT_EQ(FromHexArea(input), input);
+    EXPECT_EQ(ToHexArea(input), input);
 }
 
 TEST(LineCommands, TwoRunsGiveTheSameOutput) {

@@ -1,0 +1,78 @@
+// Any bytes: encoding round-trips, the acceptance test and the decoder agree,
+// and every SIMD target gives what the scalar kernels give.
+#include <hwy/targets.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "codec/errors.h"
+#include "codec/hex_codec.h"
+#include "codec/hex_kernels.h"
+
+namespace {
+
+using namespace hexlines;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// The message the decoder gives for `text`, or nothing when it decodes.
+std::string DecodeFailure(std::string_view text, std::string* decoded) {
+    try {
+        *decoded = HexToString(text);
+        return {};
+    } catch (const EConvertError& e) {
+        return e.Message();
+    }
+}
+
+void CheckAcceptanceAndDecoderAgree(std::string_view text) {
+    std::string decoded;
+    const std::string failure = DecodeFailure(text, &decoded);
+    const std::string_view digits = text.substr(0, 2) == "0x" ? text.substr(2) : text;
+    if (IsHexText(text)) {
+        const bool xRemains = digits.find('x') != std::string_view::npos;
+        Check(failure.empty() == !xRemains);
+        if (xRemains) {
+            const std::size_t pair = digits.find('x') / 2;
+            Check(failure == "'$" + std::string(digits.substr(2 * pair, 2)) + "' is not a valid integer value");
+        } else {
+            Check(StringToHex(decoded) == digits);
+        }
+    }
+}
+
+void CheckKernelsMatchScalar(std::string_view data) {
+    std::string scalarHex(2 * data.size(), '\0');
+    kernels::EncodeHexScalar(data.data(), data.size(), scalarHex.data());
+    std::string scalarBytes(data.size() / 2, '\0');
+    const std::size_t scalarPairs = kernels::DecodeHexScalar(data.data(), data.size() / 2, scalarBytes.data());
+    const bool scalarAccepted = kernels::AllAcceptedHexCharsScalar(data.data(), data.size());
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        std::string hex(2 * data.size(), '\0');
+        kernels::EncodeHex(data.data(), data.size(), hex.data());
+        Check(hex == scalarHex);
+        std::string bytes(data.size() / 2, '\0');
+        Check(kernels::DecodeHex(data.data(), data.size() / 2, bytes.data()) == scalarPairs);
+        Check(bytes.compare(0, scalarPairs, scalarBytes, 0, scalarPairs) == 0);
+        Check(kernels::AllAcceptedHexChars(data.data(), data.size()) == scalarAccepted);
+    }
+    hwy::SetSupportedTargetsForTest(0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string hex = StringToHex(bytes);
+    Check(hex.size() == 2 * size);
+    Check(HexToString(hex) == bytes);
+    Check(IsHexText(hex) == (size > 0));
+    CheckAcceptanceAndDecoderAgree(bytes);
+    CheckKernelsMatchScalar(bytes);
+    return 0;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Hostile and huge input through hexlines-cli: nothing may be lost, and memory
+# stays bounded by the longest line.
+# Usage: huge_input_test.sh PATH/TO/hexlines-cli
+set -euo pipefail
+cli=${1:?hexlines-cli}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() {  # description, command...
+  if "${@:2}"; then passes=$((passes + 1)); else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+max_rss_kb() {  # output file, command...; runs it and prints its peak memory in KiB
+  /usr/bin/time -f '%M' -o "$work/rss" "${@:2}" >"$1"
+  cat "$work/rss"
+}
+
+# All 256 byte values: the LF splits them into two lines; both come back.
+printf "$(printf '\\%03o' {0..255})" >"$work/all"
+"$cli" to-hex "$work/all" >"$work/all.hex"
+check "all bytes: two hex lines" test "$(wc -l <"$work/all.hex")" -eq 2
+"$cli" from-hex "$work/all.hex" | head -c -1 >"$work/all.back"
+check "all bytes: round trip" cmp -s "$work/all" "$work/all.back"
+
+# One line of 100 MB both ways, in memory bounded by the line.
+line_mb=100
+head -c $((line_mb << 20)) /dev/urandom | tr '\n\r' 'ab' >"$work/big"
+rss=$(max_rss_kb "$work/big.hex" "$cli" to-hex "$work/big")
+check "100 MB line: hex size" test "$(stat -c %s "$work/big.hex")" -eq $((2 * (line_mb << 20) + 1))
+check "100 MB line: to-hex memory ${rss} KiB within 5x the line" test "$rss" -lt $((5 * (line_mb << 10)))
+rss=$(max_rss_kb "$work/big.back" "$cli" from-hex "$work/big.hex")
+check "100 MB line: from-hex memory ${rss} KiB within 5x the line" test "$rss" -lt $((5 * (line_mb << 10)))
+truncate -s -1 "$work/big.back"
+check "100 MB line: round trip" cmp -s "$work/big" "$work/big.back"
+rm -f "$work"/big*
+
+# 1,000,000 empty lines give 1,000,000 empty lines both ways.
+head -c 1000000 /dev/zero | tr '\0' '\n' >"$work/empty"
+for command in to-hex from-hex; do
+  "$cli" "$command" "$work/empty" >"$work/empty.out"
+  check "1M empty lines: $command" cmp -s "$work/empty" "$work/empty.out"
+done
+
+# CR LF input, NUL and lone CR survive.
+printf 'ab\r\n\0b\rc\n' >"$work/mixed"
+"$cli" to-hex "$work/mixed" | "$cli" from-hex >"$work/mixed.back"
+check "CR LF, NUL and lone CR" cmp -s <(printf 'ab\n\0b\rc\n') "$work/mixed.back"
+
+# The extreme start values cut nothing.
+for start in -2147483648 2147483647; do
+  check "start $start" test "$(printf '41424344\n' | "$cli" from-hex --start "$start")" = "ABCD"
+done
+
+echo "$passes passed, $failures failed"
+[[ $failures -eq 0 ]]
