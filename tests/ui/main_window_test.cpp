@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -197,6 +198,8 @@ private slots:
             form_->Button1->setFocus();
             QCOMPARE(form_->SpinEdit1->text(), QString(c.shownAfterFocusLeaves));
         }
+        QCOMPARE(form_->SpinEdit1->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold), 400);
+        QCOMPARE(form_->SpinEdit1->style()->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate), 100);
         form_->SpinEdit1->setValue(1024);
         QTest::keyClick(form_->SpinEdit1, Qt::Key_Up);
         QCOMPARE(form_->SpinEdit1->value(), 1024);
@@ -305,6 +308,15 @@ private slots:
             QCOMPARE(form_->Splitter1->y(), 1 + c.height);
             QCOMPARE(form_->Memo2->geometry().bottom() + 2, form_->Panel2->height());
         }
+    }
+
+    void longLinesDoNotWrap() {
+        SetInput(std::string(5000, '7') + "\r\n8");
+        form_->Memo1->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 20000UL);
+        QTest::mouseClick(form_->Memo1->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+        QCOMPARE(form_->Label1->text(), QString("1"));
+        QVERIFY(form_->Memo1->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS) > 1000);
+        QCOMPARE(form_->Splitter1->cursor().shape(), Qt::SizeVerCursor);
     }
 
     void escapeDuringASplitterDragLeavesTheHeights() {
