@@ -1,6 +1,7 @@
 // Codec and command throughput in MB/s of input, beside a memcpy of the same
 // input in the same run.
 #include <benchmark/benchmark.h>
+#include <hwy/targets.h>
 
 #include <cstring>
 #include <random>
@@ -136,6 +137,8 @@ BENCHMARK(CommandBench<false>)->Name("HexLinesToString/1M_lines")->Unit(benchmar
 
 int main(int argc, char** argv) {
     hexlines::RestartWithHugePagesIfUnset(argv);  // as the programs do
+    const std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
+    benchmark::AddCustomContext("simd_target", hwy::TargetName(targets & -targets));  // the lowest bit is the best
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
