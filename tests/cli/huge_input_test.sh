@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Hostile and huge input through hexlines-cli: nothing may be lost, and memory
 # stays bounded by the longest line.
-# Usage: huge_input_test.sh PATH/TO/hexlines-cli
+# Usage: huge_input_test.sh PATH/TO/hexlines-cli [--no-memory-bound]
+# (sanitizer builds hold freed memory in quarantine, so their peak says
+# nothing about the program's own use)
 set -euo pipefail
 cli=${1:?hexlines-cli}
+memory_bound=true
+[[ ${2:-} == --no-memory-bound ]] && memory_bound=false
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -28,9 +32,9 @@ line_mb=100
 head -c $((line_mb << 20)) /dev/urandom | tr '\n\r' 'ab' >"$work/big"
 rss=$(max_rss_kb "$work/big.hex" "$cli" to-hex "$work/big")
 check "100 MB line: hex size" test "$(stat -c %s "$work/big.hex")" -eq $((2 * (line_mb << 20) + 1))
-check "100 MB line: to-hex memory ${rss} KiB within 5x the line" test "$rss" -lt $((5 * (line_mb << 10)))
+$memory_bound && check "100 MB line: to-hex memory ${rss} KiB within 5x the line" test "$rss" -lt $((5 * (line_mb << 10)))
 rss=$(max_rss_kb "$work/big.back" "$cli" from-hex "$work/big.hex")
-check "100 MB line: from-hex memory ${rss} KiB within 5x the line" test "$rss" -lt $((5 * (line_mb << 10)))
+$memory_bound && check "100 MB line: from-hex memory ${rss} KiB within 5x its 200 MB line" test "$rss" -lt $((10 * (line_mb << 10)))
 truncate -s -1 "$work/big.back"
 check "100 MB line: round trip" cmp -s "$work/big" "$work/big.back"
 rm -f "$work"/big*
