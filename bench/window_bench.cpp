@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/line_commands.h"
+#include "commands/text_area.h"
 #include "ui/application.h"
+#include "ui/code_page.h"
 #include "process/huge_pages.h"
 #include "ui/main_window.h"
 
@@ -63,6 +66,40 @@ long PeakRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
+// The steps of one click, timed one by one with the functions the window
+// calls: read the input area, split it into lines, convert, make the display
+// text, fill the output area.
+void PrintStepBreakdown(TForm1& form, bool toHex) {
+    const CodePage codePage = CodePage::ForCurrentLocale();
+    std::string converted, output;
+    std::string_view input;
+    std::vector<std::string_view> split;
+    std::string display;
+    const double readMs = MedianMs(3, [&] { input = codePage.ToBytes(form.Memo1->Utf8Text(), converted); });
+    const double splitMs = MedianMs(3, [&] { split = SplitAreaLines(input); });
+    const LineViews lines(split);
+    const double convertMs = MedianMs(3, [&] {
+        output.clear();
+        AreaOutputLines out(output);
+        if (toHex) {
+            StringLinesToHex(lines, out);
+        } else {
+            HexLinesToString(lines, 1, out);
+        }
+    });
+    std::vector<std::string> outputs(3, output);  // the window hands its output over without a copy
+    const double displayMs = MedianMs(3, [&] {
+        display = codePage.ToDisplay(std::move(outputs.back()));
+        outputs.pop_back();
+    });
+    const double fillMs = MedianMs(3, [&] {
+        form.Memo2->SetUtf8Text(display);
+        QCoreApplication::processEvents();
+    });
+    std::printf("  steps: read %.1f ms, split %.1f ms, convert %.1f ms, display text %.1f ms, fill and paint %.1f ms\n",
+                readMs, splitMs, convertMs, displayMs, fillMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +141,7 @@ int main(int argc, char** argv) {
             });
             std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld\n", lines,
                         toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs, keyMs, peakMb);
+            if (lines == lineCounts.back()) PrintStepBreakdown(form, toHex);
             std::fflush(stdout);
         }
     }

@@ -4,10 +4,12 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -15,8 +17,6 @@ namespace hexlines {
 namespace {
 
 constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
-constexpr std::string_view kDeletePicture = "\xE2\x90\xA1";
-constexpr std::size_t kConversionChunk = 1 << 20;
 
 std::string Normalized(std::string_view name) {
     std::string out;
@@ -34,40 +34,6 @@ bool NamesUtf8(std::string_view name) {
 std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
 
 bool IsContinuation(char c) { return (Byte(c) & 0xC0) == 0x80; }
-
-// An iconv descriptor for one conversion, closed when done.
-class Converter {
-public:
-    Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error("no conversion from " + from + " to " + to);
-        }
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts as much of `in` as it can, appending to `out`; stops at an
-    // input sequence it cannot convert and returns how much it consumed.
-    std::size_t ConvertUntilError(std::string_view in, std::string& out) const {
-        char* src = const_cast<char*>(in.data());
-        std::size_t srcLeft = in.size();
-        while (srcLeft > 0) {
-            const std::size_t start = out.size();
-            const std::size_t room = std::clamp<std::size_t>(srcLeft * 4, 16, kConversionChunk);
-            out.resize(start + room);
-            char* dst = out.data() + start;
-            std::size_t dstLeft = room;
-            const std::size_t result = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            out.resize(start + (room - dstLeft));
-            if (result == static_cast<std::size_t>(-1) && errno != E2BIG) break;
-        }
-        return in.size() - srcLeft;
-    }
-
-private:
-    iconv_t cd_;
-};
 
 // Length of the valid UTF-8 sequence at the start of `text`, or 0 when it
 // does not start with one.
@@ -99,15 +65,81 @@ std::size_t ValidUtf8SequenceLength(std::string_view text) {
     return length;
 }
 
-void AppendControlPicture(char c, std::string& out) { out.append(ControlPicture(Byte(c))); }
+// Decodes the UTF-8 character of `length` bytes at the start of `text`.
+char32_t CodePoint(std::string_view text, std::size_t length) {
+    if (length == 1) return Byte(text[0]);
+    char32_t cp = Byte(text[0]) & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (Byte(text[i]) & 0x3F);
+    return cp;
+}
 
-bool NeedsPicture(std::string_view text, std::size_t i) {
+std::string Utf8Of(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+enum class Outcome { kConverted, kIncomplete, kInvalid };
+
+// Converts exactly `in` as one whole piece from a fresh state. iconv is only
+// asked about single characters: on an error in a longer text some of its
+// converters (glibc's CP949 among them) have already stepped past the bad
+// pair, so the error's position cannot be trusted.
+Outcome ConvertPiece(iconv_t cd, std::string_view in, CodePage::Unit& unit) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = unit.bytes.data();
+    std::size_t dstLeft = unit.bytes.size();
+    const std::size_t result = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    if (result == static_cast<std::size_t>(-1)) return errno == EINVAL ? Outcome::kIncomplete : Outcome::kInvalid;
+    if (srcLeft != 0 || dstLeft == unit.bytes.size()) return Outcome::kInvalid;
+    unit.size = static_cast<std::uint8_t>(unit.bytes.size() - dstLeft);
+    return Outcome::kConverted;
+}
+
+class Iconv {
+public:
+    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no conversion from " + from + " to " + to);
+    }
+    ~Iconv() { iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
+constexpr std::array<std::uint8_t, 256> MakePlainBytes() {
+    std::array<std::uint8_t, 256> plain{};
+    for (std::size_t b = 0x20; b < 256; ++b) plain[b] = 1;
+    plain[0x7F] = 0;
+    plain['\t'] = 1;
+    return plain;
+}
+constexpr auto kPlainBytes = MakePlainBytes();
+
+// 1 when the byte at `i` stays as it is (printable, a tab, or half of a CR
+// LF pair), else 0. Written without branches: in binary results control
+// bytes stand at random places, where branches mispredict.
+unsigned StaysPlain(std::string_view text, std::size_t i) {
     const std::uint8_t b = Byte(text[i]);
-    if (b == 0x7F) return true;
-    if (b >= 0x20 || b == '\t') return false;
-    if (b == '\r') return !(i + 1 < text.size() && text[i + 1] == '\n');
-    if (b == '\n') return !(i > 0 && text[i - 1] == '\r');
-    return true;
+    const std::uint8_t next = i + 1 < text.size() ? Byte(text[i + 1]) : 0;
+    const std::uint8_t prev = i > 0 ? Byte(text[i - 1]) : 0;
+    const unsigned crOfPair = static_cast<unsigned>(b == '\r') & static_cast<unsigned>(next == '\n');
+    const unsigned lfOfPair = static_cast<unsigned>(b == '\n') & static_cast<unsigned>(prev == '\r');
+    return kPlainBytes[b] | crOfPair | lfOfPair;
 }
 
 // True when one of the eight bytes of `word` is below 0x20 or is 0x7F.
@@ -134,36 +166,50 @@ std::size_t FindPictureByte(std::string_view text, std::size_t from) {
         }
         const std::size_t end = std::min(i + 8, text.size());
         for (; i < end; ++i) {
-            if (NeedsPicture(text, i)) return i;
+            if (StaysPlain(text, i) == 0) return i;
         }
     }
     return text.size();
 }
 
+// The bytes shown for each byte value when it needs a picture, packed
+// little-endian into a word: U+2400 + b in UTF-8, or U+2421 for DEL.
+constexpr std::array<std::uint32_t, 256> MakePictureWords() {
+    std::array<std::uint32_t, 256> words{};
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        const std::uint32_t second = b == 0x7F ? 0x90 : 0x90 + (b >> 6);
+        const std::uint32_t third = b == 0x7F ? 0xA1 : 0x80 + (b & 0x3F);
+        words[b] = 0xE2 | (second << 8) | (third << 16);
+    }
+    return words;
+}
+constexpr auto kPictureWords = MakePictureWords();
+
 // Replaces the control bytes that would vanish or break a line with their
 // pictures. A text with none comes back as it is.
 std::string WithControlPictures(std::string text) {
-    std::size_t found = FindPictureByte(text, 0);
-    if (found == text.size()) return text;
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    std::size_t runStart = 0;
-    while (found < text.size()) {
-        out.append(text, runStart, found - runStart);
-        AppendControlPicture(text[found], out);
-        runStart = found + 1;
-        found = FindPictureByte(text, runStart);
+    if (FindPictureByte(text, 0) == text.size()) return text;
+    std::size_t pictures = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) pictures += StaysPlain(text, i) ^ 1U;
+    constexpr std::size_t kSlack = sizeof(std::uint32_t);  // each byte writes a whole word
+    std::string out(text.size() + 2 * pictures + kSlack, '\0');
+    char* dest = out.data();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint8_t b = Byte(text[i]);
+        const std::uint32_t plainMask = 0U - StaysPlain(text, i);  // all ones when plain
+        const std::uint32_t word = (b & plainMask) | (kPictureWords[b] & ~plainMask);
+        std::memcpy(dest, &word, sizeof word);
+        dest += 3 - 2 * (plainMask & 1U);
     }
-    out.append(text, runStart);
+    out.resize(static_cast<std::size_t>(dest - out.data()));
     return out;
 }
 
 }  // namespace
 
 std::string ControlPicture(unsigned char byte) {
-    if (byte == 0x7F) return std::string(kDeletePicture);
-    // U+2400 + byte, in UTF-8
-    return {'\xE2', static_cast<char>(0x90 + (byte >> 6)), static_cast<char>(0x80 + (byte & 0x3F))};
+    const std::uint32_t word = kPictureWords[byte];
+    return {static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF), static_cast<char>(word >> 16)};
 }
 
 const char* ControlMnemonic(unsigned char byte) {
@@ -176,23 +222,47 @@ const char* ControlMnemonic(unsigned char byte) {
 CodePage CodePage::ForCurrentLocale() { return CodePage(nl_langinfo(CODESET)); }
 
 CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8(name_)) {
-    if (isUtf8_) name_ = "UTF-8";
-    else Converter check("UTF-8", name_);  // fail early on a code page iconv lacks
+    if (isUtf8_) {
+        name_ = "UTF-8";
+        return;
+    }
+    auto tables = std::make_shared<Tables>();
+    const Iconv decoder("UTF-8", name_);
+    for (std::size_t b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        if (ConvertPiece(decoder.get(), std::string_view(&byte, 1), tables->single[b]) != Outcome::kIncomplete) continue;
+        tables->lead[b] = true;
+        tables->pairs.resize(std::max(tables->pairs.size(), 256 * (b + 1)));
+        for (std::size_t t = 0; t < 256; ++t) {
+            const char pair[2] = {byte, static_cast<char>(t)};
+            ConvertPiece(decoder.get(), std::string_view(pair, 2), tables->pairs[256 * b + t]);
+        }
+    }
+    const Iconv encoder(name_, "UTF-8");
+    tables->fromBmp.resize(0x10000);
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // surrogates are no characters
+        ConvertPiece(encoder.get(), Utf8Of(cp), tables->fromBmp[cp]);
+    }
+    tables_ = std::move(tables);
 }
 
 std::string_view CodePage::ToBytes(std::string_view utf8, std::string& storage) const {
     if (isUtf8_) return utf8;
     storage.clear();
     storage.reserve(utf8.size());
-    std::string& bytes = storage;
-    const Converter toCodePage(name_, "UTF-8");
     while (!utf8.empty()) {
-        utf8.remove_prefix(toCodePage.ConvertUntilError(utf8, bytes));
-        if (utf8.empty()) break;
-        bytes += '?';
-        utf8.remove_prefix(std::max<std::size_t>(1, ValidUtf8SequenceLength(utf8)));
+        const std::size_t length = ValidUtf8SequenceLength(utf8);
+        const char32_t cp = length == 0 ? 0xFFFD : CodePoint(utf8, length);
+        const Unit* unit = cp < tables_->fromBmp.size() ? &tables_->fromBmp[cp] : nullptr;
+        if (unit != nullptr && unit->size > 0) {
+            storage.append(unit->bytes.data(), unit->size);
+        } else {
+            storage += '?';
+        }
+        utf8.remove_prefix(std::max<std::size_t>(1, length));
     }
-    return bytes;
+    return storage;
 }
 
 std::string CodePage::ToBytes(std::string_view utf8) const {
@@ -204,15 +274,23 @@ std::string CodePage::ToBytes(std::string_view utf8) const {
 
 std::string CodePage::ToDisplay(std::string bytes) const {
     if (isUtf8_) return WithControlPictures(std::move(bytes));
-    const Converter fromCodePage("UTF-8", name_);
     std::string decoded;
     decoded.reserve(bytes.size() * 3 / 2);
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        rest.remove_prefix(fromCodePage.ConvertUntilError(rest, decoded));
-        if (rest.empty()) break;
-        decoded.append(kReplacementChar);
-        rest.remove_prefix(1);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t b = Byte(bytes[i]);
+        const Unit* unit = &tables_->single[b];
+        std::size_t taken = 1;
+        if (tables_->lead[b] && i + 1 < bytes.size()) {
+            unit = &tables_->pairs[256 * b + std::size_t{Byte(bytes[i + 1])}];
+            taken = 2;
+        }
+        if (unit->size > 0) {
+            decoded.append(unit->bytes.data(), unit->size);
+            i += taken;
+        } else {
+            decoded.append(kReplacementChar);  // this byte only: the next may start a character
+            i += 1;
+        }
     }
     return WithControlPictures(std::move(decoded));
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hexlines {
 
@@ -9,6 +13,13 @@ namespace hexlines {
 // commands work on, which are in the locale's 8-bit code page.
 class CodePage {
 public:
+    // One character on the other side of a conversion, up to four bytes;
+    // a size of 0 means there is none.
+    struct Unit {
+        std::array<char, 4> bytes{};
+        std::uint8_t size = 0;
+    };
+
     // The code page of LC_CTYPE (call setlocale first). A plain ASCII
     // ("C"/"POSIX") locale is taken as UTF-8, as Qt itself does.
     static CodePage ForCurrentLocale();
@@ -30,14 +41,28 @@ public:
     // other control bytes (but tab) and DEL become control pictures
     // (U+2400 + byte, U+2421). A byte that is no character of the code page
     // stays a raw byte under UTF-8, where the text area draws it as a hex
-    // blob, and becomes U+FFFD elsewhere: one mark per byte either way.
+    // blob, and becomes U+FFFD elsewhere: one mark per byte either way, and
+    // the byte behind it may start a character. Other code pages are read as
+    // single- or double-byte: a character of three or more bytes (rare, in
+    // EUC-JP or GB18030) shows as marks.
     // Taken by value: under UTF-8 a text with nothing to mark comes back
     // without a copy.
     std::string ToDisplay(std::string bytes) const;
 
 private:
+    // What each byte and byte pair of an 8-bit or double-byte code page
+    // stands for, and the bytes of each character of the Basic Multilingual
+    // Plane; made once, one character at a time.
+    struct Tables {
+        std::array<Unit, 256> single;
+        std::array<bool, 256> lead{};
+        std::vector<Unit> pairs;  // 256 * lead + trail
+        std::vector<Unit> fromBmp;
+    };
+
     std::string name_;
     bool isUtf8_;
+    std::shared_ptr<const Tables> tables_;
 };
 
 // The UTF-8 picture that stands for control byte `byte` (0x00-0x1F, 0x7F)

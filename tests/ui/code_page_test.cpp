@@ -61,6 +61,9 @@ TEST(CodePageDisplay, Cp949DecodesAndMarksEachInvalidByte) {
         {"\xC7" "A", kReplacement + "A"},                    // the byte behind stays
         {"\xC7\x00"s, kReplacement + kNulPicture},
         {"\xFF\xFF", kReplacement + kReplacement},
+        // an unmapped pair: each of its bytes is marked, and the pair behind
+        // it is read (iconv itself steps past such a pair when reporting it)
+        {"\xA2\xE8\x87\x9C", kReplacement + kReplacement + "\xEB\x87\xB8"},
         {"x\r\ny", "x\r\ny"},
     };
     for (const auto& c : cases) EXPECT_EQ(cp949.ToDisplay(c.bytes), c.display) << c.bytes;
