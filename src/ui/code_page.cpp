@@ -73,6 +73,7 @@ char32_t CodePoint(std::string_view text, std::size_t length) {
     return cp;
 }
 
+// The UTF-8 bytes of a code point of the Basic Multilingual Plane.
 std::string Utf8Of(char32_t cp) {
     std::string out;
     if (cp < 0x80) {
@@ -87,6 +88,21 @@ std::string Utf8Of(char32_t cp) {
     }
     return out;
 }
+
+// An iconv descriptor, closed when done.
+class Iconv {
+public:
+    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no conversion from " + from + " to " + to);
+    }
+    ~Iconv() { iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
 
 enum class Outcome { kConverted, kIncomplete, kInvalid };
 
@@ -106,20 +122,6 @@ Outcome ConvertPiece(iconv_t cd, std::string_view in, CodePage::Unit& unit) {
     unit.size = static_cast<std::uint8_t>(unit.bytes.size() - dstLeft);
     return Outcome::kConverted;
 }
-
-class Iconv {
-public:
-    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no conversion from " + from + " to " + to);
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
 
 constexpr std::array<std::uint8_t, 256> MakePlainBytes() {
     std::array<std::uint8_t, 256> plain{};
