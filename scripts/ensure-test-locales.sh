@@ -4,7 +4,7 @@ set -euo pipefail
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 have=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
-for spec in "ko_KR CP949 ko_KR.cp949" "ko_KR EUC-KR ko_KR.euckr" "en_US UTF-8 en_US.utf8"; do
-  read -r input charmap name <<<"$spec"
+for locale_def in "ko_KR CP949 ko_KR.cp949" "ko_KR EUC-KR ko_KR.euckr" "en_US UTF-8 en_US.utf8"; do
+  read -r input charmap name <<<"$locale_def"
   grep -qx "${name,,}" <<<"$have" || "${as_root[@]}" localedef -i "$input" -f "$charmap" "${input}.${charmap}"
 done
