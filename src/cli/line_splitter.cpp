@@ -1,25 +1,8 @@
 #include "cli/line_splitter.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace hexlines {
-
-GrowingBytes::~GrowingBytes() { std::free(data_); }
-
-void GrowingBytes::Append(std::string_view bytes) {
-    if (bytes.size() > capacity_ - size_) {
-        const std::size_t capacity = std::max({2 * capacity_, size_ + bytes.size(), std::size_t{4096}});
-        void* grown = std::realloc(data_, capacity);
-        if (grown == nullptr) throw std::bad_alloc();
-        data_ = static_cast<char*>(grown);
-        capacity_ = capacity;
-    }
-    if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
-}
 
 void LineSplitter::AddLine(std::string_view lineWithoutLf) {
     if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
@@ -33,9 +16,9 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
     const char* const data = chunk.data();
     while (const void* found = std::memchr(data + lineStart, '\n', chunk.size() - lineStart)) {
         const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        if (lineStart == 0 && !partialLine_.View().empty()) {
-            partialLine_.Append(chunk.substr(0, lf));
-            AddLine(partialLine_.View());
+        if (lineStart == 0 && !partialLine_.empty()) {
+            partialLine_.append(chunk.substr(0, lf));
+            AddLine(partialLine_);
         } else {
             AddLine(chunk.substr(lineStart, lf - lineStart));
         }
@@ -44,16 +27,19 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
     }
     if (batch_.Count() > 0) handle(batch_);
     const std::string_view rest = chunk.substr(lineStart);
-    if (lineStart > 0) partialLine_.Clear();  // the batch that viewed it is done
-    partialLine_.Append(rest);
+    if (lineStart > 0) {
+        partialLine_.assign(rest);  // the batch that viewed the old one is done
+    } else {
+        partialLine_.append(rest);
+    }
 }
 
 void LineSplitter::Finish(const BatchHandler& handle) {
     batch_.Views().clear();
-    if (partialLine_.View().empty()) return;
-    batch_.Views().push_back(partialLine_.View());
+    if (partialLine_.empty()) return;
+    batch_.Views().push_back(partialLine_);
     handle(batch_);
-    partialLine_.Clear();
+    partialLine_.clear();
 }
 
 }  // namespace hexlines
