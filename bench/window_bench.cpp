@@ -112,9 +112,12 @@ int main(int argc, char** argv) {
     std::printf("%-10s %-14s %10s %10s %10s %10s %12s\n", "lines", "command", "paste", "set input", "click",
                 "key at end", "peak RSS MB");
     std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
+    std::vector<bool> commands = {true, false};  // String -> Hex, Hex -> String
     if (argc > 1) lineCounts = {std::stoul(argv[1])};
+    // A single command, for its own peak memory: window_bench LINES to-hex|from-hex
+    if (argc > 2) commands = {std::string_view(argv[2]) == "to-hex"};
     for (std::size_t lines : lineCounts) {
-        for (bool toHex : {true, false}) {
+        for (bool toHex : commands) {
             Application app("hexlines");
             TForm1 form(app);
             form.show();
@@ -141,10 +144,21 @@ int main(int argc, char** argv) {
             });
             std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld\n", lines,
                         toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs, keyMs, peakMb);
-            if (lines == lineCounts.back()) PrintStepBreakdown(form, toHex);
             std::fflush(stdout);
         }
     }
+    // The steps of a click on the largest input, after the table so that
+    // their copies do not raise the peaks above.
+    if (argc > 2) return 0;
+    for (bool toHex : commands) {
+        Application app("hexlines");
+        TForm1 form(app);
+        form.show();
+        form.Memo1->SetUtf8Text(Lines(lineCounts.back(), !toHex));
+        std::printf("%zu lines, %s:\n", lineCounts.back(), toHex ? "String -> Hex" : "Hex -> String");
+        PrintStepBreakdown(form, toHex);
+    }
+
     // One line of 10 MB: show it converted and scroll to its end.
     {
         Application app("hexlines");

@@ -191,11 +191,11 @@ constexpr auto kPictureWords = MakePictureWords();
 // pictures. A text with none comes back as it is.
 std::string WithControlPictures(std::string text) {
     if (FindPictureByte(text, 0) == text.size()) return text;
-    std::size_t pictures = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) pictures += StaysPlain(text, i) ^ 1U;
+    // Room for the worst case, every byte a three-byte picture; pages that
+    // are never written cost nothing, so this is cheaper than counting first.
     constexpr std::size_t kSlack = sizeof(std::uint32_t);  // each byte writes a whole word
-    std::string out(text.size() + 2 * pictures + kSlack, '\0');
-    char* dest = out.data();
+    const std::unique_ptr<char[]> room(new char[3 * text.size() + kSlack]);
+    char* dest = room.get();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::uint8_t b = Byte(text[i]);
         const std::uint32_t plainMask = 0U - StaysPlain(text, i);  // all ones when plain
@@ -203,8 +203,7 @@ std::string WithControlPictures(std::string text) {
         std::memcpy(dest, &word, sizeof word);
         dest += 3 - 2 * (plainMask & 1U);
     }
-    out.resize(static_cast<std::size_t>(dest - out.data()));
-    return out;
+    return std::string(room.get(), dest);
 }
 
 }  // namespace
