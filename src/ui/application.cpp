@@ -6,14 +6,15 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <typeinfo>
 
 #include "codec/errors.h"
 #include "ui/code_page.h"
 #include "ui/main_window.h"
 #include "ui/report_text.h"
-
-#include <cxxabi.h>
 
 namespace hexlines {
 namespace {

@@ -36,7 +36,7 @@ Memo::Memo(const QFont& font, QWidget* parent) : QsciScintillaBase(parent) {
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
     SendScintilla(SCI_SETEOLMODE, SC_EOL_CRLF);
-    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);
+    SendScintilla(SCI_SETPASTECONVERTENDINGS, 1);  // for text dropped in
     SendScintilla(SCI_SETWRAPMODE, SC_WRAP_NONE);
     // Nothing listens to modification events; sending them costs time per
     // keystroke on large texts.
