@@ -27,7 +27,6 @@ public:
     // An iconv name such as "UTF-8", "CP949" or "EUC-KR".
     explicit CodePage(std::string name);
 
-    const std::string& Name() const { return name_; }
     bool IsUtf8() const { return isUtf8_; }
 
     // Widget text to bytes: every character becomes its bytes in this code

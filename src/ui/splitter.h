@@ -42,7 +42,6 @@ public:
     // The top height a drag that moved the pointer by `dy` gives.
     static int DraggedHeight(int startHeight, int dy, int maxHeight);
 
-    bool IsDragging() const { return dragging_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
