@@ -11,7 +11,6 @@
 #include "codec/hex_kernels.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
-#include "process/huge_pages.h"
 
 namespace {
 
@@ -136,7 +135,6 @@ BENCHMARK(CommandBench<false>)->Name("HexLinesToString/1M_lines")->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    hexlines::RestartWithHugePagesIfUnset(argv);  // as the programs do
     const std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
     benchmark::AddCustomContext("simd_target", hwy::TargetName(targets & -targets));  // the lowest bit is the best
     benchmark::Initialize(&argc, argv);

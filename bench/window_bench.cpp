@@ -17,9 +17,9 @@
 
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
-#include "ui/application.h"
-#include "ui/code_page.h"
-#include "process/huge_pages.h"
+#include "encoding/code_page.h"
+#include "ui/byte_text_edit.h"
+#include "ui/control_pictures.h"
 #include "ui/main_window.h"
 
 using namespace hexlines;
@@ -66,20 +66,28 @@ long PeakRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
+struct Window {
+    MainWindow window;
+    ByteTextEdit* input = window.findChild<ByteTextEdit*>("Memo1");
+    ByteTextEdit* output = window.findChild<ByteTextEdit*>("Memo2");
+    QPushButton* toHex = window.findChild<QPushButton*>("Button1");
+    QPushButton* toText = window.findChild<QPushButton*>("Button2");
+    Window() { window.show(); }
+};
+
 // The steps of one click, timed one by one with the functions the window
 // calls: read the input area, split it into lines, convert, make the display
-// text, fill the output area.
-void PrintStepBreakdown(TForm1& form, bool toHex) {
+// text, and show the result (display text, fill and paint).
+void PrintStepBreakdown(Window& w, bool toHex) {
     const CodePage codePage = CodePage::ForCurrentLocale();
     std::string converted, output;
     std::string_view input;
     std::vector<std::string_view> split;
     std::string display;
-    const double readMs = MedianMs(3, [&] { input = codePage.ToBytes(form.Memo1->Utf8Text(), converted); });
+    const double readMs = MedianMs(3, [&] { input = w.input->bytes(converted); });
     const double splitMs = MedianMs(3, [&] { split = SplitAreaLines(input); });
     const LineViews lines(split);
     const double convertMs = MedianMs(3, [&] {
-        output.clear();
         AreaOutputLines out(output);
         if (toHex) {
             StringLinesToHex(lines, out);
@@ -89,21 +97,23 @@ void PrintStepBreakdown(TForm1& form, bool toHex) {
     });
     std::vector<std::string> outputs(3, output);  // the window hands its output over without a copy
     const double displayMs = MedianMs(3, [&] {
-        display = codePage.ToDisplay(std::move(outputs.back()));
+        display = WithControlPictures(codePage.ToText(std::move(outputs.back())));
         outputs.pop_back();
     });
-    const double fillMs = MedianMs(3, [&] {
-        form.Memo2->SetUtf8Text(display);
+    outputs.assign(3, output);
+    const double showMs = MedianMs(3, [&] {
+        w.output->setBytes(std::move(outputs.back()));
+        outputs.pop_back();
         QCoreApplication::processEvents();
     });
-    std::printf("  steps: read %.1f ms, split %.1f ms, convert %.1f ms, display text %.1f ms, fill and paint %.1f ms\n",
-                readMs, splitMs, convertMs, displayMs, fillMs);
+    std::printf("  steps: read %.1f ms, split %.1f ms, convert %.1f ms, display text %.1f ms, "
+                "show (display text, fill, paint) %.1f ms\n",
+                readMs, splitMs, convertMs, displayMs, showMs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    hexlines::RestartWithHugePagesIfUnset(argv);  // as the program does
     std::setlocale(LC_ALL, "");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
@@ -118,28 +128,25 @@ int main(int argc, char** argv) {
     if (argc > 2) commands = {std::string_view(argv[2]) == "to-hex"};
     for (std::size_t lines : lineCounts) {
         for (bool toHex : commands) {
-            Application app("hexlines");
-            TForm1 form(app);
-            form.show();
+            Window w;
             const std::string input = Lines(lines, !toHex);
-            QPushButton* button = toHex ? form.Button1 : form.Button2;
-            const double setMs = MedianMs(runs, [&] { form.Memo1->SetUtf8Text(input); });
+            QPushButton* button = toHex ? w.toHex : w.toText;
+            const double setMs = MedianMs(runs, [&] { w.input->setBytes(input); });
             const double clickMs = MedianMs(runs, [&] {
                 QTest::mouseClick(button, Qt::LeftButton);
                 QCoreApplication::processEvents();
             });
-            form.Memo1->setFocus();
-            form.Memo1->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+            w.input->setFocus();
+            w.input->moveCursorToEnd();
             const double keyMs = MedianMs(runs, [&] {
-                QTest::keyClick(form.Memo1, Qt::Key_A);
+                QTest::keyClick(w.input, Qt::Key_A);
                 QCoreApplication::processEvents();
             });
             const long peakMb = PeakRssMb();  // before the clipboard holds a copy
             QApplication::clipboard()->setText(QString::fromStdString(input));
             const double pasteMs = MedianMs(runs, [&] {
-                form.Memo1->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-                form.Memo1->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-                form.Memo1->Paste();
+                w.input->clear();
+                w.input->paste();
                 QCoreApplication::processEvents();
             });
             std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld\n", lines,
@@ -151,30 +158,26 @@ int main(int argc, char** argv) {
     // their copies do not raise the peaks above.
     if (argc > 2) return 0;
     for (bool toHex : commands) {
-        Application app("hexlines");
-        TForm1 form(app);
-        form.show();
-        form.Memo1->SetUtf8Text(Lines(lineCounts.back(), !toHex));
+        Window w;
+        w.input->setBytes(Lines(lineCounts.back(), !toHex));
         std::printf("%zu lines, %s:\n", lineCounts.back(), toHex ? "String -> Hex" : "Hex -> String");
-        PrintStepBreakdown(form, toHex);
+        PrintStepBreakdown(w, toHex);
     }
 
     // One line of 10 MB: show it converted and scroll to its end.
     {
-        Application app("hexlines");
-        TForm1 form(app);
-        form.show();
+        Window w;
         const std::string line(10 << 20, 'z');
-        form.Memo1->SetUtf8Text(line);
+        w.input->setBytes(line);
         QCoreApplication::processEvents();
         const double clickMs = MedianMs(runs, [&] {
-            QTest::mouseClick(form.Button1, Qt::LeftButton);
+            QTest::mouseClick(w.toHex, Qt::LeftButton);
             QCoreApplication::processEvents();
         });
         const double scrollMs = MedianMs(runs, [&] {
-            form.Memo2->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+            w.output->goToLine(0);
             QCoreApplication::processEvents();
-            form.Memo2->SendScintilla(QsciScintillaBase::SCI_LINEEND);
+            w.output->moveCursorToEnd();
             QCoreApplication::processEvents();
         });
         std::printf("\none line of 10 MB: String -> Hex shown in %.1f ms, scrolled to its end in %.1f ms\n", clickMs,

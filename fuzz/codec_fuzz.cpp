@@ -24,7 +24,7 @@ std::string DecodeFailure(std::string_view text, std::string* decoded) {
     try {
         *decoded = HexToString(text);
         return {};
-    } catch (const EConvertError& e) {
+    } catch (const ConversionError& e) {
         return e.Message();
     }
 }

@@ -21,7 +21,6 @@ void Check(bool condition) {
 
 class RecordedLines final : public OutputLineList {
 public:
-    void Clear() override { lines.clear(); }
     void Append(std::string_view line) override { lines.emplace_back(line); }
     std::vector<std::string> lines;
 };
@@ -41,7 +40,7 @@ void CheckFromHex(const AreaInputLines& input, std::int32_t start) {
     std::size_t finished = input.Count();
     try {
         HexLinesToString(input, start, output);
-    } catch (const EConvertError&) {
+    } catch (const ConversionError&) {
         finished = output.lines.size();
         Check(finished < input.Count());
         Check(IsHexText(TrimAndCut(input.Get(finished), start)));
@@ -66,7 +65,6 @@ void CheckFromHex(const AreaInputLines& input, std::int32_t start) {
 void CheckAreaKeepsEveryLine(const AreaInputLines& input) {
     std::string text;
     AreaOutputLines area(text);
-    area.Clear();
     for (std::size_t i = 0; i < input.Count(); ++i) area.Append(input.Get(i));
     const AreaInputLines again(text);
     Check(again.Count() == input.Count());

@@ -6,11 +6,11 @@ namespace hexlines {
 
 void LineSplitter::AddLine(std::string_view lineWithoutLf) {
     if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
-    batch_.Views().push_back(lineWithoutLf);
+    batch_.Add(lineWithoutLf);
 }
 
 void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
-    batch_.Views().clear();
+    batch_.RemoveAll();
     if (chunk.empty()) return;
     std::size_t lineStart = 0;
     const char* const data = chunk.data();
@@ -35,9 +35,9 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
 }
 
 void LineSplitter::Finish(const BatchHandler& handle) {
-    batch_.Views().clear();
+    batch_.RemoveAll();
     if (partialLine_.empty()) return;
-    batch_.Views().push_back(partialLine_);
+    batch_.Add(partialLine_);
     handle(batch_);
     partialLine_.clear();
 }

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -17,7 +16,7 @@
 #include "cli/line_splitter.h"
 #include "codec/errors.h"
 #include "commands/line_commands.h"
-#include "process/huge_pages.h"
+#include "hexlines_version.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ constexpr std::size_t kBufferSize = 1 << 20;
 constexpr int kConversionFailed = 1;
 constexpr int kUsageOrIoError = 2;
 constexpr char kProgram[] = "hexlines-cli";
-constexpr char kVersion[] = "1.0.0.0";
 constexpr char kUsage[] =
     "Usage: hexlines-cli to-hex [FILE]\n"
     "       hexlines-cli from-hex [--start N] [FILE]\n"
@@ -77,6 +75,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
     Options options;
     std::optional<std::string_view> command, file;
     bool optionsEnded = false;
+    bool startGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
@@ -84,7 +83,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
             return std::nullopt;
         }
         if (!optionsEnded && arg == "--version") {
-            std::printf("%s %s\n", kProgram, kVersion);
+            std::printf("%s %s\n", kProgram, kHexlinesVersion);
             return std::nullopt;
         }
         if (!optionsEnded && arg == "--") {
@@ -92,8 +91,10 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
         } else if (!optionsEnded && arg == "--start") {
             if (i + 1 == args.size()) throw UsageError("--start needs a value");
             options.start = ParseStart(args[++i]);
+            startGiven = true;
         } else if (!optionsEnded && arg.starts_with("--start=")) {
             options.start = ParseStart(arg.substr(8));
+            startGiven = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.starts_with('-')) {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         } else if (!command) {
@@ -107,9 +108,6 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
     }
     if (!command) throw UsageError("no command: to-hex or from-hex");
     options.toHex = *command == "to-hex";
-    const bool startGiven = std::find_if(args.begin(), args.end(), [](std::string_view a) {
-                                return a == "--start" || a.starts_with("--start=");
-                            }) != args.end();
     if (options.toHex && startGiven) throw UsageError("--start belongs to from-hex");
     if (file) options.file = *file;
     return options;
@@ -157,7 +155,6 @@ private:
 class StreamOutputLines final : public OutputLineList {
 public:
     explicit StreamOutputLines(Output& output) : output_(output) {}
-    void Clear() override {}  // the stream starts empty and only grows
     void Append(std::string_view line) override {
         output_.Write(line);
         output_.Write("\n");
@@ -173,7 +170,7 @@ private:
 int OpenInput(const std::string& file) {
     if (file == "-") return STDIN_FILENO;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw UsageError("cannot open '" + file + "': " + ErrnoText());
+    if (fd < 0) throw IoError("cannot open '" + file + "': " + ErrnoText());
     return fd;
 }
 
@@ -191,7 +188,7 @@ void ConvertStream(int inputFd, const Options& options, StreamOutputLines& lines
         const ssize_t got = ::read(inputFd, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw UsageError("cannot read '" + options.file + "': " + ErrnoText());
+            throw IoError("cannot read '" + options.file + "': " + ErrnoText());
         }
         if (got == 0) break;
         splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), convert);
@@ -208,7 +205,6 @@ void PrintError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RestartWithHugePagesIfUnset(argv);  // a long line lives in large fresh buffers
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     Output output(STDOUT_FILENO);
     StreamOutputLines lines(output);
@@ -219,7 +215,7 @@ int main(int argc, char** argv) {
         ConvertStream(inputFd, *options, lines);
         output.Flush();
         return 0;
-    } catch (const EConvertError& failure) {
+    } catch (const ConversionError& failure) {
         try {
             output.Flush();
         } catch (const IoError& error) {

@@ -10,7 +10,7 @@ namespace {
     std::string message = "'$";
     message.append(pair);
     message += "' is not a valid integer value";
-    throw EConvertError(message);
+    throw ConversionError(message);
 }
 
 std::string_view WithoutHexPrefix(std::string_view text) {

@@ -1,7 +1,7 @@
 // SIMD kernels built once per instruction set by Highway and dispatched at
 // run time; the scalar forms below serve the tails and the checks.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "codec/hex_kernels.cpp"
+#define HWY_TARGET_INCLUDE "hex_kernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 

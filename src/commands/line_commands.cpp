@@ -29,7 +29,6 @@ std::string_view TrimAndCut(std::string_view line, std::int32_t start) {
 }
 
 void StringLinesToHex(const InputLineList& input, OutputLineList& output) {
-    output.Clear();
     std::string hex;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
@@ -41,7 +40,6 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output) {
 }
 
 void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output) {
-    output.Clear();
     std::string result;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {

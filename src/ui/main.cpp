@@ -3,30 +3,28 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "ui/application.h"
-#include "process/huge_pages.h"
+#include "ui/main_window.h"
 #include "ui/report_text.h"
+#include "ui/startup.h"
 
 namespace {
 
-bool HasEnv(const char* name) {
+bool hasEnv(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
 
 // Qt aborts when it cannot reach a display; tell the user plainly instead.
-bool DisplayAvailable() {
-    return HasEnv("QT_QPA_PLATFORM") || HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY");
-}
+bool displayAvailable() { return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    hexlines::RestartWithHugePagesIfUnset(argv);
     std::setlocale(LC_ALL, "");
-    if (!DisplayAvailable()) {
+    if (!displayAvailable()) {
         const std::string path = argv[0];
         const std::string module = path.substr(path.find_last_of('/') + 1);
         std::fputs(hexlines::StartupFailureText("Exception", module, nullptr,
@@ -35,6 +33,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    QApplication qtApplication(argc, argv);
-    return hexlines::RunHexlines(QApplication::applicationFilePath());
+    QApplication application(argc, argv);
+    hexlines::setApplicationIdentity(QApplication::applicationFilePath());
+    return hexlines::runMainWindow([] { return std::make_unique<hexlines::MainWindow>(); });
 }

@@ -1,166 +1,202 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QShowEvent>
 
+#include <exception>
+#include <optional>
 #include <string>
 
+#include "codec/errors.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
-#include "ui/application.h"
+#include "encoding/code_page.h"
+#include "ui/byte_text_edit.h"
+#include "ui/control_pictures.h"
+#include "ui/lenient_spin_box.h"
+#include "ui/split_panel.h"
 
 namespace hexlines {
 namespace {
 
 constexpr QPoint kWindowPosition(192, 124);
 constexpr QSize kClientSize(1072, 525);
-constexpr int kPanel1Width = 137;
-constexpr int kMemo1Height = 248;
-constexpr int kIndicatorRight = 130;
-constexpr int kLabel1Top = 112;
-constexpr int kLabel2Top = 280;
+constexpr int kCommandPanelWidth = 137;
+constexpr int kInputEditHeight = 248;
+constexpr int kLineLabelRight = 130;
+constexpr int kInputLineLabelTop = 112;
+constexpr int kOutputLineLabelTop = 280;
 constexpr int kStartMinimum = 1;
 constexpr int kStartMaximum = 1024;
 constexpr int kFontPixelHeight = 13;
 constexpr char kPreferredFace[] = "NanumGothicCoding";
 
-QFont WindowFont() {
-    QFont font = QFontDatabase::families().contains(kPreferredFace)
-                     ? QFont(kPreferredFace)
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+QFont windowFont() {
+    QFont font = QFontDatabase::families().contains(kPreferredFace) ? QFont(kPreferredFace)
+                                                                    : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(kFontPixelHeight);
     return font;
 }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, QPoint position) {
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent, QPoint position) {
     auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
     label->move(position);
     label->adjustSize();
     return label;
 }
 
-QPushButton* MakeButton(const QString& text, QWidget* parent, QRect geometry) {
+QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent, QRect geometry) {
     auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
 }
 
-// Sets a right-justified indicator's caption, growing it to the left.
-void SetIndicatorCaption(QLabel* indicator, const QString& caption) {
-    if (indicator->text() == caption) return;
-    indicator->setText(caption);
-    indicator->adjustSize();
-    indicator->move(kIndicatorRight - indicator->width(), indicator->y());
+// Sets a right-justified line label's caption, growing it to the left.
+void setLineCaption(QLabel* label, const QString& caption) {
+    if (label->text() == caption) return;
+    label->setText(caption);
+    label->adjustSize();
+    label->move(kLineLabelRight - label->width(), label->y());
+}
+
+void showLineOfSelection(const ByteTextEdit* edit, QLabel* label) {
+    setLineCaption(label, QString::number(edit->selectionStartLine() + 1));
 }
 
 }  // namespace
 
-TForm1::TForm1(Application& application, QWidget* parent)
-    : QWidget(parent), application_(application), codePage_(CodePage::ForCurrentLocale()) {
-    const QFont font = WindowFont();
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent), codePage_(std::make_shared<const CodePage>(CodePage::ForCurrentLocale())) {
+    setObjectName("Form1");
+    const QFont font = windowFont();
     setFont(font);
     setWindowTitle("Form1");
     move(kWindowPosition);
     resize(kClientSize);
 
-    Panel1 = new QFrame(this);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(1);
-    Panel2 = new SplitPanel(this);
-    Memo1 = new Memo(font, Panel2);
-    Memo2 = new Memo(font, Panel2);
-    Splitter1 = new Splitter(Panel2);
-    Button1 = MakeButton("String -> Hex", Panel1, {4, 16, 129, 25});
-    Button2 = MakeButton("Hex -> String", Panel1, {4, 48, 129, 25});
-    Label1 = MakeLabel("Label1", Panel1, {88, kLabel1Top});
-    Label2 = MakeLabel("Label2", Panel1, {88, kLabel2Top});
-    SpinEdit1 = new SpinEdit(kStartMinimum, kStartMaximum, kStartMinimum, Panel1);
-    SpinEdit1->setGeometry(64, 79, 69, 22);
-    Label3 = MakeLabel("Start:", Panel1, {8, 84});
-    SetIndicatorCaption(Label1, "Label1");
-    SetIndicatorCaption(Label2, "Label2");
+    commandPanel_ = new QFrame(this);
+    commandPanel_->setObjectName("Panel1");
+    commandPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    commandPanel_->setLineWidth(1);
+    editorPanel_ = new SplitPanel(this);
+    editorPanel_->setObjectName("Panel2");
+    inputEdit_ = new ByteTextEdit(codePage_, font, editorPanel_);
+    inputEdit_->setObjectName("Memo1");
+    inputEdit_->setAccessibleName(tr("Input"));
+    outputEdit_ = new ByteTextEdit(codePage_, font, editorPanel_);
+    outputEdit_->setObjectName("Memo2");
+    outputEdit_->setAccessibleName(tr("Output"));
+    editorSplitter_ = new SplitterBar(editorPanel_);
+    editorSplitter_->setObjectName("Splitter1");
+    toHexButton_ = makeButton("Button1", "String -> Hex", commandPanel_, {4, 16, 129, 25});
+    toTextButton_ = makeButton("Button2", "Hex -> String", commandPanel_, {4, 48, 129, 25});
+    inputLineLabel_ = makeLabel("Label1", "Label1", commandPanel_, {88, kInputLineLabelTop});
+    inputLineLabel_->setAccessibleName(tr("Input line"));
+    outputLineLabel_ = makeLabel("Label2", "Label2", commandPanel_, {88, kOutputLineLabelTop});
+    outputLineLabel_->setAccessibleName(tr("Output line"));
+    startSpinBox_ = new LenientSpinBox(kStartMinimum, kStartMaximum, kStartMinimum, commandPanel_);
+    startSpinBox_->setObjectName("SpinEdit1");
+    startSpinBox_->setAccessibleName(tr("Start"));
+    startSpinBox_->setGeometry(64, 79, 69, 22);
+    startLabel_ = makeLabel("Label3", "Start:", commandPanel_, {8, 84});
+    startLabel_->setBuddy(startSpinBox_);
+    setLineCaption(inputLineLabel_, "Label1");
+    setLineCaption(outputLineLabel_, "Label2");
 
-    Memo1->SetUtf8Text("Memo1");
-    Memo2->SetUtf8Text("Memo2");
-    Memo2->SetHideSelection(true);
-    Memo2->SetKeepsUndo(false);
-    Memo2->ShowControlPicturesAsNames();
-    Memo1->resize(Memo1->width(), kMemo1Height);
-    Panel2->SetChildren(Memo1, Splitter1, Memo2);
+    inputEdit_->setBytes("Memo1");
+    outputEdit_->setBytes("Memo2");
+    outputEdit_->setHideSelection(true);
+    outputEdit_->setUndoEnabled(false);
+    inputEdit_->resize(inputEdit_->width(), kInputEditHeight);
+    editorPanel_->setChildren(inputEdit_, editorSplitter_, outputEdit_);
 
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, SpinEdit1);
-    setTabOrder(SpinEdit1, Memo1);
-    setTabOrder(Memo1, Memo2);
-    Button1->setFocus();
+    setTabOrder(toHexButton_, toTextButton_);
+    setTabOrder(toTextButton_, startSpinBox_);
+    setTabOrder(startSpinBox_, inputEdit_);
+    setTabOrder(inputEdit_, outputEdit_);
+    toHexButton_->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, Guarded(&TForm1::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, Guarded(&TForm1::Button2Click));
-    connect(Memo1, &Memo::Click, this, Guarded(&TForm1::Memo1Click));
-    connect(Memo2, &Memo::Click, this, Guarded(&TForm1::Memo2Click));
+    connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
+    connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
+    connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
+    connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
 }
 
-std::function<void()> TForm1::Guarded(void (TForm1::*handler)()) {
-    return [this, handler] { application_.RunHandler([this, handler] { (this->*handler)(); }); };
-}
+MainWindow::~MainWindow() = default;
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Panel1->setGeometry(0, 0, kPanel1Width, height());
-    Panel2->setGeometry(kPanel1Width, 0, width() - kPanel1Width, height());
+    commandPanel_->setGeometry(0, 0, kCommandPanelWidth, height());
+    editorPanel_->setGeometry(kCommandPanelWidth, 0, width() - kCommandPanelWidth, height());
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Restoring from the taskbar is no new show.
-    if (!event->spontaneous()) Guarded(&TForm1::FormShow)();
+    if (!event->spontaneous()) clearOnFirstShow();
 }
 
-void TForm1::FormShow() {
-    Memo1->Clear();
-    Memo2->Clear();
-    Memo2->SetReadOnly(true);
-    SetIndicatorCaption(Label1, "");
-    SetIndicatorCaption(Label2, "");
+void MainWindow::clearOnFirstShow() {
+    inputEdit_->clear();
+    outputEdit_->clear();
+    outputEdit_->setReadOnly(true);
+    setLineCaption(inputLineLabel_, "");
+    setLineCaption(outputLineLabel_, "");
 }
 
-void TForm1::Button1Click() {
-    RunCommand([](const InputLineList& input, OutputLineList& output) { StringLinesToHex(input, output); });
+void MainWindow::convertToHex() {
+    runCommand([](const InputLineList& input, OutputLineList& output) { StringLinesToHex(input, output); });
 }
 
-void TForm1::Button2Click() {
-    const int start = SpinEdit1->ReadValue();
-    RunCommand([start](const InputLineList& input, OutputLineList& output) {
+void MainWindow::convertToText() {
+    const int start = startSpinBox_->readValue();
+    runCommand([start](const InputLineList& input, OutputLineList& output) {
         HexLinesToString(input, start, output);
     });
 }
 
-void TForm1::RunCommand(const Command& command) {
+void MainWindow::runCommand(const Command& command) {
     std::string converted;
-    const std::string_view input = codePage_.ToBytes(Memo1->Utf8Text(), converted);
+    const std::string_view input = inputEdit_->bytes(converted);
     const AreaInputLines lines(input);
     std::string output;
     // Room for the longer result of either command, so the text is never
     // moved while it grows; pages never written cost nothing.
     output.reserve(2 * input.size() + 12 * lines.Count() + 2);
     AreaOutputLines outputLines(output);
-    const auto showOutput = [&] { Memo2->SetUtf8Text(codePage_.ToDisplay(std::move(output))); };
+    std::optional<std::string> failure;
     try {
         command(lines, outputLines);
-    } catch (...) {
-        showOutput();  // the lines written before the failure stay
-        throw;
+    } catch (const Error& error) {
+        failure = error.Message();
+    } catch (const std::exception& error) {
+        failure = error.what();
     }
-    showOutput();
+    outputEdit_->setBytes(std::move(output));  // the lines written before a failure stay
+    if (failure) reportFailure(*failure);
 }
 
-void TForm1::Memo1Click() { ShowLineOfSelection(Memo1, Label1); }
-
-void TForm1::Memo2Click() { ShowLineOfSelection(Memo2, Label2); }
-
-void TForm1::ShowLineOfSelection(const Memo* memo, QLabel* indicator) {
-    SetIndicatorCaption(indicator, QString::number(memo->SelectionStartLine() + 1));
+void MainWindow::reportFailure(const std::string& message) {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    // The message quotes input bytes, so it is shown as the areas show them.
+    QString text = QString::fromStdString(WithControlPictures(codePage_->ToText(MessageWithFullStop(message))));
+    text.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }
+
+void MainWindow::showInputLine() { showLineOfSelection(inputEdit_, inputLineLabel_); }
+
+void MainWindow::showOutputLine() { showLineOfSelection(outputEdit_, outputLineLabel_); }
 
 }  // namespace hexlines

@@ -88,6 +88,31 @@ TEST_F(CliTest, UsageErrorsGiveOneLineAndStatusTwo) {
     }
 }
 
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+    std::ofstream(dir_ / "--start", std::ios::binary) << "ab\n";
+    const CliRun run = RunCli("to-hex -- " + (dir_ / "--start").string(), "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "6162\n");
+    std::ofstream(dir_ / "-2", std::ios::binary) << "4142\n";
+    const std::string relative = "cd " + dir_.string() + " && ";
+    const int raw = std::system((relative + HEXLINES_CLI + " from-hex -- -2 > out 2> err").c_str());
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadFile(dir_ / "err");
+    EXPECT_EQ(ReadFile(dir_ / "out"), "AB\n");
+}
+
+TEST_F(CliTest, InputThatCannotBeReadNamesTheFileAndTheReason) {
+    struct Case { std::string args; std::string err; };
+    const Case cases[] = {
+        {"to-hex /no/such/file", "hexlines-cli: cannot open '/no/such/file': No such file or directory\n"},
+        {"from-hex /", "hexlines-cli: cannot read '/': Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args, "");
+        EXPECT_EQ(run.status, 2) << c.args;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     const CliRun version = RunCli("--version", "");
     EXPECT_EQ(version.status, 0);
@@ -110,7 +135,9 @@ TEST_F(CliTest, AClosedPipeEndsQuietly) {
     std::ofstream(dir_ / "many", std::ios::binary) << std::string(20 << 20, 'a');
     const std::string command = "set -o pipefail; " + std::string(HEXLINES_CLI) + " to-hex " + (dir_ / "many").string() +
                                 " 2> " + (dir_ / "err").string() + " | head -c 10 > /dev/null";
-    std::system(("bash -c '" + command + "'").c_str());
+    const int raw = std::system(("bash -c '" + command + "'").c_str());
+    // The writer ends by SIGPIPE, which the shell reports as 128 + 13.
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 141);
     EXPECT_EQ(ReadFile(dir_ / "err"), "");
 }
 

@@ -19,7 +19,7 @@ bool Contains(std::string_view set, char c) { return set.find(c) != std::string_
 std::string DecodeFailure(const std::string& text) {
     try {
         HexToString(text);
-    } catch (const EConvertError& e) {
+    } catch (const ConversionError& e) {
         return e.Message();
     }
     return "";
@@ -102,7 +102,7 @@ TEST(HexToString, FailsAtTheFirstBadPairAndDeliversNothing) {
 
 TEST(HexToString, AppendingVariantLeavesTheTargetUntouchedOnFailure) {
     std::string out = "kept";
-    EXPECT_THROW(AppendHexDecoded("4142x2", out), EConvertError);
+    EXPECT_THROW(AppendHexDecoded("4142x2", out), ConversionError);
     EXPECT_EQ(out, "kept");
     AppendHexDecoded("0x4142", out);
     EXPECT_EQ(out, "keptAB");

@@ -100,7 +100,7 @@ TEST(HexLinesToString, ConversionFailureEndsTheRunKeepingEarlierLines) {
     try {
         HexLinesToString(lines, 1, out);
         FAIL() << "expected a conversion error";
-    } catch (const EConvertError& e) {
+    } catch (const ConversionError& e) {
         EXPECT_EQ(e.Message(), "'$4x' is not a valid integer value");
     }
     EXPECT_EQ(output, "A\r\n");
@@ -116,7 +116,6 @@ TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {
 // Records each appended result, so that results holding CR LF stay whole.
 class RecordedLines final : public OutputLineList {
 public:
-    void Clear() override { lines.clear(); }
     void Append(std::string_view line) override { lines.emplace_back(line); }
     std::vector<std::string> lines;
 };
@@ -133,7 +132,7 @@ TEST(LineCommands, EveryByteValueInEveryPlaceOfALineIsAccountedFor) {
             EXPECT_EQ(HexToString(toHex.lines[0]), line);
             try {
                 HexLinesToString(input, 1, fromHex);
-            } catch (const EConvertError&) {
+            } catch (const ConversionError&) {
                 EXPECT_EQ(b, 'x') << place;  // only a lower-case x passes the test and fails the decoder
                 continue;
             }

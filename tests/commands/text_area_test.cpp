@@ -60,7 +60,6 @@ TEST(AreaLines, AppendedLinesReadBackOneForOne) {
     const std::vector<std::string> lines = {"", "abc", "\0"s, "\r", "\n", "x\0y"s, ""};
     std::string text;
     AreaOutputLines out(text);
-    out.Clear();
     for (const auto& line : lines) out.Append(line);
     const AreaInputLines in(text);
     ASSERT_EQ(in.Count(), lines.size());

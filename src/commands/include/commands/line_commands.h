@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "commands/line_list.h"
+
+namespace hexlines {
+
+inline constexpr std::string_view kErrorLinePrefix = "-- Error --:";
+
+// "String -> Hex": one line of hexadecimal text per input line; a line
+// shorter than 2 bytes gives an empty line.
+void StringLinesToHex(const InputLineList& input, OutputLineList& output);
+
+// "Hex -> String": trims bytes 0..32 from both ends of each line, keeps it from
+// position `start` (counted from 1) when 1 < start < trimmed length, and
+// appends the decoded bytes, an empty line for a text shorter than 2 bytes, or
+// kErrorLinePrefix + the text when it is not hexadecimal text. A
+// ConversionError from the decoder ends the run; the lines appended before it
+// stay.
+void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output);
+
+// The text "Hex -> String" tries to decode for one input line.
+std::string_view TrimAndCut(std::string_view line, std::int32_t start);
+
+}  // namespace hexlines

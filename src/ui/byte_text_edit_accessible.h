@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+namespace hexlines {
+
+class ByteTextEdit;
+
+// What screen readers see of a text area: its text, caret, selection and lines,
+// with character offsets worked out from the editor's per-line index, so
+// that no update has to count characters from the start of a large text.
+class ByteTextEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ByteTextEditAccessible(ByteTextEdit* edit);
+
+    // Makes text areas use this interface; call before the first one exists.
+    static void install();
+    // Tells an active screen reader where the caret of `edit` now is.
+    static void notifyCaretMoved(ByteTextEdit* edit);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text kind) const override;
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    QString text(int startOffset, int endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+private:
+    ByteTextEdit* edit() const;
+    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    int offsetOfPosition(long position) const;
+    long positionOfOffset(int offset) const;
+    int lineStartOffset(long line) const;
+    void ensureLineIndex() const;
+
+    mutable bool lineIndexAllocated_ = false;
+};
+
+}  // namespace hexlines

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace hexlines {
+
+class ByteTextEdit;
+class CodePage;
+class InputLineList;
+class LenientSpinBox;
+class OutputLineList;
+class SplitPanel;
+class SplitterBar;
+
+// The program's one window: the input area above the output area on the
+// right; on the left the two command buttons, the start field and, for each
+// area, the line on which its selection began at the last click in it.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    using Command = std::function<void(const InputLineList&, OutputLineList&)>;
+
+    // "String -> Hex" and "Hex -> String": convert the input area's lines
+    // into the output area, one result line per input line.
+    void convertToHex();
+    void convertToText();
+
+    void clearOnFirstShow();
+    void showInputLine();
+    void showOutputLine();
+    // Reads the input area, runs the command and shows what it wrote in the
+    // output area, also when the command fails part way; a failure is then
+    // reported in a message box.
+    void runCommand(const Command& command);
+    void reportFailure(const std::string& message);
+
+    std::shared_ptr<const CodePage> codePage_;
+    QFrame* commandPanel_;
+    SplitPanel* editorPanel_;
+    ByteTextEdit* inputEdit_;
+    SplitterBar* editorSplitter_;
+    ByteTextEdit* outputEdit_;
+    QPushButton* toHexButton_;
+    QPushButton* toTextButton_;
+    QLabel* startLabel_;
+    LenientSpinBox* startSpinBox_;
+    QLabel* inputLineLabel_;
+    QLabel* outputLineLabel_;
+};
+
+}  // namespace hexlines
