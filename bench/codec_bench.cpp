@@ -136,7 +136,8 @@ BENCHMARK(CommandBench<false>)->Name("HexLinesToString/1M_lines")->Unit(benchmar
 
 int main(int argc, char** argv) {
     const std::int64_t targets = hwy::SupportedTargets() & HWY_TARGETS;
-    benchmark::AddCustomContext("simd_target", hwy::TargetName(targets & -targets));  // the lowest bit is the best
+    benchmark::AddCustomContext("simd_target",
+                                hwy::TargetName(targets & -targets));  // the lowest bit is the best
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,10 @@
 // Drives the real window offscreen on 10^4..10^6 input lines and prints the
 // time of each step of a conversion (median of several runs) and peak memory.
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QtTest>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -106,9 +105,10 @@ void PrintStepBreakdown(Window& w, bool toHex) {
         outputs.pop_back();
         QCoreApplication::processEvents();
     });
-    std::printf("  steps: read %.1f ms, split %.1f ms, convert %.1f ms, display text %.1f ms, "
-                "show (display text, fill, paint) %.1f ms\n",
-                readMs, splitMs, convertMs, displayMs, showMs);
+    std::printf(
+        "  steps: read %.1f ms, split %.1f ms, convert %.1f ms, display text %.1f ms, "
+        "show (display text, fill, paint) %.1f ms\n",
+        readMs, splitMs, convertMs, displayMs, showMs);
 }
 
 }  // namespace
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
             w.output->moveCursorToEnd();
             QCoreApplication::processEvents();
         });
-        std::printf("\none line of 10 MB: String -> Hex shown in %.1f ms, scrolled to its end in %.1f ms\n", clickMs,
-                    scrollMs);
+        std::printf("\none line of 10 MB: String -> Hex shown in %.1f ms, scrolled to its end in %.1f ms\n",
+                    clickMs, scrollMs);
     }
     return 0;
 }

@@ -38,7 +38,8 @@ void CheckAcceptanceAndDecoderAgree(std::string_view text) {
         Check(failure.empty() == !xRemains);
         if (xRemains) {
             const std::size_t pair = digits.find('x') / 2;
-            Check(failure == "'$" + std::string(digits.substr(2 * pair, 2)) + "' is not a valid integer value");
+            Check(failure ==
+                  "'$" + std::string(digits.substr(2 * pair, 2)) + "' is not a valid integer value");
         } else {
             Check(StringToHex(decoded) == digits);
         }
@@ -49,7 +50,8 @@ void CheckKernelsMatchScalar(std::string_view data) {
     std::string scalarHex(2 * data.size(), '\0');
     kernels::EncodeHexScalar(data.data(), data.size(), scalarHex.data());
     std::string scalarBytes(data.size() / 2, '\0');
-    const std::size_t scalarPairs = kernels::DecodeHexScalar(data.data(), data.size() / 2, scalarBytes.data());
+    const std::size_t scalarPairs =
+        kernels::DecodeHexScalar(data.data(), data.size() / 2, scalarBytes.data());
     const bool scalarAccepted = kernels::AllAcceptedHexCharsScalar(data.data(), data.size());
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);

@@ -2,6 +2,6 @@
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ca-certificates libhwy-dev)
 GUI_PACKAGES=(qt6-base-dev libgl-dev libqscintilla2-qt6-dev fonts-nanum)
-TEST_PACKAGES=(libgtest-dev locales time)
+TEST_PACKAGES=(libgtest-dev locales time clang-format git)
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 BENCH_PACKAGES=(libbenchmark-dev xxd coreutils)

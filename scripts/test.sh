@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds hexlines with its tests and runs them all: the regular build, the
-# whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and a
-# short run of every fuzz target. Installs what it needs on Debian 12.
+# Builds hexlines with its tests and runs them all: the formatting check, the
+# regular build, the whole suite again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target. Installs what it needs on Debian 12.
 # Usage: scripts/test.sh [--quick]   (--quick: the regular build only)
 # FUZZ_SECONDS sets the length of each fuzz run (default 30).
 set -euo pipefail
@@ -14,6 +14,9 @@ $quick || packages+=("${SANITIZE_PACKAGES[@]}")
 "$root/scripts/ensure-packages.sh" "${packages[@]}"
 "$root/scripts/ensure-test-locales.sh"
 export QT_QPA_PLATFORM=offscreen
+
+echo "== formatting"
+"$root/scripts/check-format.sh"
 
 echo "== regular build"
 build="$root/build/test"

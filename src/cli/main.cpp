@@ -65,7 +65,8 @@ std::int32_t ParseStart(std::string_view text) {
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-        throw UsageError("--start needs a whole number from -2147483648 to 2147483647, not '" + std::string(text) + "'");
+        throw UsageError("--start needs a whole number from -2147483648 to 2147483647, not '" +
+                         std::string(text) + "'");
     }
     return value;
 }
@@ -98,7 +99,8 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
         } else if (!optionsEnded && arg.size() > 1 && arg.starts_with('-')) {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         } else if (!command) {
-            if (arg != "to-hex" && arg != "from-hex") throw UsageError("unknown command '" + std::string(arg) + "'");
+            if (arg != "to-hex" && arg != "from-hex")
+                throw UsageError("unknown command '" + std::string(arg) + "'");
             command = arg;
         } else if (!file) {
             file = arg;
@@ -113,7 +115,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
     return options;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 // Buffered writes to a file descriptor. A closed pipe ends the process by
 // SIGPIPE, quietly, as usual for filters.
@@ -222,7 +226,8 @@ int main(int argc, char** argv) {
             PrintError(error.what());
             return kUsageOrIoError;
         }
-        PrintError("line " + std::to_string(lines.Appended() + 1) + ": " + MessageWithFullStop(failure.Message()));
+        PrintError("line " + std::to_string(lines.Appended() + 1) + ": " +
+                   MessageWithFullStop(failure.Message()));
         return kConversionFailed;
     } catch (const UsageError& error) {
         PrintError(error.what());

@@ -2,10 +2,10 @@
 // run time; the scalar forms below serve the tails and the checks.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "hex_kernels.cpp"
+#include "codec/hex_kernels.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-
-#include "codec/hex_kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace hexlines::kernels {
@@ -20,7 +20,9 @@ alignas(16) constexpr uint8_t kUpperDigits[16] = {'0', '1', '2', '3', '4', '5', 
                                                   '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
 
 // x <= limit, for unsigned bytes.
-HWY_INLINE ByteMask AtMost(ByteTag d, ByteVec x, uint8_t limit) { return hn::Eq(hn::Min(x, hn::Set(d, limit)), x); }
+HWY_INLINE ByteMask AtMost(ByteTag d, ByteVec x, uint8_t limit) {
+    return hn::Eq(hn::Min(x, hn::Set(d, limit)), x);
+}
 
 // The value of each hex digit (either case) and which lanes hold one.
 HWY_INLINE ByteVec DigitValues(ByteTag d, ByteVec c, ByteMask& valid) {
@@ -101,7 +103,9 @@ namespace {
 
 constexpr std::uint8_t kNoDigit = 0xFF;
 
-constexpr std::size_t ByteValue(char c) { return static_cast<unsigned char>(c); }
+constexpr std::size_t ByteValue(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 constexpr std::array<std::uint8_t, 256> MakeDigitValues() {
     std::array<std::uint8_t, 256> values{};
@@ -161,7 +165,9 @@ HWY_EXPORT(EncodeHexImpl);
 HWY_EXPORT(DecodeHexImpl);
 HWY_EXPORT(AllAcceptedHexCharsImpl);
 
-void EncodeHex(const char* bytes, std::size_t size, char* out) { HWY_DYNAMIC_DISPATCH(EncodeHexImpl)(bytes, size, out); }
+void EncodeHex(const char* bytes, std::size_t size, char* out) {
+    HWY_DYNAMIC_DISPATCH(EncodeHexImpl)(bytes, size, out);
+}
 
 std::size_t DecodeHex(const char* text, std::size_t pairs, char* out) {
     return HWY_DYNAMIC_DISPATCH(DecodeHexImpl)(text, pairs, out);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::size_t kShortestConvertedLine = 2;
 
-bool IsTrimmedByte(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsTrimmedByte(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string_view TrimControlAndBlanks(std::string_view line) {
     std::size_t first = 0;

@@ -21,7 +21,8 @@ constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
 std::string Normalized(std::string_view name) {
     std::string out;
     for (char c : name) {
-        if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return out;
 }
@@ -31,9 +32,13 @@ bool NamesUtf8(std::string_view name) {
     return n == "UTF8" || n == "ANSIX341968" || n == "ASCII" || n == "USASCII" || n.empty();
 }
 
-std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+std::uint8_t Byte(char c) {
+    return static_cast<std::uint8_t>(c);
+}
 
-bool IsContinuation(char c) { return (Byte(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+    return (Byte(c) & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at the start of `text`, or 0 when it
 // does not start with one.
@@ -47,12 +52,12 @@ std::size_t ValidUtf8SequenceLength(std::string_view text) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) minSecond = 0xA0;   // no overlong forms
-        if (lead == 0xED) maxSecond = 0x9F;   // no surrogates
+        if (lead == 0xE0) minSecond = 0xA0;  // no overlong forms
+        if (lead == 0xED) maxSecond = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         if (lead == 0xF0) minSecond = 0x90;
-        if (lead == 0xF4) maxSecond = 0x8F;   // nothing above U+10FFFF
+        if (lead == 0xF4) maxSecond = 0x8F;  // nothing above U+10FFFF
     } else {
         return 0;
     }
@@ -93,7 +98,8 @@ std::string Utf8Of(char32_t cp) {
 class Iconv {
 public:
     Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no conversion from " + from + " to " + to);
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("no conversion from " + from + " to " + to);
     }
     ~Iconv() { iconv_close(cd_); }
     Iconv(const Iconv&) = delete;
@@ -117,7 +123,8 @@ Outcome ConvertPiece(iconv_t cd, std::string_view in, CodePage::Unit& unit) {
     char* dst = unit.bytes.data();
     std::size_t dstLeft = unit.bytes.size();
     const std::size_t result = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    if (result == static_cast<std::size_t>(-1)) return errno == EINVAL ? Outcome::kIncomplete : Outcome::kInvalid;
+    if (result == static_cast<std::size_t>(-1))
+        return errno == EINVAL ? Outcome::kIncomplete : Outcome::kInvalid;
     if (srcLeft != 0 || dstLeft == unit.bytes.size()) return Outcome::kInvalid;
     unit.size = static_cast<std::uint8_t>(unit.bytes.size() - dstLeft);
     return Outcome::kConverted;
@@ -125,7 +132,9 @@ Outcome ConvertPiece(iconv_t cd, std::string_view in, CodePage::Unit& unit) {
 
 }  // namespace
 
-CodePage CodePage::ForCurrentLocale() { return CodePage(nl_langinfo(CODESET)); }
+CodePage CodePage::ForCurrentLocale() {
+    return CodePage(nl_langinfo(CODESET));
+}
 
 CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8(name_)) {
     if (isUtf8_) {
@@ -136,7 +145,9 @@ CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8
     const Iconv decoder("UTF-8", name_);
     for (std::size_t b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
-        if (ConvertPiece(decoder.get(), std::string_view(&byte, 1), tables->single[b]) != Outcome::kIncomplete) continue;
+        if (ConvertPiece(decoder.get(), std::string_view(&byte, 1), tables->single[b]) !=
+            Outcome::kIncomplete)
+            continue;
         tables->lead[b] = true;
         tables->pairs.resize(std::max(tables->pairs.size(), 256 * (b + 1)));
         for (std::size_t t = 0; t < 256; ++t) {

@@ -2,18 +2,17 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QFont>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-
 #include <functional>
 
+#include "byte_text_edit_accessible.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
-#include "byte_text_edit_accessible.h"
 #include "ui/control_pictures.h"
 
 namespace hexlines {
@@ -29,11 +28,13 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     // The editor's own accessible object counts characters from the start of
     // the text on every update, which stalls typing in a large text.
     ByteTextEditAccessible::install();
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { ByteTextEditAccessible::notifyCaretMoved(this); });
+    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this,
+            [this] { ByteTextEditAccessible::notifyCaretMoved(this); });
     // Plain text needs no style bytes: without them a large text takes half
     // the memory and loads faster.
-    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL,
-                                        static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE | SC_DOCUMENTOPTION_TEXT_LARGE));
+    const long document =
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL,
+                      static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE | SC_DOCUMENTOPTION_TEXT_LARGE));
     SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     SendScintilla(SCI_SETCODEPAGE, SC_CP_UTF8);
@@ -47,7 +48,8 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     SendScintilla(SCI_SETSCROLLWIDTH, 1);
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
-    for (unsigned long margin = 0; margin < kMargins; ++margin) SendScintilla(SCI_SETMARGINWIDTHN, margin, 0L);
+    for (unsigned long margin = 0; margin < kMargins; ++margin)
+        SendScintilla(SCI_SETMARGINWIDTHN, margin, 0L);
     SendScintilla(SCI_SETMARGINLEFT, 0UL, static_cast<long>(kTextIndent));
     SendScintilla(SCI_USEPOPUP, 0L);
     // Pasting goes through paste(), which is much cheaper on large texts.
@@ -63,7 +65,8 @@ void ByteTextEdit::applyFont(const QFont& font) {
     const QByteArray family = font.family().toUtf8();
     SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, family.constData());
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 72.0 / 96.0;
-    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, static_cast<long>(points * static_cast<double>(SC_FONT_SIZE_MULTIPLIER)));
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT,
+                  static_cast<long>(points * static_cast<double>(SC_FONT_SIZE_MULTIPLIER)));
     SendScintilla(SCI_STYLECLEARALL);
 }
 
@@ -75,11 +78,17 @@ void ByteTextEdit::modify(Edit edit) {
     if (readOnly) SendScintilla(SCI_SETREADONLY, 1L);
 }
 
-std::string_view ByteTextEdit::bytes(std::string& storage) const { return codePage_->ToBytes(utf8Text(), storage); }
+std::string_view ByteTextEdit::bytes(std::string& storage) const {
+    return codePage_->ToBytes(utf8Text(), storage);
+}
 
-void ByteTextEdit::setBytes(std::string bytes) { setUtf8Text(WithControlPictures(codePage_->ToText(std::move(bytes)))); }
+void ByteTextEdit::setBytes(std::string bytes) {
+    setUtf8Text(WithControlPictures(codePage_->ToText(std::move(bytes))));
+}
 
-bool ByteTextEdit::isEmpty() const { return SendScintilla(SCI_GETLENGTH) == 0; }
+bool ByteTextEdit::isEmpty() const {
+    return SendScintilla(SCI_GETLENGTH) == 0;
+}
 
 void ByteTextEdit::clear() {
     modify([this] {
@@ -93,9 +102,13 @@ void ByteTextEdit::setUndoEnabled(bool enabled) {
     SendScintilla(SCI_EMPTYUNDOBUFFER);
 }
 
-void ByteTextEdit::setReadOnly(bool readOnly) { SendScintilla(SCI_SETREADONLY, readOnly ? 1L : 0L); }
+void ByteTextEdit::setReadOnly(bool readOnly) {
+    SendScintilla(SCI_SETREADONLY, readOnly ? 1L : 0L);
+}
 
-bool ByteTextEdit::isReadOnly() const { return SendScintilla(SCI_GETREADONLY) != 0; }
+bool ByteTextEdit::isReadOnly() const {
+    return SendScintilla(SCI_GETREADONLY) != 0;
+}
 
 // The pictures of control bytes drawn as the editor draws control
 // characters: a blob holding the byte's short name.
@@ -129,16 +142,25 @@ void ByteTextEdit::setUtf8Text(std::string_view text) {
 }
 
 long ByteTextEdit::selectionStartLine() const {
-    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONSTART)));
+    return SendScintilla(SCI_LINEFROMPOSITION,
+                         static_cast<unsigned long>(SendScintilla(SCI_GETSELECTIONSTART)));
 }
 
-void ByteTextEdit::selectAll() { SendScintilla(SCI_SELECTALL); }
+void ByteTextEdit::selectAll() {
+    SendScintilla(SCI_SELECTALL);
+}
 
-void ByteTextEdit::goToLine(long line) { SendScintilla(SCI_GOTOLINE, static_cast<unsigned long>(line)); }
+void ByteTextEdit::goToLine(long line) {
+    SendScintilla(SCI_GOTOLINE, static_cast<unsigned long>(line));
+}
 
-void ByteTextEdit::moveCursorToEnd() { SendScintilla(SCI_DOCUMENTEND); }
+void ByteTextEdit::moveCursorToEnd() {
+    SendScintilla(SCI_DOCUMENTEND);
+}
 
-long ByteTextEdit::lineCount() const { return SendScintilla(SCI_GETLINECOUNT); }
+long ByteTextEdit::lineCount() const {
+    return SendScintilla(SCI_GETLINECOUNT);
+}
 
 long ByteTextEdit::cursorLine() const {
     return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(SendScintilla(SCI_GETCURRENTPOS)));
@@ -156,9 +178,13 @@ QPoint ByteTextEdit::pointAt(long line, long column) const {
     return {static_cast<int>(x) + 1, static_cast<int>(y) + lineHeight() / 2};
 }
 
-int ByteTextEdit::lineHeight() const { return static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL)); }
+int ByteTextEdit::lineHeight() const {
+    return static_cast<int>(SendScintilla(SCI_TEXTHEIGHT, 0UL));
+}
 
-void ByteTextEdit::setHorizontalOffset(int pixels) { SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(pixels)); }
+void ByteTextEdit::setHorizontalOffset(int pixels) {
+    SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(pixels));
+}
 
 void ByteTextEdit::paste() {
     if (isReadOnly()) return;
@@ -183,7 +209,8 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void ByteTextEdit::mousePressEvent(QMouseEvent* event) {
-    leftPressedInside_ = event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
+    leftPressedInside_ =
+        event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
     QsciScintillaBase::mousePressEvent(event);
 }
 
@@ -212,7 +239,8 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
         action->setEnabled(enabled);
     };
     auto add = [&](const QString& text, QKeySequence::StandardKey key, unsigned int message, bool enabled) {
-        addAction(text, key, [this, message] { SendScintilla(message); }, enabled);
+        addAction(
+            text, key, [this, message] { SendScintilla(message); }, enabled);
     };
     if (editable) {
         add(tr("&Undo"), QKeySequence::Undo, SCI_UNDO, SendScintilla(SCI_CANUNDO) != 0);
@@ -221,8 +249,9 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     add(tr("&Copy"), QKeySequence::Copy, SCI_COPY, hasSelection);
     if (editable) {
-        addAction(tr("&Paste"), QKeySequence::Paste, [this] { paste(); },
-                  !QGuiApplication::clipboard()->text().isEmpty());
+        addAction(
+            tr("&Paste"), QKeySequence::Paste, [this] { paste(); },
+            !QGuiApplication::clipboard()->text().isEmpty());
         add(tr("&Delete"), QKeySequence::Delete, SCI_CLEAR, hasSelection);
     }
     menu.addSeparator();

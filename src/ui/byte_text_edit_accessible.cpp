@@ -16,7 +16,8 @@ QAccessibleInterface* createAccessible(const QString& className, QObject* object
 
 }  // namespace
 
-ByteTextEditAccessible::ByteTextEditAccessible(ByteTextEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+ByteTextEditAccessible::ByteTextEditAccessible(ByteTextEdit* edit)
+    : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
 void ByteTextEditAccessible::install() {
     static const bool installed = [] {
@@ -34,7 +35,9 @@ void ByteTextEditAccessible::notifyCaretMoved(ByteTextEdit* edit) {
     QAccessible::updateAccessibility(&event);
 }
 
-ByteTextEdit* ByteTextEditAccessible::edit() const { return static_cast<ByteTextEdit*>(widget()); }
+ByteTextEdit* ByteTextEditAccessible::edit() const {
+    return static_cast<ByteTextEdit*>(widget());
+}
 
 long ByteTextEditAccessible::send(unsigned int message, unsigned long wParam, long lParam) const {
     return edit()->SendScintilla(message, wParam, lParam);
@@ -68,21 +71,23 @@ void ByteTextEditAccessible::ensureLineIndex() const {
 
 int ByteTextEditAccessible::lineStartOffset(long line) const {
     ensureLineIndex();
-    return static_cast<int>(send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+    return static_cast<int>(send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
+                                 static_cast<unsigned long>(line),
                                  QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
 }
 
 int ByteTextEditAccessible::offsetOfPosition(long position) const {
     const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
     const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return lineStartOffset(line) +
-           static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS, static_cast<unsigned long>(lineStart), position));
+    return lineStartOffset(line) + static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS,
+                                                         static_cast<unsigned long>(lineStart), position));
 }
 
 long ByteTextEditAccessible::positionOfOffset(int offset) const {
     ensureLineIndex();
-    const long line = send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(std::max(offset, 0)),
-                           QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
+    const long line =
+        send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(std::max(offset, 0)),
+             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
     const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(lineStart),
                 std::max(offset, 0) - lineStartOffset(line));
@@ -95,20 +100,29 @@ void ByteTextEditAccessible::selection(int selectionIndex, int* startOffset, int
     *endOffset = offsetOfPosition(send(QsciScintillaBase::SCI_GETSELECTIONEND));
 }
 
-int ByteTextEditAccessible::selectionCount() const { return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0 ? 0 : 1; }
+int ByteTextEditAccessible::selectionCount() const {
+    return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0 ? 0 : 1;
+}
 
-void ByteTextEditAccessible::addSelection(int startOffset, int endOffset) { setSelection(0, startOffset, endOffset); }
+void ByteTextEditAccessible::addSelection(int startOffset, int endOffset) {
+    setSelection(0, startOffset, endOffset);
+}
 
 void ByteTextEditAccessible::removeSelection(int selectionIndex) {
-    if (selectionIndex == 0) send(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(send(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    if (selectionIndex == 0)
+        send(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+             static_cast<unsigned long>(send(QsciScintillaBase::SCI_GETCURRENTPOS)));
 }
 
 void ByteTextEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex != 0) return;
-    send(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(positionOfOffset(startOffset)), positionOfOffset(endOffset));
+    send(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(positionOfOffset(startOffset)),
+         positionOfOffset(endOffset));
 }
 
-int ByteTextEditAccessible::cursorPosition() const { return offsetOfPosition(send(QsciScintillaBase::SCI_GETCURRENTPOS)); }
+int ByteTextEditAccessible::cursorPosition() const {
+    return offsetOfPosition(send(QsciScintillaBase::SCI_GETCURRENTPOS));
+}
 
 void ByteTextEditAccessible::setCursorPosition(int position) {
     send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(positionOfOffset(position)));
@@ -121,18 +135,22 @@ QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     return QString::fromUtf8(edit()->utf8Text().substr(start, end - start));
 }
 
-QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                                     int* endOffset) const {
+QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const {
     if (boundaryType != QAccessible::LineBoundary) {
         return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     }
-    const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(positionOfOffset(offset)));
+    const long line =
+        send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(positionOfOffset(offset)));
     *startOffset = lineStartOffset(line);
-    *endOffset = line + 1 < send(QsciScintillaBase::SCI_GETLINECOUNT) ? lineStartOffset(line + 1) : characterCount();
+    *endOffset =
+        line + 1 < send(QsciScintillaBase::SCI_GETLINECOUNT) ? lineStartOffset(line + 1) : characterCount();
     return text(*startOffset, *endOffset);
 }
 
-int ByteTextEditAccessible::characterCount() const { return offsetOfPosition(send(QsciScintillaBase::SCI_GETLENGTH)); }
+int ByteTextEditAccessible::characterCount() const {
+    return offsetOfPosition(send(QsciScintillaBase::SCI_GETLENGTH));
+}
 
 QRect ByteTextEditAccessible::characterRect(int offset) const {
     const long position = positionOfOffset(offset);
@@ -147,11 +165,13 @@ QRect ByteTextEditAccessible::characterRect(int offset) const {
 
 int ByteTextEditAccessible::offsetAtPoint(const QPoint& point) const {
     const QPoint local = edit()->viewport()->mapFromGlobal(point);
-    return offsetOfPosition(send(QsciScintillaBase::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(local.x()), local.y()));
+    return offsetOfPosition(
+        send(QsciScintillaBase::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(local.x()), local.y()));
 }
 
 void ByteTextEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
-    send(QsciScintillaBase::SCI_SCROLLRANGE, static_cast<unsigned long>(positionOfOffset(endIndex)), positionOfOffset(startIndex));
+    send(QsciScintillaBase::SCI_SCROLLRANGE, static_cast<unsigned long>(positionOfOffset(endIndex)),
+         positionOfOffset(startIndex));
 }
 
 QString ByteTextEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

@@ -10,7 +10,9 @@
 namespace hexlines {
 namespace {
 
-std::uint8_t Byte(char c) { return static_cast<std::uint8_t>(c); }
+std::uint8_t Byte(char c) {
+    return static_cast<std::uint8_t>(c);
+}
 
 constexpr std::array<std::uint8_t, 256> MakePlainBytes() {
     std::array<std::uint8_t, 256> plain{};
@@ -97,13 +99,15 @@ std::string WithControlPictures(std::string text) {
 
 std::string ControlPicture(unsigned char byte) {
     const std::uint32_t word = kPictureWords[byte];
-    return {static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF), static_cast<char>(word >> 16)};
+    return {static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF),
+            static_cast<char>(word >> 16)};
 }
 
 const char* ControlMnemonic(unsigned char byte) {
-    static constexpr const char* kNames[] = {
-        "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF", "VT", "FF", "CR", "SO", "SI",
-        "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
+    static constexpr const char* kNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                             "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                             "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                             "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
     return byte < 0x20 ? kNames[byte] : "DEL";
 }
 

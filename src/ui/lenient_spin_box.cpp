@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QProxyStyle>
-
 #include <algorithm>
 
 namespace hexlines {
@@ -38,7 +37,9 @@ int LenientSpinBox::valueOf(const QString& text) const {
     return ok ? std::clamp(value, minimum(), maximum()) : minimum();
 }
 
-int LenientSpinBox::readValue() const { return valueOf(text()); }
+int LenientSpinBox::readValue() const {
+    return valueOf(text());
+}
 
 QValidator::State LenientSpinBox::validate(QString& text, int&) const {
     const QString trimmed = text.trimmed();
@@ -49,6 +50,8 @@ QValidator::State LenientSpinBox::validate(QString& text, int&) const {
     return value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
-void LenientSpinBox::fixup(QString& text) const { text = QString::number(valueOf(text)); }
+void LenientSpinBox::fixup(QString& text) const {
+    text = QString::number(valueOf(text));
+}
 
 }  // namespace hexlines

@@ -1,5 +1,4 @@
 #include <QApplication>
-
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,9 @@ bool hasEnv(const char* name) {
 }
 
 // Qt aborts when it cannot reach a display; tell the user plainly instead.
-bool displayAvailable() { return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY"); }
+bool displayAvailable() {
+    return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY");
+}
 
 }  // namespace
 
@@ -27,10 +28,11 @@ int main(int argc, char** argv) {
     if (!displayAvailable()) {
         const std::string path = argv[0];
         const std::string module = path.substr(path.find_last_of('/') + 1);
-        std::fputs(hexlines::StartupFailureText("Exception", module, nullptr,
-                                                "Cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set")
-                       .c_str(),
-                   stderr);
+        std::fputs(
+            hexlines::StartupFailureText("Exception", module, nullptr,
+                                         "Cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set")
+                .c_str(),
+            stderr);
         return 1;
     }
     QApplication application(argc, argv);

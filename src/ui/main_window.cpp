@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-
 #include <exception>
 #include <optional>
 #include <string>
@@ -37,8 +36,9 @@ constexpr int kFontPixelHeight = 13;
 constexpr char kPreferredFace[] = "NanumGothicCoding";
 
 QFont windowFont() {
-    QFont font = QFontDatabase::families().contains(kPreferredFace) ? QFont(kPreferredFace)
-                                                                    : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = QFontDatabase::families().contains(kPreferredFace)
+                     ? QFont(kPreferredFace)
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(kFontPixelHeight);
     return font;
 }
@@ -187,7 +187,8 @@ void MainWindow::runCommand(const Command& command) {
 void MainWindow::reportFailure(const std::string& message) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     // The message quotes input bytes, so it is shown as the areas show them.
-    QString text = QString::fromStdString(WithControlPictures(codePage_->ToText(MessageWithFullStop(message))));
+    QString text =
+        QString::fromStdString(WithControlPictures(codePage_->ToText(MessageWithFullStop(message))));
     text.replace("\r\n", "\n");
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     QApplication::activeWindow());
@@ -195,8 +196,12 @@ void MainWindow::reportFailure(const std::string& message) {
     box.exec();
 }
 
-void MainWindow::showInputLine() { showLineOfSelection(inputEdit_, inputLineLabel_); }
+void MainWindow::showInputLine() {
+    showLineOfSelection(inputEdit_, inputLineLabel_);
+}
 
-void MainWindow::showOutputLine() { showLineOfSelection(outputEdit_, outputLineLabel_); }
+void MainWindow::showOutputLine() {
+    showLineOfSelection(outputEdit_, outputLineLabel_);
+}
 
 }  // namespace hexlines

@@ -8,7 +8,8 @@ namespace hexlines {
 
 std::string ApplicationTitle(std::string_view executablePath) {
     std::string_view name = executablePath;
-    if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+    if (const auto slash = name.find_last_of('/'); slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
     name = name.substr(0, name.find('.'));
     std::string title(name);
     for (std::size_t i = 1; i < title.size(); ++i) {
@@ -17,8 +18,8 @@ std::string ApplicationTitle(std::string_view executablePath) {
     return title;
 }
 
-std::string StartupFailureText(std::string_view className, std::string_view moduleName,
-                               const void* address, std::string_view message) {
+std::string StartupFailureText(std::string_view className, std::string_view moduleName, const void* address,
+                               std::string_view message) {
     char addressText[2 * sizeof(void*) + 1];
     std::snprintf(addressText, sizeof addressText, "%0*llX", static_cast<int>(2 * sizeof(void*)),
                   static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));

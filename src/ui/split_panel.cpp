@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -48,9 +47,13 @@ void SplitPanel::setTopHeight(int height) {
     dock();
 }
 
-int SplitPanel::topHeight() const { return top_->height(); }
+int SplitPanel::topHeight() const {
+    return top_->height();
+}
 
-int SplitPanel::maxTopHeight() const { return height() - kBottomReserve; }
+int SplitPanel::maxTopHeight() const {
+    return height() - kBottomReserve;
+}
 
 void SplitPanel::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);

@@ -12,7 +12,8 @@
 namespace hexlines {
 
 void setApplicationIdentity(const QString& executablePath) {
-    QCoreApplication::setApplicationName(QString::fromStdString(ApplicationTitle(executablePath.toStdString())));
+    QCoreApplication::setApplicationName(
+        QString::fromStdString(ApplicationTitle(executablePath.toStdString())));
     QGuiApplication::setWindowIcon(QIcon(":/hexlines/hexlines.png"));
 }
 
@@ -32,11 +33,12 @@ void showStartupFailure(const std::exception& failure) {
     const auto* own = dynamic_cast<const Error*>(&failure);
     const std::string text =
         StartupFailureText(own != nullptr ? own->ReportedClassName() : "Exception",
-                           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(), nullptr,
-                           own != nullptr ? own->Message() : failure.what());
-    QMessageBox box(QMessageBox::Critical, "Application Error",
-                    QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"),
-                    QMessageBox::Ok);
+                           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
+                           nullptr, own != nullptr ? own->Message() : failure.what());
+    QMessageBox box(
+        QMessageBox::Critical, "Application Error",
+        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"),
+        QMessageBox::Ok);
     box.exec();
 }
 

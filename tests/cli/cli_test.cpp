@@ -2,7 +2,6 @@
 // and what comes out on both streams with the exit status.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,8 +31,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class CliTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
-                                 ("hexlines-cli-test-" + std::to_string(::getpid()));
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("hexlines-cli-test-" + std::to_string(::getpid()));
     void SetUp() override { std::filesystem::create_directories(dir_); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -47,7 +46,11 @@ protected:
 };
 
 TEST_F(CliTest, ConvertsEachLineOfStandardInput) {
-    struct Case { std::string args; std::string input; std::string out; };
+    struct Case {
+        std::string args;
+        std::string input;
+        std::string out;
+    };
     const Case cases[] = {
         {"to-hex", "abc\r\nde\n\nx", "616263\n6465\n\n\n"},
         {"to-hex", "", ""},
@@ -76,8 +79,16 @@ TEST_F(CliTest, ConversionFailureWritesTheLinesBeforeItAndNamesTheLine) {
 
 TEST_F(CliTest, UsageErrorsGiveOneLineAndStatusTwo) {
     const char* const cases[] = {
-        "", "bogus", "to-hex --bogus", "from-hex --start", "from-hex --start 1.5", "from-hex --start 99999999999",
-        "to-hex --start 2", "to-hex a b", "to-hex /no/such/file", "to-hex /",
+        "",
+        "bogus",
+        "to-hex --bogus",
+        "from-hex --start",
+        "from-hex --start 1.5",
+        "from-hex --start 99999999999",
+        "to-hex --start 2",
+        "to-hex a b",
+        "to-hex /no/such/file",
+        "to-hex /",
     };
     for (const char* args : cases) {
         const CliRun run = RunCli(args, "41\n");
@@ -101,7 +112,10 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
 }
 
 TEST_F(CliTest, InputThatCannotBeReadNamesTheFileAndTheReason) {
-    struct Case { std::string args; std::string err; };
+    struct Case {
+        std::string args;
+        std::string err;
+    };
     const Case cases[] = {
         {"to-hex /no/such/file", "hexlines-cli: cannot open '/no/such/file': No such file or directory\n"},
         {"from-hex /", "hexlines-cli: cannot read '/': Is a directory\n"},
@@ -133,8 +147,9 @@ TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {
 
 TEST_F(CliTest, AClosedPipeEndsQuietly) {
     std::ofstream(dir_ / "many", std::ios::binary) << std::string(20 << 20, 'a');
-    const std::string command = "set -o pipefail; " + std::string(HEXLINES_CLI) + " to-hex " + (dir_ / "many").string() +
-                                " 2> " + (dir_ / "err").string() + " | head -c 10 > /dev/null";
+    const std::string command = "set -o pipefail; " + std::string(HEXLINES_CLI) + " to-hex " +
+                                (dir_ / "many").string() + " 2> " + (dir_ / "err").string() +
+                                " | head -c 10 > /dev/null";
     const int raw = std::system(("bash -c '" + command + "'").c_str());
     // The writer ends by SIGPIPE, which the shell reports as 128 + 13.
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 141);

@@ -29,7 +29,10 @@ Lines SplitInChunks(const std::string& stream, const std::vector<std::size_t>& c
 }
 
 TEST(LineSplitter, EndsLinesAtLfWithAnOptionalCr) {
-    struct Case { std::string stream; Lines lines; };
+    struct Case {
+        std::string stream;
+        Lines lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"abc", {"abc"}},
@@ -43,7 +46,8 @@ TEST(LineSplitter, EndsLinesAtLfWithAnOptionalCr) {
         {"\0\n\0"s, {"\0"s, "\0"s}},
     };
     for (const auto& c : cases) {
-        for (std::size_t chunk : {1u, 2u, 3u, 1000u}) EXPECT_EQ(SplitInChunks(c.stream, {chunk}), c.lines) << chunk;
+        for (std::size_t chunk : {1u, 2u, 3u, 1000u})
+            EXPECT_EQ(SplitInChunks(c.stream, {chunk}), c.lines) << chunk;
     }
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 using namespace std::string_literals;
 
-bool Contains(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+bool Contains(std::string_view set, char c) {
+    return set.find(c) != std::string_view::npos;
+}
 
 // The message the decoder throws for `text`, or "" when it does not throw.
 std::string DecodeFailure(const std::string& text) {
@@ -51,12 +53,14 @@ TEST(IsHexText, AcceptsOnlyUpperCaseDigitsAndLowerX) {
 }
 
 TEST(IsHexText, LengthAndPlacementRules) {
-    struct Case { std::string text; bool accepted; };
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"", false},     {"A", false},    {"ABC", false},   {"4142", true},
-        {"0x41", true},  {"x0", true},    {"41x2", true},   {"4a", false},
-        {"0X41", false}, {"41 2", false}, {"41G2", false},  {"0x", true},
-        {"4142 ", false}, {"xx", true},
+        {"", false},     {"A", false},   {"ABC", false},   {"4142", true},  {"0x41", true},
+        {"x0", true},    {"41x2", true}, {"4a", false},    {"0X41", false}, {"41 2", false},
+        {"41G2", false}, {"0x", true},   {"4142 ", false}, {"xx", true},
     };
     for (const auto& c : cases) EXPECT_EQ(IsHexText(c.text), c.accepted) << '"' << c.text << '"';
 }
@@ -78,24 +82,32 @@ TEST(HexToString, ReadsPairsOfEitherCaseAndRejectsEveryOtherByte) {
 }
 
 TEST(HexToString, PrefixOddLengthAndZeroBytes) {
-    struct Case { std::string text; std::string bytes; };
+    struct Case {
+        std::string text;
+        std::string bytes;
+    };
     const Case cases[] = {
-        {"616263", "abc"}, {"0x4142", "AB"}, {"0x", ""},   {"", ""},
-        {"00", "\0"s},     {"414", "A"},     {"6a", "j"},  {"0x0", ""},
-        {"x", ""},         {"0x41g", "A"},   {"FF80", "\xFF\x80"},
+        {"616263", "abc"}, {"0x4142", "AB"}, {"0x", ""}, {"", ""},       {"00", "\0"s},        {"414", "A"},
+        {"6a", "j"},       {"0x0", ""},      {"x", ""},  {"0x41g", "A"}, {"FF80", "\xFF\x80"},
     };
     for (const auto& c : cases) EXPECT_EQ(HexToString(c.text), c.bytes) << '"' << c.text << '"';
 }
 
 TEST(HexToString, FailsAtTheFirstBadPairAndDeliversNothing) {
-    struct Case { std::string text; std::string message; };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
     const Case cases[] = {
         {"0X41", "'$0X' is not a valid integer value"},
         {"41x2", "'$x2' is not a valid integer value"},
         {"0x0x41", "'$0x' is not a valid integer value"},
         {"4x", "'$4x' is not a valid integer value"},
         {"41 2zz", "'$ 2' is not a valid integer value"},
-        {"41\0"s "2", "'$\0"s "2' is not a valid integer value"},
+        {"41\0"s
+         "2",
+         "'$\0"s
+         "2' is not a valid integer value"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeFailure(c.text), c.message) << '"' << c.text << '"';
 }

@@ -96,7 +96,8 @@ TEST(HexKernels, EveryByteValueAtEveryPositionOfAVector) {
 TEST(HexKernels, DecodeStopsAtTheFirstBadPairOfAnyBlock) {
     ForEachTarget([] {
         std::string text(2 * 3 * kWidestVector, 'f');
-        for (const std::size_t bad : {std::size_t{0}, std::size_t{1}, kWidestVector - 1, kWidestVector + 5, 3 * kWidestVector - 1}) {
+        for (const std::size_t bad :
+             {std::size_t{0}, std::size_t{1}, kWidestVector - 1, kWidestVector + 5, 3 * kWidestVector - 1}) {
             std::string copy = text;
             copy[2 * bad + 1] = 'g';
             if (2 * (bad + 1) < copy.size()) copy[2 * (bad + 1)] = 'x';  // a later bad pair must not matter

@@ -33,12 +33,15 @@ std::string FromHexArea(const std::string& input, std::int32_t start = 1) {
 }
 
 TEST(StringLinesToHex, OneResultLinePerInputLine) {
-    struct Case { std::string input; std::string output; };
+    struct Case {
+        std::string input;
+        std::string output;
+    };
     const Case cases[] = {
         {"", ""},
         {"abc", "616263\r\n"},
         {"a\r\n\r\n a\r\nabc\r\n", "\r\n\r\n2061\r\n616263\r\n"},
-        {"\t\x01\r\n", "0901\r\n"},  // nothing is trimmed
+        {"\t\x01\r\n", "0901\r\n"},     // nothing is trimmed
         {"a\rb\nc", "610D620A63\r\n"},  // lone CR and LF are line content
         {"\0\0"s, "0000\r\n"},
     };
@@ -53,38 +56,58 @@ TEST(StringLinesToHex, ReadsLongLinesWhole) {
 }
 
 TEST(HexLinesToString, TrimsChecksAndDecodesEachLine) {
-    struct Case { std::string input; std::string output; };
+    struct Case {
+        std::string input;
+        std::string output;
+    };
     const Case cases[] = {
         {"", ""},
         {"616263", "abc\r\n"},
         {"  616263  ", "abc\r\n"},
-        {"\t\x01" "616263\x1F \x0B", "abc\r\n"},
+        {"\t\x01"
+         "616263\x1F \x0B",
+         "abc\r\n"},
         {"0x6162", "ab\r\n"},
         {"6\r\n\r\n     ", "\r\n\r\n\r\n"},
         {"616", "-- Error --:616\r\n"},
         {"6a", "-- Error --:6a\r\n"},
         {"61 62", "-- Error --:61 62\r\n"},
         {"  zz  ", "-- Error --:zz\r\n"},
-        {"\x7F" "41", "-- Error --:\x7F" "41\r\n"},  // 127 is not trimmed
-        {"41\xA0", "-- Error --:41\xA0\r\n"},       // nor are bytes above 127
-        {"0x\r\n41", "\r\n" "A\r\n"},
+        {"\x7F"
+         "41",
+         "-- Error --:\x7F"
+         "41\r\n"},                            // 127 is not trimmed
+        {"41\xA0", "-- Error --:41\xA0\r\n"},  // nor are bytes above 127
+        {"0x\r\n41",
+         "\r\n"
+         "A\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(FromHexArea(c.input), c.output) << '"' << c.input << '"';
 }
 
 TEST(HexLinesToString, CutsTheTrimmedLineAtTheStartValue) {
-    struct Case { std::string input; std::int32_t start; std::string output; };
+    struct Case {
+        std::string input;
+        std::int32_t start;
+        std::string output;
+    };
     const Case cases[] = {
-        {"41424344", 1, "ABCD"},     {"41424344", 3, "BCD"},
+        {"41424344", 1, "ABCD"},
+        {"41424344", 3, "BCD"},
         {"41424344", 2, "-- Error --:1424344"},
-        {"41424344", 7, "D"},        {"41424344", 8, "ABCD"},
-        {"41424344", 9, "ABCD"},     {"41424344", 1024, "ABCD"},
-        {"41424344", 0, "ABCD"},     {"41424344", -5, "ABCD"},
-        {"41424344", INT_MIN, "ABCD"}, {"41424344", INT_MAX, "ABCD"},
-        {"41", 2, "A"},              {"41", 3, "A"},
-        {"  41424344", 3, "BCD"},    // the cut comes after trimming
-        {"0x4142", 3, "AB"},         // a cut can remove a prefix ...
-        {"410x42", 3, "B"},          // ... or create one
+        {"41424344", 7, "D"},
+        {"41424344", 8, "ABCD"},
+        {"41424344", 9, "ABCD"},
+        {"41424344", 1024, "ABCD"},
+        {"41424344", 0, "ABCD"},
+        {"41424344", -5, "ABCD"},
+        {"41424344", INT_MIN, "ABCD"},
+        {"41424344", INT_MAX, "ABCD"},
+        {"41", 2, "A"},
+        {"41", 3, "A"},
+        {"  41424344", 3, "BCD"},               // the cut comes after trimming
+        {"0x4142", 3, "AB"},                    // a cut can remove a prefix ...
+        {"410x42", 3, "B"},                     // ... or create one
         {"4142434", 7, "-- Error --:4142434"},  // start equal to the length cuts nothing
         {"zz41", 3, "A"},
     };

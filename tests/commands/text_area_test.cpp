@@ -13,7 +13,10 @@ using namespace std::string_view_literals;
 using Lines = std::vector<std::string_view>;
 
 TEST(SplitAreaLines, BreaksOnlyAtCrLfAndDropsAnEmptyLastPiece) {
-    struct Case { std::string text; Lines lines; };
+    struct Case {
+        std::string text;
+        Lines lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"abc", {"abc"}},
@@ -29,15 +32,16 @@ TEST(SplitAreaLines, BreaksOnlyAtCrLfAndDropsAnEmptyLastPiece) {
 }
 
 TEST(AppendAreaLine, AddsALineBehindABreakOrABreakBeforeTheLine) {
-    struct Case { std::string text; std::string line; std::string result; };
+    struct Case {
+        std::string text;
+        std::string line;
+        std::string result;
+    };
     const Case cases[] = {
-        {"", "abc", "abc\r\n"},
-        {"", "", "\r\n"},
-        {"x\r\n", "abc", "x\r\nabc\r\n"},
-        {"x", "abc", "x\r\nabc"},
-        {"", "A\0B"s, "A\0B\r\n"s},   // a zero byte keeps the rest of the line
-        {"", "\0A"s, "\0A\r\n"s},
-        {"", "A\r\nB", "A\r\nB\r\n"},
+        {"", "abc", "abc\r\n"},           {"", "", "\r\n"},
+        {"x\r\n", "abc", "x\r\nabc\r\n"}, {"x", "abc", "x\r\nabc"},
+        {"", "A\0B"s, "A\0B\r\n"s},  // a zero byte keeps the rest of the line
+        {"", "\0A"s, "\0A\r\n"s},         {"", "A\r\nB", "A\r\nB\r\n"},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -47,9 +51,12 @@ TEST(AppendAreaLine, AddsALineBehindABreakOrABreakBeforeTheLine) {
 }
 
 TEST(WithCrLfBreaks, TurnsLoneCrAndLfIntoCrLf) {
-    struct Case { std::string text; std::string result; };
+    struct Case {
+        std::string text;
+        std::string result;
+    };
     const Case cases[] = {
-        {"", ""},           {"abc", "abc"},         {"a\r\nb", "a\r\nb"},   {"a\nb", "a\r\nb"},
+        {"", ""},           {"abc", "abc"},       {"a\r\nb", "a\r\nb"},   {"a\nb", "a\r\nb"},
         {"a\rb", "a\r\nb"}, {"\n\r", "\r\n\r\n"}, {"\r\r\n", "\r\n\r\n"}, {"x\n", "x\r\n"},
         {"\r", "\r\n"},     {"\0\n"s, "\0\r\n"s},
     };

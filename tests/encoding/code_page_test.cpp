@@ -21,7 +21,9 @@ TEST(CodePage, PlainAsciiLocaleIsTakenAsUtf8) {
 TEST(CodePageText, Utf8KeepsEveryByteAsItIs) {
     const CodePage utf8("UTF-8");
     // control bytes, a character, invalid bytes (drawn as hex blobs)
-    for (const std::string& bytes : {"A\0B\r\n\n\r\x1B\x7F"s, "\xED\x95\x9C"s, "\xFF\xC3" "A"s}) {
+    for (const std::string& bytes : {"A\0B\r\n\n\r\x1B\x7F"s, "\xED\x95\x9C"s,
+                                     "\xFF\xC3"
+                                     "A"s}) {
         EXPECT_EQ(utf8.ToText(bytes), bytes);
     }
 }
@@ -40,11 +42,16 @@ TEST(CodePageText, EveryByteValueLeavesAMark) {
 
 TEST(CodePageText, Cp949DecodesAndMarksEachInvalidByte) {
     const CodePage cp949("CP949");
-    struct Case { std::string bytes; std::string display; };
+    struct Case {
+        std::string bytes;
+        std::string display;
+    };
     const Case cases[] = {
         {"\xC7\xD1\x8C\x63", "\xED\x95\x9C\xEB\x98\xA0"},  // two Hangul syllables
-        {"A\xC7", "A" + kReplacement},                       // a lone lead byte at the end
-        {"\xC7" "A", kReplacement + "A"},                    // the byte behind stays
+        {"A\xC7", "A" + kReplacement},                     // a lone lead byte at the end
+        {"\xC7"
+         "A",
+         kReplacement + "A"},  // the byte behind stays
         {"\xC7\x00"s, kReplacement + "\0"s},
         {"\xFF\xFF", kReplacement + kReplacement},
         // an unmapped pair: each of its bytes is marked, and the pair behind
@@ -56,11 +63,18 @@ TEST(CodePageText, Cp949DecodesAndMarksEachInvalidByte) {
 }
 
 TEST(CodePageBytes, CharactersTheCodePageLacksBecomeQuestionMarks) {
-    struct Case { const char* codePage; std::string text; std::string bytes; };
+    struct Case {
+        const char* codePage;
+        std::string text;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"UTF-8", "\xED\x95\x9C\xF0\x9F\x98\x80", "\xED\x95\x9C\xF0\x9F\x98\x80"},
         {"CP949", "\xED\x95\x9C\xEB\x98\xA0", "\xC7\xD1\x8C\x63"},
-        {"CP949", "a\xF0\x9F\x98\x80" "b", "a?b"},
+        {"CP949",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         "a?b"},
         {"EUC-KR", "\xED\x95\x9C\xEB\x98\xA0", "\xC7\xD1?"},
         {"CP949", "line\r\nnext", "line\r\nnext"},
     };

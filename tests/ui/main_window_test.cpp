@@ -1,3 +1,5 @@
+#include "ui/main_window.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +11,6 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QtTest>
-
 #include <clocale>
 #include <functional>
 #include <memory>
@@ -19,7 +20,6 @@
 #include "codec/errors.h"
 #include "ui/byte_text_edit.h"
 #include "ui/lenient_spin_box.h"
-#include "ui/main_window.h"
 #include "ui/startup.h"
 
 using namespace hexlines;
@@ -52,7 +52,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             if (auto* widget = qobject_cast<T*>(watched)) {
-                QMetaObject::invokeMethod(widget, [this, widget] { answer_(widget); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    widget, [this, widget] { answer_(widget); }, Qt::QueuedConnection);
             }
         }
         return false;
@@ -158,13 +159,19 @@ private slots:
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
-            QVERIFY2(focus == next || focus->parentWidget() == next, qPrintable(focus->metaObject()->className()));
+            QVERIFY2(focus == next || focus->parentWidget() == next,
+                     qPrintable(focus->metaObject()->className()));
         }
         QVERIFY(inputEdit()->isEmpty());  // Tab typed no tab
     }
 
     void commandsConvertTheInputIntoTheOutput() {
-        struct Case { QPushButton* button; std::string input; int start; std::string output; };
+        struct Case {
+            QPushButton* button;
+            std::string input;
+            int start;
+            std::string output;
+        };
         const Case cases[] = {
             {toHexButton(), "abc\r\na\r\n\r\n a", 1, "616263\r\n\r\n\r\n2061\r\n"},
             {toTextButton(), "  616263  \r\n6a\r\n0x4142", 1, "abc\r\n-- Error --:6a\r\nAB\r\n"},
@@ -221,8 +228,13 @@ private slots:
     }
 
     void startFieldHoldsItsBoundsAndCountsUnreadableTextAsOne() {
-        struct Case { const char* typed; int read; const char* shownAfterFocusLeaves; };
-        const Case cases[] = {{"5", 5, "5"}, {"2000", 1024, "1024"}, {"0", 1, "1"}, {"-", 1, "1"}, {"", 1, "1"}};
+        struct Case {
+            const char* typed;
+            int read;
+            const char* shownAfterFocusLeaves;
+        };
+        const Case cases[] = {
+            {"5", 5, "5"}, {"2000", 1024, "1024"}, {"0", 1, "1"}, {"-", 1, "1"}, {"", 1, "1"}};
         for (const auto& c : cases) {
             startSpinBox()->setFocus();
             startSpinBox()->selectAll();
@@ -331,7 +343,10 @@ private slots:
     void splitterDragResizesTheInputWithinItsLimits() {
         const int maxHeight = editorPanel()->height() - 33;
         QCOMPARE(maxHeight, 492);
-        struct Case { int dy; int height; };
+        struct Case {
+            int dy;
+            int height;
+        };
         const Case cases[] = {{50, 298}, {-200, 98}, {-67, 31}, {-1, 0}, {40, 40}, {1000, 492}, {-462, 0}};
         for (const auto& c : cases) {
             const QPoint start(100, 1);
@@ -365,7 +380,10 @@ private slots:
     }
 
     void textAreasOfferTheUsualContextMenu() {
-        struct Case { ByteTextEdit* edit; QStringList actions; };
+        struct Case {
+            ByteTextEdit* edit;
+            QStringList actions;
+        };
         const Case cases[] = {
             {inputEdit(), {"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}},
             {outputEdit(), {"&Copy", "Select &All"}},
@@ -411,11 +429,17 @@ private slots:
     }
 
     void screenReadersTellTheControlsApart() {
-        struct Case { QWidget* widget; QString name; };
+        struct Case {
+            QWidget* widget;
+            QString name;
+        };
         const Case cases[] = {
-            {inputEdit(), "Input"},           {outputEdit(), "Output"},
-            {startSpinBox(), "Start"},        {inputLineLabel(), "Input line"},
-            {outputLineLabel(), "Output line"}, {toHexButton(), "String -> Hex"},
+            {inputEdit(), "Input"},
+            {outputEdit(), "Output"},
+            {startSpinBox(), "Start"},
+            {inputLineLabel(), "Input line"},
+            {outputLineLabel(), "Output line"},
+            {toHexButton(), "String -> Hex"},
         };
         for (const auto& c : cases) {
             QCOMPARE(QAccessible::queryAccessibleInterface(c.widget)->text(QAccessible::Name), c.name);
@@ -439,7 +463,10 @@ class StartupTest : public QObject {
 
 private slots:
     void aFailureWhileCreatingTheWindowReportsAndExitsWithOne() {
-        struct Case { std::function<void()> fail; QString text; };
+        struct Case {
+            std::function<void()> fail;
+            QString text;
+        };
         const Case cases[] = {
             {[] { throw std::runtime_error("no memory"); },
              "Exception Exception in module main_window_tests at 0000000000000000.\nno memory.\n"},
@@ -469,7 +496,8 @@ private slots:
     }
 
     void codePageCp949ConvertsHangulBothWays() {
-        if (std::setlocale(LC_ALL, "ko_KR.CP949") == nullptr) QSKIP("the ko_KR.CP949 locale is not generated");
+        if (std::setlocale(LC_ALL, "ko_KR.CP949") == nullptr)
+            QSKIP("the ko_KR.CP949 locale is not generated");
         MainWindow window;
         window.show();
         auto* input = window.findChild<ByteTextEdit*>("Memo1");

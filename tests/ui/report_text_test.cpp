@@ -6,11 +6,17 @@ namespace hexlines {
 namespace {
 
 TEST(ApplicationTitle, FileNameBeforeTheFirstDotWithTheRestLowerCased) {
-    struct Case { const char* path; const char* title; };
+    struct Case {
+        const char* path;
+        const char* title;
+    };
     const Case cases[] = {
-        {"/opt/tools/MyConv.beta.exe", "Myconv"}, {"TOOL.EXE", "Tool"},
-        {"/usr/bin/hexlines", "hexlines"},        {"./heXLines", "hexlines"},
-        {"/a.b/RUN.sh", "Run"},                   {"x", "x"},
+        {"/opt/tools/MyConv.beta.exe", "Myconv"},
+        {"TOOL.EXE", "Tool"},
+        {"/usr/bin/hexlines", "hexlines"},
+        {"./heXLines", "hexlines"},
+        {"/a.b/RUN.sh", "Run"},
+        {"x", "x"},
     };
     for (const auto& c : cases) EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
 }

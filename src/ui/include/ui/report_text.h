@@ -12,7 +12,7 @@ namespace hexlines {
 std::string ApplicationTitle(std::string_view executablePath);
 
 // The text of the box shown when the program fails before its window runs.
-std::string StartupFailureText(std::string_view className, std::string_view moduleName,
-                               const void* address, std::string_view message);
+std::string StartupFailureText(std::string_view className, std::string_view moduleName, const void* address,
+                               std::string_view message);
 
 }  // namespace hexlines

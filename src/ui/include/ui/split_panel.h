@@ -42,7 +42,6 @@ public:
     // The top height a drag that moved the pointer by `dy` gives.
     static int draggedHeight(int startHeight, int dy, int maxHeight);
 
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
