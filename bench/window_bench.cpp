@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QtTest>
 #include <algorithm>
 #include <chrono>

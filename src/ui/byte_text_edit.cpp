@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStringEncoder>
 #include <functional>
 
 #include "byte_text_edit_accessible.h"
@@ -20,6 +21,16 @@ namespace {
 
 constexpr unsigned long kMargins = 5;
 constexpr int kTextIndent = 2;
+
+// Straight into a std::string, whose large buffers get huge pages (Qt's own
+// byte arrays do not), without a QByteArray in between.
+std::string utf8Of(const QString& text) {
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    std::string utf8(static_cast<std::size_t>(encoder.requiredSpace(text.size())), '\0');
+    char* const end = encoder.appendToBuffer(utf8.data(), text);
+    utf8.resize(static_cast<std::size_t>(end - utf8.data()));
+    return utf8;
+}
 
 }  // namespace
 
@@ -190,7 +201,7 @@ void ByteTextEdit::paste() {
     if (isReadOnly()) return;
     // One conversion and at most one line-break pass, and room made once,
     // instead of the several copies the editor's own paste makes.
-    const std::string text = WithCrLfBreaks(QGuiApplication::clipboard()->text().toStdString());
+    const std::string text = WithCrLfBreaks(utf8Of(QGuiApplication::clipboard()->text()));
     SendScintilla(SCI_BEGINUNDOACTION);
     SendScintilla(SCI_REPLACESEL, 0UL, "");
     SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH)) + text.size() + 1);
