@@ -30,8 +30,8 @@ void CheckToHex(const AreaInputLines& input) {
     StringLinesToHex(input, output);
     Check(output.lines.size() == input.Count());
     for (std::size_t i = 0; i < input.Count(); ++i) {
-        const std::string_view line = input.Get(i);
-        Check(line.size() < 2 ? output.lines[i].empty() : HexToString(output.lines[i]) == line);
+        Check(output.lines[i].size() == 2 * input.Get(i).size());
+        Check(HexToString(output.lines[i]) == input.Get(i));
     }
 }
 

@@ -7,7 +7,8 @@
 namespace hexlines {
 namespace {
 
-constexpr std::size_t kShortestConvertedLine = 2;
+// "Hex -> String" gives an empty line for a text shorter than one pair.
+constexpr std::size_t kShortestDecodedText = 2;
 
 bool IsTrimmedByte(char c) {
     return static_cast<unsigned char>(c) <= 32;
@@ -34,9 +35,8 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output) {
     std::string hex;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view line = input.Get(i);
         hex.clear();
-        if (line.size() >= kShortestConvertedLine) AppendHexEncoded(line, hex);
+        AppendHexEncoded(input.Get(i), hex);
         output.Append(hex);
     }
 }
@@ -47,7 +47,7 @@ void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLine
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view text = TrimAndCut(input.Get(i), start);
         result.clear();
-        if (text.size() >= kShortestConvertedLine) {
+        if (text.size() >= kShortestDecodedText) {
             if (IsHexText(text)) {
                 AppendHexDecoded(text, result);
             } else {

@@ -189,9 +189,9 @@ std::string CodePage::ToBytes(std::string_view utf8) const {
     return bytes;
 }
 
-std::string CodePage::ToText(std::string bytes) const {
+std::string_view CodePage::ToText(std::string_view bytes, std::string& decoded) const {
     if (isUtf8_) return bytes;
-    std::string decoded;
+    decoded.clear();
     decoded.reserve(bytes.size() * 3 / 2);
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t b = Byte(bytes[i]);
@@ -210,6 +210,11 @@ std::string CodePage::ToText(std::string bytes) const {
         }
     }
     return decoded;
+}
+
+std::string CodePage::ToText(std::string_view bytes) const {
+    std::string decoded;
+    return std::string(ToText(bytes, decoded));
 }
 
 }  // namespace hexlines

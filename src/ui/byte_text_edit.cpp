@@ -93,8 +93,9 @@ std::string_view ByteTextEdit::bytes(std::string& storage) const {
     return codePage_->ToBytes(utf8Text(), storage);
 }
 
-void ByteTextEdit::setBytes(std::string bytes) {
-    setUtf8Text(WithControlPictures(codePage_->ToText(std::move(bytes))));
+void ByteTextEdit::setBytes(std::string_view bytes) {
+    std::string decoded, shown;
+    setUtf8Text(WithControlPictures(codePage_->ToText(bytes, decoded), shown));
 }
 
 bool ByteTextEdit::isEmpty() const {
@@ -267,6 +268,10 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu.addSeparator();
     add(tr("Select &All"), QKeySequence::SelectAll, SCI_SELECTALL, SendScintilla(SCI_GETLENGTH) > 0);
+    if (!actions().isEmpty()) {
+        menu.addSeparator();
+        menu.addActions(actions());
+    }
     menu.exec(event->globalPos());
 }
 

@@ -80,7 +80,7 @@ constexpr auto kPictureWords = MakePictureWords();
 
 }  // namespace
 
-std::string WithControlPictures(std::string text) {
+std::string_view WithControlPictures(std::string_view text, std::string& storage) {
     if (FindPictureByte(text, 0) == text.size()) return text;
     // Room for the worst case, every byte a three-byte picture; pages that
     // are never written cost nothing, so this is cheaper than counting first.
@@ -94,7 +94,8 @@ std::string WithControlPictures(std::string text) {
         std::memcpy(dest, &word, sizeof word);
         dest += 3 - 2 * (plainMask & 1U);
     }
-    return std::string(room.get(), dest);
+    storage.assign(room.get(), dest);
+    return storage;
 }
 
 std::string ControlPicture(unsigned char byte) {

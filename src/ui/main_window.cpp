@@ -1,15 +1,20 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShowEvent>
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "codec/errors.h"
 #include "commands/line_commands.h"
@@ -17,6 +22,7 @@
 #include "encoding/code_page.h"
 #include "ui/byte_text_edit.h"
 #include "ui/control_pictures.h"
+#include "ui/error_box.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/split_panel.h"
 
@@ -66,6 +72,22 @@ void setLineCaption(QLabel* label, const QString& caption) {
     label->adjustSize();
     label->move(kLineLabelRight - label->width(), label->y());
 }
+
+// The busy cursor from its creation until restore() or its end, whichever
+// comes first.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { restore(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void restore() {
+        if (std::exchange(busy_, false)) QApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool busy_ = true;
+};
 
 void showLineOfSelection(const ByteTextEdit* edit, QLabel* label) {
     setLineCaption(label, QString::number(edit->selectionStartLine() + 1));
@@ -124,6 +146,13 @@ MainWindow::MainWindow(QWidget* parent)
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
+    saveOutputAction_ = new QAction(tr("Save Output &As…"), this);
+    saveOutputAction_->setObjectName("saveOutputAction");
+    saveOutputAction_->setShortcut(QKeySequence::Save);
+    saveOutputAction_->setEnabled(false);
+    outputEdit_->addAction(saveOutputAction_);  // its context menu, and the shortcut anywhere in the window
+    connect(saveOutputAction_, &QAction::triggered, this, &MainWindow::saveOutput);
+
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
     connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
@@ -147,6 +176,8 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::clearOnFirstShow() {
     inputEdit_->clear();
     outputEdit_->clear();
+    result_.clear();
+    saveOutputAction_->setEnabled(false);
     outputEdit_->setReadOnly(true);
     setLineCaption(inputLineLabel_, "");
     setLineCaption(outputLineLabel_, "");
@@ -164,14 +195,14 @@ void MainWindow::convertToText() {
 }
 
 void MainWindow::runCommand(const Command& command) {
+    BusyCursor busy;
     std::string converted;
     const std::string_view input = inputEdit_->bytes(converted);
     const AreaInputLines lines(input);
-    std::string output;
+    AreaOutputLines outputLines(result_);
     // Room for the longer result of either command, so the text is never
     // moved while it grows; pages never written cost nothing.
-    output.reserve(2 * input.size() + 12 * lines.Count() + 2);
-    AreaOutputLines outputLines(output);
+    result_.reserve(2 * input.size() + 12 * lines.Count() + 2);
     std::optional<std::string> failure;
     try {
         command(lines, outputLines);
@@ -180,19 +211,43 @@ void MainWindow::runCommand(const Command& command) {
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    outputEdit_->setBytes(std::move(output));  // the lines written before a failure stay
+    outputEdit_->setBytes(result_);  // the lines written before a failure stay
+    saveOutputAction_->setEnabled(!result_.empty());
+    busy.restore();
     if (failure) reportFailure(*failure);
 }
 
 void MainWindow::reportFailure(const std::string& message) {
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     // The message quotes input bytes, so it is shown as the areas show them.
-    QString text =
-        QString::fromStdString(WithControlPictures(codePage_->ToText(MessageWithFullStop(message))));
-    text.replace("\r\n", "\n");
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    std::string decoded, shown;
+    const std::string fullMessage = MessageWithFullStop(message);
+    const std::string_view text = WithControlPictures(codePage_->ToText(fullMessage, decoded), shown);
+    ErrorBox box(QCoreApplication::applicationName(),
+                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"),
+                 QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void MainWindow::saveOutput() {
+    if (result_.empty()) return;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Output As"), saveFolder_);
+    if (path.isEmpty()) return;
+    saveFolder_ = QFileInfo(path).absolutePath();
+    // Written beside the target and renamed over it only when complete, so
+    // a failure leaves an existing file as it was.
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       file.write(result_.data(), static_cast<qint64>(result_.size())) ==
+                           static_cast<qint64>(result_.size()) &&
+                       file.commit();
+    if (!saved) reportSaveFailure(path, file.errorString());
+}
+
+void MainWindow::reportSaveFailure(const QString& path, const QString& reason) {
+    ErrorBox box(QCoreApplication::applicationName(),
+                 tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason), this);
     box.exec();
 }
 

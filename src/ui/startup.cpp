@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMessageBox>
 #include <QWidget>
 
 #include "codec/errors.h"
+#include "ui/error_box.h"
 #include "ui/report_text.h"
 
 namespace hexlines {
@@ -35,10 +35,9 @@ void showStartupFailure(const std::exception& failure) {
         StartupFailureText(own != nullptr ? own->ReportedClassName() : "Exception",
                            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(),
                            nullptr, own != nullptr ? own->Message() : failure.what());
-    QMessageBox box(
-        QMessageBox::Critical, "Application Error",
-        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"),
-        QMessageBox::Ok);
+    ErrorBox box(
+        "Application Error",
+        QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"));
     box.exec();
 }
 

@@ -52,7 +52,10 @@ TEST_F(CliTest, ConvertsEachLineOfStandardInput) {
         std::string out;
     };
     const Case cases[] = {
-        {"to-hex", "abc\r\nde\n\nx", "616263\n6465\n\n\n"},
+        {"to-hex", "abc\r\nde\n\nx", "616263\n6465\n\n78\n"},
+        {"to-hex", "f\nfo\nfoo\nfoob\nfooba\nfoobar\n",
+         "66\n666F\n666F6F\n666F6F62\n666F6F6261\n666F6F626172\n"},
+        {"from-hex", "6\n 6 \n66\n", "\n\nf\n"},
         {"to-hex", "", ""},
         {"to-hex -", " a\n", "2061\n"},
         {"from-hex", "  616263  \n6a\n0x4142", "abc\n-- Error --:6a\nAB\n"},

@@ -40,12 +40,19 @@ TEST(StringLinesToHex, OneResultLinePerInputLine) {
     const Case cases[] = {
         {"", ""},
         {"abc", "616263\r\n"},
-        {"a\r\n\r\n a\r\nabc\r\n", "\r\n\r\n2061\r\n616263\r\n"},
+        {"a\r\n\r\n a\r\nabc\r\n", "61\r\n\r\n2061\r\n616263\r\n"},
         {"\t\x01\r\n", "0901\r\n"},     // nothing is trimmed
         {"a\rb\nc", "610D620A63\r\n"},  // lone CR and LF are line content
         {"\0\0"s, "0000\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(ToHexArea(c.input), c.output) << '"' << c.input << '"';
+}
+
+TEST(StringLinesToHex, GivesTheStandardBase16Vectors) {
+    // RFC 4648, section 10, one vector a line: a single byte converts too.
+    EXPECT_EQ(ToHexArea("\r\nf\r\nfo\r\nfoo\r\nfoob\r\nfooba\r\nfoobar"),
+              "\r\n66\r\n666F\r\n666F6F\r\n666F6F62\r\n666F6F6261\r\n666F6F626172\r\n");
+    EXPECT_EQ(ToHexArea("\t\r\n\0"s), "09\r\n00\r\n");
 }
 
 TEST(StringLinesToHex, ReadsLongLinesWhole) {

@@ -35,7 +35,10 @@ TEST(ControlPictures, ControlBytesBecomePicturesAndCrLfStaysABreak) {
          "A"},
         {"0123456789abcdef\x01", "0123456789abcdef\xE2\x90\x81"},  // past the eight-byte scan
     };
-    for (const auto& c : cases) EXPECT_EQ(WithControlPictures(c.text), c.shown) << c.text;
+    for (const auto& c : cases) {
+        std::string storage;
+        EXPECT_EQ(WithControlPictures(c.text, storage), c.shown) << c.text;
+    }
 }
 
 TEST(ControlPictures, NamesAndPicturesOfTheControlBytes) {

@@ -1,15 +1,21 @@
 #include "ui/main_window.h"
 
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
 #include <functional>
@@ -36,6 +42,9 @@ struct BoxSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QAbstractButton*>::size_type buttons = 0;
     bool applicationModal = false;
+    bool textSelectable = false;
+    bool busyCursor = false;
+    QString copied;  // what the copy shortcut put on the clipboard
 };
 
 // Runs `answer` on every widget of type T as it is shown, from the event
@@ -73,10 +82,70 @@ BoxSeen answerBoxesDuring(const std::function<void()>& action) {
         seen.icon = box->icon();
         seen.buttons = box->buttons().size();
         seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        seen.textSelectable = box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        seen.busyCursor = QApplication::overrideCursor() != nullptr;
+        QApplication::clipboard()->clear();
+        QApplication::setActiveWindow(box);  // as the user has it, with the focus on its button
+        QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        seen.copied = QApplication::clipboard()->text();
         box->accept();
     });
     action();
     return seen;
+}
+
+struct SaveDialogSeen {
+    int count = 0;
+    QString folder;
+};
+
+// Answers every file dialog that opens while `action` runs with `path`.
+SaveDialogSeen answerSaveDialogsDuring(const QString& path, const std::function<void()>& action) {
+    SaveDialogSeen seen;
+    const AnswerOnShow<QFileDialog> answer([&](QFileDialog* dialog) {
+        ++seen.count;
+        seen.folder = dialog->directory().path();
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    action();
+    return seen;
+}
+
+std::string readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return "<cannot read " + path.toStdString() + ">";
+    return file.readAll().toStdString();
+}
+
+void writeFile(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// What hexlines-cli writes for `input`.
+std::string runCli(const QString& command, const std::string& input) {
+    QProcess cli;
+    cli.start(HEXLINES_CLI, {command});
+    cli.write(input.data(), static_cast<qint64>(input.size()));
+    cli.closeWriteChannel();
+    cli.waitForFinished();
+    return cli.readAllStandardOutput().toStdString();
+}
+
+// A folder that takes no new files: by its permissions, or, for root, whom
+// permissions do not stop, by the immutable attribute.
+bool makeReadOnly(const QString& folder) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    if (::geteuid() != 0) return true;
+    return QProcess::execute("chattr", {"+i", folder}) == 0;
+}
+
+void makeWritable(const QString& folder) {
+    if (::geteuid() == 0) QProcess::execute("chattr", {"-i", folder});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace
@@ -103,6 +172,13 @@ private:
     QWidget* splitter() const { return child<QWidget>("Splitter1"); }
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
+    QAction* saveOutputAction() const { return child<QAction>("saveOutputAction"); }
+    std::unique_ptr<QTemporaryDir> folderHolder_;
+    QString folderPath() const { return folderHolder_->path(); }
+    QString inFolder(const QString& name) const { return folderHolder_->filePath(name); }
+
+    void pressSaveShortcut() { QTest::keyClick(toHexButton(), Qt::Key_S, Qt::ControlModifier); }
+
     static std::string textOf(const ByteTextEdit* edit) {
         std::string storage;
         return std::string(edit->bytes(storage));
@@ -122,12 +198,17 @@ private:
 private slots:
     void init() {
         setApplicationIdentity("/usr/bin/hexlines");
+        folderHolder_ = std::make_unique<QTemporaryDir>();
         window_ = std::make_unique<MainWindow>();
         window_->show();
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
-    void cleanup() { window_.reset(); }
+    void cleanup() {
+        window_.reset();
+        makeWritable(folderPath());
+        folderHolder_.reset();
+    }
 
     void showsTheDesignedWindowInItsInitialState() {
         QCOMPARE(window_->objectName(), QString("Form1"));
@@ -173,7 +254,7 @@ private slots:
             std::string output;
         };
         const Case cases[] = {
-            {toHexButton(), "abc\r\na\r\n\r\n a", 1, "616263\r\n\r\n\r\n2061\r\n"},
+            {toHexButton(), "abc\r\na\r\n\r\n a", 1, "616263\r\n61\r\n\r\n2061\r\n"},
             {toTextButton(), "  616263  \r\n6a\r\n0x4142", 1, "abc\r\n-- Error --:6a\r\nAB\r\n"},
             {toTextButton(), "41424344\r\n  41424344", 3, "BCD\r\nBCD\r\n"},
             {toTextButton(), "410042\r\n4\r\n42", 1, "A" + kNulPicture + "B\r\n\r\nB\r\n"},
@@ -220,8 +301,18 @@ private slots:
             QCOMPARE(box.icon, QMessageBox::Critical);
             QCOMPARE(box.buttons, 1);
             QVERIFY(box.applicationModal);
+            QVERIFY(box.textSelectable);
+            QVERIFY(!box.busyCursor);
+            QCOMPARE(box.copied, QString("---------------------------\n"
+                                         "hexlines\n"
+                                         "---------------------------\n"
+                                         "'$4x' is not a valid integer value.\n"
+                                         "---------------------------\n"
+                                         "OK   \n"
+                                         "---------------------------\n"));
             QCOMPARE(output(), "A\r\n"s);
         }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
         setInput("4142");
         click(toTextButton());
         QCOMPARE(output(), "AB\r\n"s);
@@ -386,7 +477,7 @@ private slots:
         };
         const Case cases[] = {
             {inputEdit(), {"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}},
-            {outputEdit(), {"&Copy", "Select &All"}},
+            {outputEdit(), {"&Copy", "Select &All", "Save Output &As…"}},
         };
         for (const auto& c : cases) {
             QStringList seen;
@@ -447,6 +538,53 @@ private slots:
         QCOMPARE(child<QLabel>("Label3")->buddy(), startSpinBox());
     }
 
+    void savedOutputHoldsTheResultBytesExactly() {
+        QVERIFY(!saveOutputAction()->isEnabled());  // nothing to save yet
+        // Results holding 00, FF, CR LF, a lone CR and a lone LF; as the CLI
+        // writes them, each ended by LF instead of CR LF.
+        setInput("4100FF0D0A42\r\n0D410A\r\n43");
+        click(toTextButton());
+        QVERIFY(saveOutputAction()->isEnabled());
+        const QString path = inFolder("out.bin");
+        const SaveDialogSeen dialog = answerSaveDialogsDuring(path, [&] { pressSaveShortcut(); });
+        QCOMPARE(dialog.count, 1);
+        QCOMPARE(readFile(path), "A\0\xFF\r\nB\r\n\rA\n\r\nC\r\n"s);
+        QCOMPARE(runCli("from-hex", "4100FF0D0A42\r\n0D410A\r\n43"), "A\0\xFF\r\nB\n\rA\n\nC\n"s);
+
+        // The dialog opens where the last file went; the context menu saves too.
+        const QString again = inFolder("again.bin");
+        const SaveDialogSeen second = answerSaveDialogsDuring(again, [&] { saveOutputAction()->trigger(); });
+        QCOMPARE(second.folder, folderPath());
+        QCOMPARE(readFile(again), readFile(path));
+
+        setInput("4x");
+        answerBoxesDuring([&] { click(toTextButton()); });
+        QVERIFY(!saveOutputAction()->isEnabled());  // the run left no output
+    }
+
+    void aFailedSaveShowsABoxAndLeavesTheOldFile() {
+        setInput("4142");
+        click(toTextButton());
+        const QString target = inFolder("kept.bin");
+        writeFile(target, "old");
+        const QString missingFolder = inFolder("gone/out.bin");
+        QVERIFY(makeReadOnly(folderPath()));
+        for (const QString& path : {target, missingFolder}) {
+            BoxSeen box;
+            answerSaveDialogsDuring(path,
+                                    [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
+            QCOMPARE(box.count, 1);
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QVERIFY2(
+                box.text.startsWith("Cannot save \"" + path + "\": ") && box.text.size() > path.size() + 17,
+                qPrintable(box.text));
+        }
+        makeWritable(folderPath());
+        QCOMPARE(readFile(target), "old"s);
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files),
+                 QStringList{"kept.bin"});  // no temporary file left
+    }
+
     void enlargingTheWindowGivesTheHeightToTheOutput() {
         window_->resize(window_->width() + 100, window_->height() + 100);
         QCOMPARE(inputEdit()->height(), 248);
@@ -487,6 +625,9 @@ private slots:
             QCOMPARE(box.title, QString("Application Error"));
             QCOMPARE(box.text, c.text);
             QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.copied,
+                     "---------------------------\nApplication Error\n---------------------------\n" +
+                         c.text + "\n---------------------------\nOK   \n---------------------------\n");
         }
     }
 

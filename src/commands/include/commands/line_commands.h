@@ -9,8 +9,8 @@ namespace hexlines {
 
 inline constexpr std::string_view kErrorLinePrefix = "-- Error --:";
 
-// "String -> Hex": one line of hexadecimal text per input line; a line
-// shorter than 2 bytes gives an empty line.
+// "String -> Hex": one line of hexadecimal text per input line, two digits
+// for every byte (a line of one byte too); an empty line gives an empty line.
 void StringLinesToHex(const InputLineList& input, OutputLineList& output);
 
 // "Hex -> String": trims bytes 0..32 from both ends of each line, keeps it from

@@ -43,8 +43,10 @@ public:
     // behind it may start a character. Other code pages are read as single-
     // or double-byte: a character of three or more bytes (rare, in EUC-JP or
     // GB18030) shows as marks. Control bytes pass through unchanged.
-    // Taken by value: under UTF-8 the text comes back without a copy.
-    std::string ToText(std::string bytes) const;
+    // Under UTF-8 the result is `bytes` itself; otherwise it is made in
+    // `storage`, which the result views.
+    std::string_view ToText(std::string_view bytes, std::string& storage) const;
+    std::string ToText(std::string_view bytes) const;
 
 private:
     // What each byte and byte pair of an 8-bit or double-byte code page

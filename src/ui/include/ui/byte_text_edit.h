@@ -16,7 +16,8 @@ class CodePage;
 // text as bytes in a code page, breaks lines with CR LF only (typed and
 // pasted breaks are converted; a lone CR or LF is line content), shows
 // control bytes as named marks, does not wrap, and reports a left click
-// released inside its text area.
+// released inside its text area. Actions added to it with addAction() end
+// its context menu.
 class ByteTextEdit : public QsciScintillaBase {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
     // Shows `bytes` as the whole text, each byte visible: control bytes (but
     // tab and the CR LF break) as named marks, bytes that are no character
     // as marks of their own.
-    void setBytes(std::string bytes);
+    void setBytes(std::string_view bytes);
     bool isEmpty() const;
     void clear();
 

@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,9 @@ private:
     void convertToHex();
     void convertToText();
 
+    // Writes the last result's bytes, exactly as the commands made them, to
+    // a file the user chooses.
+    void saveOutput();
     void clearOnFirstShow();
     void showInputLine();
     void showOutputLine();
@@ -47,8 +52,13 @@ private:
     // reported in a message box.
     void runCommand(const Command& command);
     void reportFailure(const std::string& message);
+    void reportSaveFailure(const QString& path, const QString& reason);
 
     std::shared_ptr<const CodePage> codePage_;
+    // The output area's text as bytes: what the last command wrote.
+    std::string result_;
+    // Where the save dialog opens; remembered for this run only.
+    QString saveFolder_;
     QFrame* commandPanel_;
     SplitPanel* editorPanel_;
     ByteTextEdit* inputEdit_;
@@ -60,6 +70,7 @@ private:
     LenientSpinBox* startSpinBox_;
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
+    QAction* saveOutputAction_;
 };
 
 }  // namespace hexlines
