@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds hexlines with its tests and runs them all: the formatting check, the
 # regular build, the whole suite again under AddressSanitizer +
-# UndefinedBehaviorSanitizer, and a short run of every fuzz target. Installs what it needs on Debian 12.
+# UndefinedBehaviorSanitizer, a short run of every fuzz target, and the
+# Debian package built and checked as a user meets it. Installs what it needs on Debian 12.
 # Usage: scripts/test.sh [--quick]   (--quick: the regular build only)
 # FUZZ_SECONDS sets the length of each fuzz run (default 30).
 set -euo pipefail
@@ -10,7 +11,7 @@ quick=false
 [[ ${1:-} == --quick ]] && quick=true
 source "$root/scripts/packages.sh"
 packages=("${BUILD_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
-$quick || packages+=("${SANITIZE_PACKAGES[@]}")
+$quick || packages+=("${SANITIZE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
 "$root/scripts/ensure-packages.sh" "${packages[@]}"
 "$root/scripts/ensure-test-locales.sh"
 export QT_QPA_PLATFORM=offscreen
@@ -36,3 +37,7 @@ ctest --test-dir "$asan" --output-on-failure -j "$(nproc)"
 
 echo "== fuzz smoke runs"
 "$root/scripts/fuzz.sh" "$asan" "${FUZZ_SECONDS:-30}"
+
+echo "== Debian package"
+"$root/scripts/package.sh"
+bash "$root/tests/packaging/package_test.sh" "$root"/build/package/hexlines_*.deb

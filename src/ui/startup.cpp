@@ -3,18 +3,39 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include "codec/errors.h"
+#include "hexlines_version.h"
+#include "platform/termination.h"
 #include "ui/error_box.h"
 #include "ui/report_text.h"
 
 namespace hexlines {
+namespace {
+
+// A request to end the process (a session ending, Ctrl+C in a terminal)
+// closes the window as the close button does: the program ends with 0.
+void endOnTerminationRequest() {
+    const int descriptor = platform::TerminationRequestDescriptor();
+    if (descriptor < 0) return;
+    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QApplication::closeAllWindows(); });
+}
+
+}  // namespace
 
 void setApplicationIdentity(const QString& executablePath) {
     QCoreApplication::setApplicationName(
         QString::fromStdString(ApplicationTitle(executablePath.toStdString())));
-    QGuiApplication::setWindowIcon(QIcon(":/hexlines/hexlines.png"));
+    QGuiApplication::setApplicationVersion(kHexlinesVersion);
+    // Desktops match the window to its desktop entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(kHexlinesAppId);
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QString(":/icons/%1/%2.png").arg(size).arg(kHexlinesAppId));
+    QGuiApplication::setWindowIcon(icon);
 }
 
 int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow) {
@@ -26,6 +47,7 @@ int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow)
         return 1;
     }
     window->show();
+    endOnTerminationRequest();
     return QApplication::exec();
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace hexlines::platform {
+
+// A descriptor that becomes readable when the process is asked to end
+// (SIGTERM, SIGINT, SIGHUP: a session ending, Ctrl+C in the terminal), so
+// that an event loop can watch it and end the program in order. The first
+// call installs the handlers; -1 where the system has no such signals.
+int TerminationRequestDescriptor();
+
+}  // namespace hexlines::platform

@@ -1,0 +1,7 @@
+#include "platform/termination.h"
+
+namespace hexlines::platform {
+
+int TerminationRequestDescriptor() { return -1; }
+
+}  // namespace hexlines::platform
