@@ -2,6 +2,8 @@
 
 namespace hexlines::platform {
 
-int TerminationRequestDescriptor() { return -1; }
+int TerminationRequestDescriptor() {
+    return -1;
+}
 
 }  // namespace hexlines::platform
