@@ -17,9 +17,7 @@
 
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
-#include "encoding/code_page.h"
 #include "ui/byte_text_edit.h"
-#include "ui/control_pictures.h"
 #include "ui/main_window.h"
 
 using namespace hexlines;
@@ -75,16 +73,20 @@ struct Window {
     Window() { window.show(); }
 };
 
+// Handles pending events and paints the area's view now.
+void Show(ByteTextEdit* area) {
+    QCoreApplication::processEvents();
+    area->viewport()->repaint();
+}
+
 // The steps of one click, timed one by one with the functions the window
-// calls: read the input area, split it into lines, convert, make the display
-// text, and show the result (display text, fill and paint).
+// calls: read the input area, split it into lines, convert, and show the
+// result (the area takes the bytes, indexes the rows and paints the view).
 void PrintStepBreakdown(Window& w, bool toHex) {
-    const CodePage codePage = CodePage::ForCurrentLocale();
-    std::string converted, output;
+    std::string output;
     std::string_view input;
     std::vector<std::string_view> split;
-    std::string display;
-    const double readMs = MedianMs(3, [&] { input = w.input->bytes(converted); });
+    const double readMs = MedianMs(3, [&] { input = w.input->bytes(); });
     const double splitMs = MedianMs(3, [&] { split = SplitAreaLines(input); });
     const LineViews lines(split);
     const double convertMs = MedianMs(3, [&] {
@@ -96,20 +98,42 @@ void PrintStepBreakdown(Window& w, bool toHex) {
         }
     });
     std::vector<std::string> outputs(3, output);  // the window hands its output over without a copy
-    const double displayMs = MedianMs(3, [&] {
-        display = WithControlPictures(codePage.ToText(std::move(outputs.back())));
-        outputs.pop_back();
-    });
-    outputs.assign(3, output);
     const double showMs = MedianMs(3, [&] {
         w.output->setBytes(std::move(outputs.back()));
         outputs.pop_back();
-        QCoreApplication::processEvents();
+        Show(w.output);
     });
-    std::printf(
-        "  steps: read %.1f ms, split %.1f ms, convert %.1f ms, display text %.1f ms, "
-        "show (display text, fill, paint) %.1f ms\n",
-        readMs, splitMs, convertMs, displayMs, showMs);
+    std::printf("  steps: read %.1f ms, split %.1f ms, convert %.1f ms, show %.1f ms\n", readMs, splitMs,
+                convertMs, showMs);
+}
+
+// One long line: pasted into the input and shown, converted and shown,
+// scrolled to its end and back.
+void PrintLongLine(std::size_t bytes, int runs) {
+    Window w;
+    const std::string line(bytes, 'z');
+    const std::string hex(2 * bytes, '7');
+    QApplication::clipboard()->setText(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+    const double pasteMs = MedianMs(runs, [&] {
+        w.input->clear();
+        w.input->paste();
+        Show(w.input);
+    });
+    QApplication::clipboard()->clear();
+    w.input->setBytes(line);
+    Show(w.input);
+    const double clickMs = MedianMs(runs, [&] {
+        QTest::mouseClick(w.toHex, Qt::LeftButton);
+        Show(w.output);
+    });
+    w.output->setFocus();
+    const double scrollMs = MedianMs(runs, [&] {
+        w.output->moveCursorToEnd();
+        Show(w.output);
+        w.output->goToLine(0);
+        Show(w.output);
+    });
+    std::printf("%8zu MB %14.1f %22.1f %22.1f\n", bytes >> 20, pasteMs, clickMs, scrollMs);
 }
 
 }  // namespace
@@ -165,24 +189,12 @@ int main(int argc, char** argv) {
         PrintStepBreakdown(w, toHex);
     }
 
-    // One line of 10 MB: show it converted and scroll to its end.
-    {
-        Window w;
-        const std::string line(10 << 20, 'z');
-        w.input->setBytes(line);
-        QCoreApplication::processEvents();
-        const double clickMs = MedianMs(runs, [&] {
-            QTest::mouseClick(w.toHex, Qt::LeftButton);
-            QCoreApplication::processEvents();
-        });
-        const double scrollMs = MedianMs(runs, [&] {
-            w.output->goToLine(0);
-            QCoreApplication::processEvents();
-            w.output->moveCursorToEnd();
-            QCoreApplication::processEvents();
-        });
-        std::printf("\none line of 10 MB: String -> Hex shown in %.1f ms, scrolled to its end in %.1f ms\n",
-                    clickMs, scrollMs);
+    // Long lines: the paste is of the line's hex (twice its length), the
+    // result of "String -> Hex" is twice the line as well.
+    std::printf("\n%11s %14s %22s %22s\n", "one line of", "paste 2x, ms", "String -> Hex 2x, ms",
+                "to its end and back, ms");
+    for (const std::size_t bytes : {std::size_t{5} << 20, std::size_t{10} << 20, std::size_t{50} << 20}) {
+        PrintLongLine(bytes, runs);
     }
     return 0;
 }

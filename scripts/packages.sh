@@ -1,7 +1,7 @@
 # Debian packages the project needs, by purpose; sourced by the scripts.
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config ca-certificates libhwy-dev)
-GUI_PACKAGES=(qt6-base-dev libgl-dev libqscintilla2-qt6-dev fonts-nanum librsvg2-bin python3)
+GUI_PACKAGES=(qt6-base-dev libgl-dev fonts-nanum librsvg2-bin python3)
 TEST_PACKAGES=(libgtest-dev locales time clang-format git)
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db groff-base bash-completion qt6-qpa-plugins)

@@ -212,6 +212,24 @@ std::string_view CodePage::ToText(std::string_view bytes, std::string& decoded) 
     return decoded;
 }
 
+CodePage::Character CodePage::FirstCharacter(std::string_view bytes) const {
+    if (isUtf8_) {
+        const std::size_t length = ValidUtf8SequenceLength(bytes);
+        if (length == 0) return {Byte(bytes[0]), 1, false};
+        return {CodePoint(bytes, length), static_cast<std::uint8_t>(length), true};
+    }
+    const std::size_t b = Byte(bytes[0]);
+    const Unit* unit = &tables_->single[b];
+    std::uint8_t taken = 1;
+    if (tables_->lead[b] && bytes.size() > 1) {
+        unit = &tables_->pairs[256 * b + std::size_t{Byte(bytes[1])}];
+        taken = 2;
+    }
+    if (unit->size == 0) return {Byte(bytes[0]), 1, false};
+    const std::string_view utf8(unit->bytes.data(), unit->size);
+    return {CodePoint(utf8, ValidUtf8SequenceLength(utf8)), taken, true};
+}
+
 std::string CodePage::ToText(std::string_view bytes) const {
     std::string decoded;
     return std::string(ToText(bytes, decoded));

@@ -1,6 +1,8 @@
 #include "byte_text_edit_accessible.h"
 
+#include <QScrollBar>
 #include <algorithm>
+#include <limits>
 
 #include "ui/byte_text_edit.h"
 
@@ -12,6 +14,10 @@ QAccessibleInterface* createAccessible(const QString& className, QObject* object
         return new ByteTextEditAccessible(static_cast<ByteTextEdit*>(object));
     }
     return nullptr;
+}
+
+int clampedToInt(std::int64_t value) {
+    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -28,10 +34,7 @@ void ByteTextEditAccessible::install() {
 }
 
 void ByteTextEditAccessible::notifyCaretMoved(ByteTextEdit* edit) {
-    if (!QAccessible::isActive()) return;
-    auto* accessible = static_cast<ByteTextEditAccessible*>(QAccessible::queryAccessibleInterface(edit));
-    if (accessible == nullptr) return;
-    QAccessibleTextCursorEvent event(edit, accessible->cursorPosition());
+    QAccessibleTextCursorEvent event(edit, clampedToInt(edit->offsetOf(edit->cursor_)));
     QAccessible::updateAccessibility(&event);
 }
 
@@ -39,8 +42,12 @@ ByteTextEdit* ByteTextEditAccessible::edit() const {
     return static_cast<ByteTextEdit*>(widget());
 }
 
-long ByteTextEditAccessible::send(unsigned int message, unsigned long wParam, long lParam) const {
-    return edit()->SendScintilla(message, wParam, lParam);
+int ByteTextEditAccessible::offsetOf(std::size_t position) const {
+    return clampedToInt(edit()->offsetOf(position));
+}
+
+std::size_t ByteTextEditAccessible::positionOf(int offset) const {
+    return edit()->positionOfOffset(offset);
 }
 
 void* ByteTextEditAccessible::interface_cast(QAccessible::InterfaceType type) {
@@ -57,51 +64,19 @@ QAccessible::State ByteTextEditAccessible::state() const {
 }
 
 QString ByteTextEditAccessible::text(QAccessible::Text kind) const {
-    if (kind == QAccessible::Value) return QString::fromUtf8(edit()->utf8Text());
+    if (kind == QAccessible::Value) return edit()->textOf(0, edit()->buffer_.Size());
     return QAccessibleWidget::text(kind);
-}
-
-void ByteTextEditAccessible::ensureLineIndex() const {
-    // Qt creates this object even when no screen reader listens; the index
-    // costs time on every large edit, so it is made when first asked for.
-    if (lineIndexAllocated_) return;
-    send(QsciScintillaBase::SCI_ALLOCATELINECHARACTERINDEX, QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
-    lineIndexAllocated_ = true;
-}
-
-int ByteTextEditAccessible::lineStartOffset(long line) const {
-    ensureLineIndex();
-    return static_cast<int>(send(QsciScintillaBase::SCI_INDEXPOSITIONFROMLINE,
-                                 static_cast<unsigned long>(line),
-                                 QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16));
-}
-
-int ByteTextEditAccessible::offsetOfPosition(long position) const {
-    const long line = send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-    const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return lineStartOffset(line) + static_cast<int>(send(QsciScintillaBase::SCI_COUNTCODEUNITS,
-                                                         static_cast<unsigned long>(lineStart), position));
-}
-
-long ByteTextEditAccessible::positionOfOffset(int offset) const {
-    ensureLineIndex();
-    const long line =
-        send(QsciScintillaBase::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(std::max(offset, 0)),
-             QsciScintillaBase::SC_LINECHARACTERINDEX_UTF16);
-    const long lineStart = send(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return send(QsciScintillaBase::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(lineStart),
-                std::max(offset, 0) - lineStartOffset(line));
 }
 
 void ByteTextEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || selectionCount() == 0) return;
-    *startOffset = offsetOfPosition(send(QsciScintillaBase::SCI_GETSELECTIONSTART));
-    *endOffset = offsetOfPosition(send(QsciScintillaBase::SCI_GETSELECTIONEND));
+    *startOffset = offsetOf(edit()->selectionStart());
+    *endOffset = offsetOf(edit()->selectionEnd());
 }
 
 int ByteTextEditAccessible::selectionCount() const {
-    return send(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0 ? 0 : 1;
+    return edit()->hasSelection() ? 1 : 0;
 }
 
 void ByteTextEditAccessible::addSelection(int startOffset, int endOffset) {
@@ -109,30 +84,31 @@ void ByteTextEditAccessible::addSelection(int startOffset, int endOffset) {
 }
 
 void ByteTextEditAccessible::removeSelection(int selectionIndex) {
-    if (selectionIndex == 0)
-        send(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-             static_cast<unsigned long>(send(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    if (selectionIndex == 0) edit()->placeCursor(edit()->cursor_, ByteTextEdit::Move::kMoveAnchor);
 }
 
 void ByteTextEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex != 0) return;
-    send(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(positionOfOffset(startOffset)),
-         positionOfOffset(endOffset));
+    edit()->placeCursor(positionOf(startOffset), ByteTextEdit::Move::kMoveAnchor);
+    edit()->placeCursor(positionOf(endOffset), ByteTextEdit::Move::kKeepAnchor);
 }
 
 int ByteTextEditAccessible::cursorPosition() const {
-    return offsetOfPosition(send(QsciScintillaBase::SCI_GETCURRENTPOS));
+    return offsetOf(edit()->cursor_);
 }
 
 void ByteTextEditAccessible::setCursorPosition(int position) {
-    send(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(positionOfOffset(position)));
+    edit()->moveCursor(positionOf(position), ByteTextEdit::Move::kMoveAnchor);
 }
 
 QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
-    const auto start = static_cast<std::size_t>(positionOfOffset(startOffset));
-    const auto end = static_cast<std::size_t>(positionOfOffset(endOffset));
-    if (end <= start) return {};
-    return QString::fromUtf8(edit()->utf8Text().substr(start, end - start));
+    if (endOffset <= startOffset) return {};
+    // Row breaks read as CR LF, so that offsets count them as two.
+    QString text = edit()->textOf(positionOf(startOffset), positionOf(endOffset));
+#ifndef Q_OS_WIN
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+#endif
+    return text;
 }
 
 QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -140,38 +116,37 @@ QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBounda
     if (boundaryType != QAccessible::LineBoundary) {
         return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     }
-    const long line =
-        send(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(positionOfOffset(offset)));
-    *startOffset = lineStartOffset(line);
-    *endOffset =
-        line + 1 < send(QsciScintillaBase::SCI_GETLINECOUNT) ? lineStartOffset(line + 1) : characterCount();
+    const TextBuffer& buffer = edit()->buffer_;
+    const std::size_t row = buffer.RowOf(positionOf(offset));
+    *startOffset = offsetOf(buffer.RowStart(row));
+    *endOffset = row + 1 < buffer.RowCount() ? offsetOf(buffer.RowStart(row + 1)) : characterCount();
     return text(*startOffset, *endOffset);
 }
 
 int ByteTextEditAccessible::characterCount() const {
-    return offsetOfPosition(send(QsciScintillaBase::SCI_GETLENGTH));
+    return clampedToInt(edit()->characterCount());
 }
 
 QRect ByteTextEditAccessible::characterRect(int offset) const {
-    const long position = positionOfOffset(offset);
-    const int x = static_cast<int>(send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position));
-    const int y = static_cast<int>(send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position));
-    const long next = send(QsciScintillaBase::SCI_POSITIONAFTER, static_cast<unsigned long>(position));
-    const int nextX = static_cast<int>(send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, next));
-    const int height = static_cast<int>(send(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
-    const QPoint topLeft = edit()->viewport()->mapToGlobal(QPoint(x, y));
-    return {topLeft, QSize(std::max(1, nextX - x), height)};
+    const TextBuffer& buffer = edit()->buffer_;
+    const std::size_t position = positionOf(offset);
+    const std::size_t row = buffer.RowOf(position);
+    const std::size_t inRow = position - buffer.RowStart(row);
+    const auto x = edit()->xOf(row, inRow);
+    const auto next = edit()->xOf(row, edit()->nextCharacter(position) - buffer.RowStart(row));
+    const QPoint topLeft = edit()->pointAt(static_cast<long>(row), 0) - QPoint(0, edit()->lineHeight() / 2) +
+                           QPoint(static_cast<int>(x / 64) - static_cast<int>(edit()->xOf(row, 0) / 64), 0);
+    return {edit()->viewport()->mapToGlobal(topLeft),
+            QSize(std::max(1, static_cast<int>((next - x) / 64)), edit()->lineHeight())};
 }
 
 int ByteTextEditAccessible::offsetAtPoint(const QPoint& point) const {
-    const QPoint local = edit()->viewport()->mapFromGlobal(point);
-    return offsetOfPosition(
-        send(QsciScintillaBase::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(local.x()), local.y()));
+    return offsetOf(edit()->positionAt(edit()->viewport()->mapFromGlobal(point)));
 }
 
 void ByteTextEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
-    send(QsciScintillaBase::SCI_SCROLLRANGE, static_cast<unsigned long>(positionOfOffset(endIndex)),
-         positionOfOffset(startIndex));
+    edit()->moveCursor(positionOf(endIndex), ByteTextEdit::Move::kMoveAnchor);
+    edit()->moveCursor(positionOf(startIndex), ByteTextEdit::Move::kKeepAnchor);
 }
 
 QString ByteTextEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {

@@ -6,9 +6,11 @@ namespace hexlines {
 
 class ByteTextEdit;
 
-// What screen readers see of a text area: its text, caret, selection and lines,
-// with character offsets worked out from the editor's per-line index, so
-// that no update has to count characters from the start of a large text.
+// What screen readers see of a text area: its text, caret, selection,
+// character rectangles and lines, in characters (UTF-16 code units of the
+// text as it is copied). The area counts each row's characters once and
+// keeps the counts from an edited row on, so no update counts from the
+// start of a large text.
 class ByteTextEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ByteTextEditAccessible(ByteTextEdit* edit);
@@ -40,13 +42,8 @@ public:
 
 private:
     ByteTextEdit* edit() const;
-    long send(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
-    int offsetOfPosition(long position) const;
-    long positionOfOffset(int offset) const;
-    int lineStartOffset(long line) const;
-    void ensureLineIndex() const;
-
-    mutable bool lineIndexAllocated_ = false;
+    int offsetOf(std::size_t position) const;
+    std::size_t positionOf(int offset) const;
 };
 
 }  // namespace hexlines

@@ -176,7 +176,6 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::clearOnFirstShow() {
     inputEdit_->clear();
     outputEdit_->clear();
-    result_.clear();
     saveOutputAction_->setEnabled(false);
     outputEdit_->setReadOnly(true);
     setLineCaption(inputLineLabel_, "");
@@ -196,13 +195,13 @@ void MainWindow::convertToText() {
 
 void MainWindow::runCommand(const Command& command) {
     BusyCursor busy;
-    std::string converted;
-    const std::string_view input = inputEdit_->bytes(converted);
+    const std::string_view input = inputEdit_->bytes();
     const AreaInputLines lines(input);
-    AreaOutputLines outputLines(result_);
+    std::string result;
+    AreaOutputLines outputLines(result);
     // Room for the longer result of either command, so the text is never
     // moved while it grows; pages never written cost nothing.
-    result_.reserve(2 * input.size() + 12 * lines.Count() + 2);
+    result.reserve(2 * input.size() + 12 * lines.Count() + 2);
     std::optional<std::string> failure;
     try {
         command(lines, outputLines);
@@ -211,8 +210,8 @@ void MainWindow::runCommand(const Command& command) {
     } catch (const std::exception& error) {
         failure = error.what();
     }
-    outputEdit_->setBytes(result_);  // the lines written before a failure stay
-    saveOutputAction_->setEnabled(!result_.empty());
+    outputEdit_->setBytes(std::move(result));  // the lines written before a failure stay
+    saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     busy.restore();
     if (failure) reportFailure(*failure);
 }
@@ -231,17 +230,18 @@ void MainWindow::reportFailure(const std::string& message) {
 }
 
 void MainWindow::saveOutput() {
-    if (result_.empty()) return;
+    const std::string_view result = outputEdit_->bytes();
+    if (result.empty()) return;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Output As"), saveFolder_);
     if (path.isEmpty()) return;
     saveFolder_ = QFileInfo(path).absolutePath();
     // Written beside the target and renamed over it only when complete, so
     // a failure leaves an existing file as it was.
     QSaveFile file(path);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(result_.data(), static_cast<qint64>(result_.size())) ==
-                           static_cast<qint64>(result_.size()) &&
-                       file.commit();
+    const bool saved =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(result.data(), static_cast<qint64>(result.size())) == static_cast<qint64>(result.size()) &&
+        file.commit();
     if (!saved) reportSaveFailure(path, file.errorString());
 }
 

@@ -62,6 +62,33 @@ TEST(CodePageText, Cp949DecodesAndMarksEachInvalidByte) {
     for (const auto& c : cases) EXPECT_EQ(cp949.ToText(c.bytes), c.display) << c.bytes;
 }
 
+TEST(CodePage, FirstCharacterReadsAsToTextDoes) {
+    struct Case {
+        const char* codePage;
+        std::string bytes;
+        char32_t codePoint;
+        int length;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"UTF-8", "A", U'A', 1, true},
+        {"UTF-8", "\xED\x95\x9C!", U'\xD55C', 3, true},
+        {"UTF-8", "\xED\x95", 0xED, 1, false},  // cut short
+        {"UTF-8", "\xFF", 0xFF, 1, false},
+        {"UTF-8", "\0"s, 0, 1, true},
+        {"CP949", "\xC7\xD1", U'\xD55C', 2, true},
+        {"CP949", "\xC7", 0xC7, 1, false},      // a lone lead byte
+        {"CP949", "\xA2\xE8", 0xA2, 1, false},  // an unmapped pair: its first byte
+        {"CP949", "\r", U'\r', 1, true},
+    };
+    for (const auto& c : cases) {
+        const CodePage::Character character = CodePage(c.codePage).FirstCharacter(c.bytes);
+        EXPECT_EQ(character.codePoint, c.codePoint) << c.codePage << ' ' << c.bytes;
+        EXPECT_EQ(character.length, c.length) << c.codePage << ' ' << c.bytes;
+        EXPECT_EQ(character.valid, c.valid) << c.codePage << ' ' << c.bytes;
+    }
+}
+
 TEST(CodePageBytes, CharactersTheCodePageLacksBecomeQuestionMarks) {
     struct Case {
         const char* codePage;

@@ -33,8 +33,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string kNulPicture = "\xE2\x90\x80";
-
 struct BoxSeen {
     int count = 0;
     QString title;
@@ -179,10 +177,7 @@ private:
 
     void pressSaveShortcut() { QTest::keyClick(toHexButton(), Qt::Key_S, Qt::ControlModifier); }
 
-    static std::string textOf(const ByteTextEdit* edit) {
-        std::string storage;
-        return std::string(edit->bytes(storage));
-    }
+    static std::string textOf(const ByteTextEdit* edit) { return std::string(edit->bytes()); }
     void setInput(const std::string& text) { inputEdit()->setBytes(text); }
     std::string input() const { return textOf(inputEdit()); }
     std::string output() const { return textOf(outputEdit()); }
@@ -257,7 +252,7 @@ private slots:
             {toHexButton(), "abc\r\na\r\n\r\n a", 1, "616263\r\n61\r\n\r\n2061\r\n"},
             {toTextButton(), "  616263  \r\n6a\r\n0x4142", 1, "abc\r\n-- Error --:6a\r\nAB\r\n"},
             {toTextButton(), "41424344\r\n  41424344", 3, "BCD\r\nBCD\r\n"},
-            {toTextButton(), "410042\r\n4\r\n42", 1, "A" + kNulPicture + "B\r\n\r\nB\r\n"},
+            {toTextButton(), "410042\r\n4\r\n42", 1, "A\0B\r\n\r\nB\r\n"s},
             {toTextButton(), "410D0A42", 1, "A\r\nB\r\n"},
             {toHexButton(), "", 1, ""},  // the old output goes all the same
         };
@@ -645,17 +640,15 @@ private slots:
         auto* output = window.findChild<ByteTextEdit*>("Memo2");
         auto* toHex = window.findChild<QPushButton*>("Button1");
         auto* toText = window.findChild<QPushButton*>("Button2");
-        std::string storage;
         input->setBytes("\xC7\xD1\xB1\xDB");  // two Hangul syllables in CP949
         QTest::mouseClick(toHex, Qt::LeftButton);
-        QCOMPARE(std::string(output->bytes(storage)), "C7D1B1DB\r\n"s);
+        QCOMPARE(std::string(output->bytes()), "C7D1B1DB\r\n"s);
         input->setBytes("C7D1B1DB\r\nC7");
         QTest::mouseClick(toText, Qt::LeftButton);
-        // a lone lead byte shows as a mark of its own, which reads back as '?'
-        QCOMPARE(std::string(output->bytes(storage)), "\xC7\xD1\xB1\xDB\r\n?\r\n"s);
+        QCOMPARE(std::string(output->bytes()), "\xC7\xD1\xB1\xDB\r\n\xC7\r\n"s);  // the lone lead byte kept
         input->setBytes("41\xC7\xD1");
         QTest::mouseClick(toText, Qt::LeftButton);
-        QCOMPARE(std::string(output->bytes(storage)), "-- Error --:41\xC7\xD1\r\n"s);
+        QCOMPARE(std::string(output->bytes()), "-- Error --:41\xC7\xD1\r\n"s);
         std::setlocale(LC_ALL, "C.UTF-8");
     }
 };

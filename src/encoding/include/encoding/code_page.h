@@ -48,6 +48,17 @@ public:
     std::string_view ToText(std::string_view bytes, std::string& storage) const;
     std::string ToText(std::string_view bytes) const;
 
+    // The character at the start of `bytes` (which must not be empty), read
+    // the way ToText reads it: its code point and byte length, or, for a
+    // byte that starts no character of the code page, that byte alone
+    // (valid false, length 1).
+    struct Character {
+        char32_t codePoint = 0;
+        std::uint8_t length = 1;
+        bool valid = false;
+    };
+    Character FirstCharacter(std::string_view bytes) const;
+
 private:
     // What each byte and byte pair of an 8-bit or double-byte code page
     // stands for, and the bytes of each character of the Basic Multilingual

@@ -41,8 +41,8 @@ private:
     void convertToHex();
     void convertToText();
 
-    // Writes the last result's bytes, exactly as the commands made them, to
-    // a file the user chooses.
+    // Writes the output area's bytes, exactly as the last command made them,
+    // to a file the user chooses.
     void saveOutput();
     void clearOnFirstShow();
     void showInputLine();
@@ -55,8 +55,6 @@ private:
     void reportSaveFailure(const QString& path, const QString& reason);
 
     std::shared_ptr<const CodePage> codePage_;
-    // The output area's text as bytes: what the last command wrote.
-    std::string result_;
     // Where the save dialog opens; remembered for this run only.
     QString saveFolder_;
     QFrame* commandPanel_;

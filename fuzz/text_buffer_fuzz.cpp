@@ -1,0 +1,89 @@
+// Random edits, undo and redo on a text buffer, checked against a plain
+// byte string and a naive split of it into rows at CR LF.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "text_buffer/text_buffer.h"
+
+namespace {
+
+using namespace hexlines;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+std::vector<std::string> NaiveRows(const std::string& text) {
+    std::vector<std::string> rows(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            rows.emplace_back();
+            ++i;
+        } else {
+            rows.back() += text[i];
+        }
+    }
+    return rows;
+}
+
+void CheckAgainst(const TextBuffer& buffer, const std::string& model) {
+    Check(buffer.Bytes() == model);
+    const std::vector<std::string> rows = NaiveRows(model);
+    Check(buffer.RowCount() == rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        Check(buffer.RowBytes(row) == rows[row]);
+        Check(buffer.RowOf(buffer.RowStart(row)) == row);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TextBuffer buffer;
+    std::string model;
+    std::vector<std::string> history{model};  // model after each done step
+    std::size_t done = 0;
+    // Typed insertions right behind each other are one undo step.
+    bool lastWasTyping = false;
+    std::size_t typingEnd = 0;
+    std::size_t at = 0;
+    auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+    while (at < size) {
+        const std::uint8_t op = next();
+        if (op % 4 == 0 && buffer.CanUndo()) {
+            buffer.Undo();
+            model = history[--done];
+            lastWasTyping = false;
+        } else if (op % 4 == 1 && buffer.CanRedo()) {
+            buffer.Redo();
+            model = history[++done];
+            lastWasTyping = false;
+        } else {
+            const std::size_t from = model.empty() ? 0 : next() % (model.size() + 1);
+            const std::size_t length = next() % 4;
+            const std::size_t to = std::min(model.size(), from + length);
+            std::string with;
+            for (std::size_t n = next() % 5; n > 0; --n) {
+                const std::uint8_t b = next();
+                with += static_cast<char>(b % 3 == 0 ? '\r' : b % 3 == 1 ? '\n' : static_cast<char>(b));
+            }
+            const bool typing = (op & 0x80) != 0;
+            const bool joins = typing && from == to && lastWasTyping && typingEnd == from;
+            buffer.Replace(from, to, with, typing);
+            model.replace(from, to - from, with);
+            history.resize(done + 1);
+            if (joins) {
+                history[done] = model;
+            } else {
+                history.push_back(model);
+                ++done;
+            }
+            lastWasTyping = typing && from == to;
+            typingEnd = from + with.size();
+        }
+        CheckAgainst(buffer, model);
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hexlines {
+
+// The bytes of a text area and where its rows start. A row ends at the pair
+// CR LF only; a lone CR or LF is row content. The text "" has one empty row,
+// "ab\r\n" two rows ("ab" and an empty one). Edits are kept for undo and redo.
+class TextBuffer {
+public:
+    // A change made by Replace, Undo or Redo: `removed` bytes at `position`
+    // were replaced by `inserted` bytes.
+    struct Change {
+        std::size_t position = 0;
+        std::size_t removed = 0;
+        std::size_t inserted = 0;
+    };
+
+    TextBuffer();
+
+    std::string_view Bytes() const { return bytes_; }
+    std::size_t Size() const { return bytes_.size(); }
+
+    // Replaces the whole text and forgets the undo history.
+    void SetBytes(std::string bytes);
+
+    std::size_t RowCount() const { return rowStarts_.size(); }
+    std::size_t RowStart(std::size_t row) const { return rowStarts_[row]; }
+    // Where the row's content ends, before its CR LF.
+    std::size_t RowEnd(std::size_t row) const;
+    std::string_view RowBytes(std::size_t row) const;
+    // The row holding `position` (a position right after a CR LF starts the
+    // next row).
+    std::size_t RowOf(std::size_t position) const;
+
+    // Replaces the bytes [from, to) with `with` as one undo step. With
+    // `mergeTyping`, an insertion right behind the previous one joins its
+    // step, so that typed text is undone as a whole.
+    Change Replace(std::size_t from, std::size_t to, std::string_view with, bool mergeTyping = false);
+
+    void SetUndoEnabled(bool enabled);
+    bool CanUndo() const { return undone_ < steps_.size(); }
+    bool CanRedo() const { return undone_ > 0; }
+    // Each gives the change it made, for the caret.
+    Change Undo();
+    Change Redo();
+
+private:
+    struct Step {
+        std::size_t position;
+        std::string removed;
+        std::string inserted;
+    };
+
+    void ApplyReplace(std::size_t from, std::size_t to, std::string_view with);
+    void IndexRows();
+
+    std::string bytes_;
+    std::vector<std::size_t> rowStarts_;
+    bool undoEnabled_ = true;
+    // steps_[0 .. size - undone_) are done; the rest can be redone.
+    std::vector<Step> steps_;
+    std::size_t undone_ = 0;
+    bool lastStepIsTyping_ = false;
+};
+
+}  // namespace hexlines

@@ -1,0 +1,110 @@
+#include "text_buffer/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hexlines {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> Rows(const TextBuffer& buffer) {
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < buffer.RowCount(); ++row) rows.emplace_back(buffer.RowBytes(row));
+    return rows;
+}
+
+TEST(TextBuffer, RowsEndAtCrLfOnly) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"ab", {"ab"}},
+        {"ab\r\n", {"ab", ""}},
+        {"\r\n", {"", ""}},
+        {"a\rb\nc", {"a\rb\nc"}},
+        {"a\r\r\nb\n\r\n", {"a\r", "b\n", ""}},
+        {"\0\r\n\0"s, {"\0"s, "\0"s}},
+    };
+    for (const auto& c : cases) {
+        TextBuffer buffer;
+        buffer.SetBytes(c.bytes);
+        EXPECT_EQ(Rows(buffer), c.rows) << c.bytes;
+    }
+}
+
+TEST(TextBuffer, RowOfAPosition) {
+    TextBuffer buffer;
+    buffer.SetBytes("ab\r\ncd\r\n");
+    const std::size_t rows[] = {0, 0, 0, 0, 1, 1, 1, 1, 2};
+    for (std::size_t position = 0; position < 9; ++position)
+        EXPECT_EQ(buffer.RowOf(position), rows[position]);
+}
+
+TEST(TextBuffer, EditsThatMakeOrBreakAPairReindexTheRows) {
+    struct Case {
+        std::string before;
+        std::size_t from, to;
+        std::string with;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"a\rb", 3, 3, "\n", {"a\rb\n"}},    // LF not behind CR
+        {"a\rb", 2, 2, "\n", {"a", "b"}},    // LF right behind CR
+        {"a\rb", 2, 3, "\n", {"a", ""}},     // replacing b makes a pair
+        {"a\r\nb", 2, 2, "x", {"a\rx\nb"}},  // typing between CR and LF breaks it
+        {"a\r\nb", 1, 2, "", {"a\nb"}},      // deleting the CR
+        {"ab", 1, 1, "\r\n\r\n", {"a", "", "b"}}, {"a\r\nb\r\nc", 1, 6, "", {"ac"}},
+        {"x\r", 2, 2, "\ny\r\n", {"x", "y", ""}},
+    };
+    for (const auto& c : cases) {
+        TextBuffer buffer;
+        buffer.SetBytes(c.before);
+        buffer.Replace(c.from, c.to, c.with);
+        EXPECT_EQ(Rows(buffer), c.rows) << c.before << " @" << c.from;
+    }
+}
+
+TEST(TextBuffer, UndoAndRedoRestoreTextAndRows) {
+    TextBuffer buffer;
+    buffer.SetBytes("ab");
+    buffer.Replace(1, 1, "\r\n");
+    buffer.Replace(0, 1, "");
+    EXPECT_EQ(buffer.Bytes(), "\r\nb");
+    TextBuffer::Change change = buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "a\r\nb");
+    EXPECT_EQ(change.position, 0u);
+    EXPECT_EQ(change.inserted, 1u);
+    buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "ab");
+    EXPECT_EQ(Rows(buffer), std::vector<std::string>{"ab"});
+    EXPECT_FALSE(buffer.CanUndo());
+    buffer.Redo();
+    EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"a", "b"}));
+    buffer.Replace(0, 0, "z");  // a new edit drops what could be redone
+    EXPECT_FALSE(buffer.CanRedo());
+}
+
+TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
+    TextBuffer buffer;
+    buffer.Replace(0, 0, "a", true);
+    buffer.Replace(1, 1, "b", true);
+    buffer.Replace(2, 2, "c", true);
+    buffer.Replace(0, 0, "x");  // not typing: a step of its own
+    buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "abc");
+    buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "");
+
+    TextBuffer output;
+    output.SetUndoEnabled(false);
+    output.Replace(0, 0, "abc");
+    EXPECT_FALSE(output.CanUndo());
+}
+
+}  // namespace
+}  // namespace hexlines
