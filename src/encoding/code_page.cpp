@@ -182,8 +182,8 @@ std::string_view CodePage::ToBytes(std::string_view utf8, std::string& storage) 
     return storage;
 }
 
-std::string CodePage::ToBytes(std::string_view utf8) const {
-    if (isUtf8_) return std::string(utf8);
+std::string CodePage::ToBytes(std::string utf8) const {
+    if (isUtf8_) return utf8;
     std::string bytes;
     ToBytes(utf8, bytes);
     return bytes;

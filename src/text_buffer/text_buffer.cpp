@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace hexlines {
 namespace {
@@ -33,6 +34,12 @@ void TextBuffer::SetBytes(std::string bytes) {
     IndexRows();
 }
 
+std::string TextBuffer::TakeBytes() {
+    std::string taken = std::move(bytes_);
+    SetBytes({});
+    return taken;
+}
+
 void TextBuffer::IndexRows() {
     // Counted first, so that the index is made in one allocation.
     std::size_t breaks = 0;
@@ -60,8 +67,13 @@ std::size_t TextBuffer::RowOf(std::size_t position) const {
     return static_cast<std::size_t>(after - rowStarts_.begin()) - 1;
 }
 
-void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string_view with) {
-    bytes_.replace(from, to - from, with);
+void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string with) {
+    const std::size_t inserted = with.size();
+    if (from == 0 && to == bytes_.size()) {
+        bytes_ = std::move(with);
+    } else {
+        bytes_.replace(from, to - from, with);
+    }
     // Row starts whose CR LF touched the replaced bytes go; those behind move
     // by the change in length; pairs around the new bytes are found again.
     const std::size_t firstTouched = from + 1;  // the pair (from - 1, from)
@@ -73,28 +85,28 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string_view
     for (auto it = kept; it != rowStarts_.end(); ++it)
         *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
     std::vector<std::size_t> found;
-    AddRowStartsOfPairs(bytes_, from > 0 ? from - 1 : 0, from + with.size() + 1, found);
+    AddRowStartsOfPairs(bytes_, from > 0 ? from - 1 : 0, from + inserted + 1, found);
     rowStarts_.insert(std::lower_bound(rowStarts_.begin() + 1, rowStarts_.end(), firstTouched), found.begin(),
                       found.end());
 }
 
-TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string_view with,
-                                       bool mergeTyping) {
+TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, bool mergeTyping) {
     if (undoEnabled_) {
         steps_.resize(steps_.size() - undone_);
         undone_ = 0;
         Step* last = steps_.empty() ? nullptr : &steps_.back();
         const bool joins = mergeTyping && lastStepIsTyping_ && from == to && last != nullptr &&
-                           last->position + last->inserted.size() == from;
+                           last->position + last->insertedLength == from;
         if (joins) {
-            last->inserted.append(with);
+            last->insertedLength += with.size();
         } else {
-            steps_.push_back({from, bytes_.substr(from, to - from), std::string(with)});
+            steps_.push_back({from, to - from, with.size(), bytes_.substr(from, to - from)});
         }
         lastStepIsTyping_ = mergeTyping && from == to;
     }
-    ApplyReplace(from, to, with);
-    return {from, to - from, with.size()};
+    const std::size_t inserted = with.size();
+    ApplyReplace(from, to, std::move(with));
+    return {from, to - from, inserted};
 }
 
 void TextBuffer::SetUndoEnabled(bool enabled) {
@@ -107,16 +119,18 @@ TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
     ++undone_;
     lastStepIsTyping_ = false;
-    ApplyReplace(step.position, step.position + step.inserted.size(), step.removed);
-    return {step.position, step.inserted.size(), step.removed.size()};
+    std::string removed = std::exchange(step.saved, bytes_.substr(step.position, step.insertedLength));
+    ApplyReplace(step.position, step.position + step.insertedLength, std::move(removed));
+    return {step.position, step.insertedLength, step.removedLength};
 }
 
 TextBuffer::Change TextBuffer::Redo() {
     --undone_;
     Step& step = steps_[steps_.size() - 1 - undone_];
     lastStepIsTyping_ = false;
-    ApplyReplace(step.position, step.position + step.removed.size(), step.inserted);
-    return {step.position, step.removed.size(), step.inserted.size()};
+    std::string inserted = std::exchange(step.saved, bytes_.substr(step.position, step.removedLength));
+    ApplyReplace(step.position, step.position + step.removedLength, std::move(inserted));
+    return {step.position, step.removedLength, step.insertedLength};
 }
 
 }  // namespace hexlines

@@ -43,12 +43,18 @@ constexpr char kClipboardLineBreak[] = "\n";
 #endif
 
 // Straight into a std::string, whose large buffers get huge pages (Qt's own
-// byte arrays do not), without a QByteArray in between.
+// byte arrays do not), in pieces through a small buffer, so that no page is
+// touched twice.
 std::string utf8Of(const QString& text) {
+    std::string utf8;
+    utf8.reserve(static_cast<std::size_t>(text.size()));  // exact for ASCII, the usual paste
     QStringEncoder encoder(QStringEncoder::Utf8);
-    std::string utf8(static_cast<std::size_t>(encoder.requiredSpace(text.size())), '\0');
-    char* const end = encoder.appendToBuffer(utf8.data(), text);
-    utf8.resize(static_cast<std::size_t>(end - utf8.data()));
+    constexpr qsizetype kPiece = 16384;
+    std::array<char, 3 * kPiece + 4> piece;
+    for (qsizetype at = 0; at < text.size(); at += kPiece) {
+        const char* end = encoder.appendToBuffer(piece.data(), QStringView(text).mid(at, kPiece));
+        utf8.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
+    }
     return utf8;
 }
 
@@ -114,6 +120,12 @@ void ByteTextEdit::setBytes(std::string bytes) {
     horizontalScrollBar()->setValue(0);
 }
 
+std::string ByteTextEdit::takeBytes() {
+    std::string taken = buffer_.TakeBytes();
+    setBytes({});
+    return taken;
+}
+
 void ByteTextEdit::clear() {
     setBytes({});
 }
@@ -153,9 +165,9 @@ void ByteTextEdit::applyChange(const TextBuffer::Change& change) {
     placeCursor(change.position + change.inserted, Move::kMoveAnchor);
 }
 
-void ByteTextEdit::replaceSelection(std::string_view with, bool typing) {
+void ByteTextEdit::replaceSelection(std::string with, bool typing) {
     if (readOnly_) return;
-    applyChange(buffer_.Replace(selectionStart(), selectionEnd(), with, typing));
+    applyChange(buffer_.Replace(selectionStart(), selectionEnd(), std::move(with), typing));
 }
 
 std::string ByteTextEdit::bytesOfText(const QString& text) const {
@@ -723,7 +735,7 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
         return eraseTo(previousCharacter(cursor_));
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        replaceSelection(kAreaLineBreak);
+        replaceSelection(std::string(kAreaLineBreak));
         ensureCursorVisible();
         return;
     }
@@ -923,7 +935,7 @@ void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
 void ByteTextEdit::dropEvent(QDropEvent* event) {
     if (readOnly_ || !event->mimeData()->hasText()) return;
     std::size_t at = positionAt(event->position().toPoint());
-    const std::string bytes = bytesOfText(event->mimeData()->text());
+    std::string bytes = bytesOfText(event->mimeData()->text());
     if (event->source() == this && event->dropAction() == Qt::MoveAction && hasSelection()) {
         // Moving within the area: take the text out, then put it in.
         const std::size_t from = selectionStart(), to = selectionEnd();
@@ -935,7 +947,7 @@ void ByteTextEdit::dropEvent(QDropEvent* event) {
         event->setDropAction(Qt::CopyAction);  // the source has nothing left to remove
     }
     placeCursor(at, Move::kMoveAnchor);
-    replaceSelection(bytes);
+    replaceSelection(std::move(bytes));
     anchor_ = at;
     viewport()->update();
     event->acceptProposedAction();

@@ -197,7 +197,9 @@ void MainWindow::runCommand(const Command& command) {
     BusyCursor busy;
     const std::string_view input = inputEdit_->bytes();
     const AreaInputLines lines(input);
-    std::string result;
+    // The last result's memory is already paged in; fresh pages cost more
+    // than the conversion on large texts.
+    std::string result = outputEdit_->takeBytes();
     AreaOutputLines outputLines(result);
     // Room for the longer result of either command, so the text is never
     // moved while it grows; pages never written cost nothing.

@@ -54,7 +54,9 @@ TextLayout::TextLayout(const QFont& font, std::shared_ptr<const CodePage> codePa
 }
 
 TextLayout::Cell TextLayout::cellAt(std::string_view row, std::size_t byte, Fixed x) const {
-    const std::size_t plain = PlainAsciiPrefix(row.substr(byte));
+    // Runs are cut into pieces, so that a cell of a long row is found
+    // without scanning the rest of the row.
+    const std::size_t plain = PlainAsciiPrefix(row.substr(byte, kLongestRun));
     if (plain > 0) return {byte, plain, Kind::kPlainRun, 0, static_cast<Fixed>(plain) * cellWidth_};
     const auto first = static_cast<unsigned char>(row[byte]);
     if (first == '\t') {

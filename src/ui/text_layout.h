@@ -22,7 +22,8 @@ namespace hexlines {
 class TextLayout {
 public:
     using Fixed = std::int64_t;
-    static constexpr Fixed kUnit = 64;  // one pixel
+    static constexpr Fixed kUnit = 64;                // one pixel
+    static constexpr std::size_t kLongestRun = 4096;  // bytes in one plain-run cell
 
     enum class Kind { kPlainRun, kCharacter, kTab, kControlMark, kByteMark };
     struct Cell {

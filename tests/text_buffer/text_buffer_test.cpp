@@ -102,8 +102,11 @@ TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
 
     TextBuffer output;
     output.SetUndoEnabled(false);
-    output.Replace(0, 0, "abc");
+    output.Replace(0, 0, "abc\r\n");
     EXPECT_FALSE(output.CanUndo());
+    EXPECT_EQ(output.TakeBytes(), "abc\r\n");
+    EXPECT_EQ(output.Size(), 0u);
+    EXPECT_EQ(output.RowCount(), 1u);
 }
 
 }  // namespace

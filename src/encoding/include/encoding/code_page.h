@@ -34,7 +34,8 @@ public:
     // those bytes and is returned as it is; otherwise the bytes are made in
     // `storage`, which the result views.
     std::string_view ToBytes(std::string_view utf8, std::string& storage) const;
-    std::string ToBytes(std::string_view utf8) const;
+    // The same into a string of its own; under UTF-8 `utf8` itself.
+    std::string ToBytes(std::string utf8) const;
 
     // Bytes to widget text that keeps each byte: every character of the code
     // page becomes itself. A byte that is no character of the code page

@@ -27,6 +27,8 @@ public:
 
     // Replaces the whole text and forgets the undo history.
     void SetBytes(std::string bytes);
+    // Hands the text over, leaving the buffer empty without history.
+    std::string TakeBytes();
 
     std::size_t RowCount() const { return rowStarts_.size(); }
     std::size_t RowStart(std::size_t row) const { return rowStarts_[row]; }
@@ -39,8 +41,9 @@ public:
 
     // Replaces the bytes [from, to) with `with` as one undo step. With
     // `mergeTyping`, an insertion right behind the previous one joins its
-    // step, so that typed text is undone as a whole.
-    Change Replace(std::size_t from, std::size_t to, std::string_view with, bool mergeTyping = false);
+    // step, so that typed text is undone as a whole. Replacing the whole
+    // text takes `with` over without a copy.
+    Change Replace(std::size_t from, std::size_t to, std::string with, bool mergeTyping = false);
 
     void SetUndoEnabled(bool enabled);
     bool CanUndo() const { return undone_ < steps_.size(); }
@@ -50,13 +53,16 @@ public:
     Change Redo();
 
 private:
+    // A step keeps only the bytes that are not in the text: those it
+    // removed while it is done, those it inserted once it is undone.
     struct Step {
         std::size_t position;
-        std::string removed;
-        std::string inserted;
+        std::size_t removedLength;
+        std::size_t insertedLength;
+        std::string saved;
     };
 
-    void ApplyReplace(std::size_t from, std::size_t to, std::string_view with);
+    void ApplyReplace(std::size_t from, std::size_t to, std::string with);
     void IndexRows();
 
     std::string bytes_;

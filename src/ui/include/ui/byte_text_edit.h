@@ -39,6 +39,9 @@ public:
     std::string_view bytes() const { return buffer_.Bytes(); }
     // Replaces the whole text; the undo history starts afresh.
     void setBytes(std::string bytes);
+    // Empties the area and hands its text over: a large result's memory,
+    // already paged in, can take the next one.
+    std::string takeBytes();
     bool isEmpty() const { return buffer_.Size() == 0; }
     void clear();
 
@@ -129,7 +132,7 @@ private:
     void drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const;
 
     // Editing and the caret.
-    void replaceSelection(std::string_view with, bool typing = false);
+    void replaceSelection(std::string with, bool typing = false);
     void applyChange(const TextBuffer::Change& change);
     void textChanged(std::size_t fromRow);
     void placeCursor(std::size_t position, Move move);
