@@ -95,6 +95,7 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);

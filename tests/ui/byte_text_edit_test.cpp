@@ -1,0 +1,244 @@
+// The text area on its own, driven as a user drives it: keys, mouse, the
+// clipboard, input methods, drops, long rows and the colours it paints.
+#include "ui/byte_text_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QtTest>
+#include <clocale>
+#include <memory>
+#include <string>
+
+#include "encoding/code_page.h"
+
+using namespace hexlines;
+using namespace std::string_literals;
+
+class ByteTextEditTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ByteTextEdit> edit_;
+
+    std::string text() const { return std::string(edit_->bytes()); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(edit_.get(), key, modifiers);
+    }
+    void type(const char* text) { QTest::keyClicks(edit_.get(), text); }
+    // The horizontal distance, in pixels, between two columns of a line.
+    int distance(long line, long fromColumn, long toColumn) const {
+        return edit_->pointAt(line, toColumn).x() - edit_->pointAt(line, fromColumn).x();
+    }
+
+private slots:
+    void init() {
+        QFont font = QFontDatabase::families().contains("NanumGothicCoding")
+                         ? QFont("NanumGothicCoding")
+                         : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        edit_ = std::make_unique<ByteTextEdit>(std::make_shared<const CodePage>("UTF-8"), font);
+        edit_->resize(600, 300);
+        edit_->show();
+        QApplication::setActiveWindow(edit_.get());
+        QVERIFY(QTest::qWaitForWindowActive(edit_.get()));
+        edit_->setFocus();
+    }
+    void cleanup() { edit_.reset(); }
+
+    void keysTypeMoveSelectAndDelete() {
+        type("abc def");
+        key(Qt::Key_Left);
+        key(Qt::Key_Backspace);
+        QCOMPARE(text(), "abc df"s);
+        key(Qt::Key_Home);
+        key(Qt::Key_Delete);
+        QCOMPARE(text(), "bc df"s);
+        key(Qt::Key_Right, Qt::ControlModifier);  // to the end of "bc"
+        key(Qt::Key_Left, Qt::ShiftModifier);
+        type("X");
+        QCOMPARE(text(), "bX df"s);
+        key(Qt::Key_End);
+        key(Qt::Key_Return);
+        type("gh");
+        QCOMPARE(text(), "bX df\r\ngh"s);
+        key(Qt::Key_Up);  // keeps the column as far as the row allows
+        QCOMPARE(edit_->cursorLine(), 0);
+        QCOMPARE(edit_->cursorColumn(), 2);
+        key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_Delete);
+        QCOMPARE(text(), "bX"s);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(edit_->cursorColumn(), 0);
+    }
+
+    void undoAndRedoTakeTypedTextAsAWhole() {
+        type("hello");
+        key(Qt::Key_Return);
+        type("world");
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), "hello\r\n"s);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text(), ""s);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(text(), "hello"s);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(text(), "hello\r\n"s);
+    }
+
+    void everyByteIsHeldExactlyAndOnlyCrLfEndsALine() {
+        std::string all;
+        for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+        const std::string bytes = all + "\r\n\r\r\n\n" + all;
+        edit_->setBytes(bytes);
+        QCOMPARE(text(), bytes);
+        QCOMPARE(edit_->lineCount(), 3);  // the CR LF pairs; the lone CR and LF are content
+        edit_->selectAll();
+        edit_->copy();
+        const QString copied = QApplication::clipboard()->text();
+        // Marks copy as pictures (U+2400 + byte) or U+FFFD, never vanishing.
+        QVERIFY(copied.startsWith(QString(QChar(0x2400)) + QChar(0x2401)));
+        QVERIFY(copied.contains(QChar::ReplacementCharacter));
+        QCOMPARE(copied.count('\n'), 2);
+    }
+
+    void pasteMakesEveryBreakCrLfAndAReadOnlyAreaTakesNoText() {
+        QApplication::clipboard()->setText("a\nb\r\nc\rd");
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text(), "a\r\nb\r\nc\r\nd"s);
+        edit_->selectAll();
+        key(Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(text(), ""s);
+        QCOMPARE(QApplication::clipboard()->text(), QString("a\nb\nc\nd"));
+        edit_->setBytes("kept");
+        edit_->setReadOnly(true);
+        type("x");
+        key(Qt::Key_V, Qt::ControlModifier);
+        key(Qt::Key_Backspace);
+        edit_->selectAll();
+        key(Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(text(), "kept"s);
+        QCOMPARE(QApplication::clipboard()->text(), QString("a\nb\nc\nd"));  // cut did not copy
+        key(Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("kept"));  // copying still works
+    }
+
+    void doubleClickSelectsAWord() {
+        edit_->setBytes("one two three");
+        QTest::mouseDClick(edit_->viewport(), Qt::LeftButton, {}, edit_->pointAt(0, 5));
+        edit_->copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString("two"));
+    }
+
+    void dragOutsideScrollsAndSelects() {
+        std::string rows;
+        for (int i = 0; i < 200; ++i) rows += "row\r\n";
+        edit_->setBytes(rows);
+        QWidget* view = edit_->viewport();
+        QTest::mousePress(view, Qt::LeftButton, {}, edit_->pointAt(1));
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, view->height() + 30),
+                         view->mapToGlobal(QPointF(20, view->height() + 30)), Qt::NoButton, Qt::LeftButton,
+                         {});
+        QApplication::sendEvent(view, &move);
+        QTRY_VERIFY(edit_->verticalScrollBar()->value() > 3);  // auto-scroll while the pointer stays below
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(20, view->height() + 30));
+        QVERIFY(edit_->cursorLine() > 10);
+        QCOMPARE(edit_->selectionStartLine(), 1);
+    }
+
+    void inputMethodsComposeInPlaceAndCommitCharacters() {
+        type("a");
+        QInputMethodEvent compose("\xE3\x85\x8E", {});  // a jamo while composing
+        QApplication::sendEvent(edit_.get(), &compose);
+        QCOMPARE(text(), "a"s);  // the pre-edit text is shown, not held
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\xED\x95\x9C"));
+        QApplication::sendEvent(edit_.get(), &commit);
+        QCOMPARE(text(), "a\xED\x95\x9C"s);
+        QVERIFY(edit_->inputMethodQuery(Qt::ImEnabled).toBool());
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 QString::fromUtf8("a\xED\x95\x9C"));
+    }
+
+    void droppedTextGoesWhereItIsDropped() {
+        edit_->setBytes("ab");
+        QMimeData data;
+        data.setText("x\ny");
+        const QPoint at = edit_->pointAt(0, 1);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(edit_->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(edit_->viewport(), &drop);
+        QCOMPARE(text(), "ax\r\nyb"s);
+    }
+
+    void charactersTakeOneOrTwoCellsAndTabsAlignToEight() {
+        edit_->setBytes("aaaaaaaaaa\r\n\xED\x95\x9C\xEA\xB8\x80x\r\n\tz\r\nab\tz");
+        const int eightCells = distance(0, 0, 8);  // pixels are whole, cells need not be
+        QVERIFY(eightCells > 8);
+        QVERIFY(std::abs(distance(1, 0, 1) - eightCells / 4) <= 1);  // Hangul is two cells
+        QVERIFY(std::abs(distance(1, 0, 2) - eightCells / 2) <= 1);
+        QVERIFY(std::abs(distance(2, 0, 1) - eightCells) <= 1);  // a tab at column 0
+        QVERIFY(std::abs(distance(3, 0, 3) - eightCells) <= 1);  // a tab at column 2 ends at 8 too
+    }
+
+    void aLongRowIsReachedAnywhereWithoutLayingItOutWhole() {
+        const std::size_t length = 10 << 20;
+        std::string row(length, 'q');
+        row[5'000'000] = '\x01';  // a mark far out along the row
+        edit_->setBytes(row + "\r\nnext");
+        edit_->moveCursorToEnd();
+        edit_->goToLine(0);
+        QCOMPARE(edit_->cursorLine(), 0);
+        key(Qt::Key_End);
+        QCOMPARE(edit_->cursorColumn(), static_cast<long>(length));
+        QVERIFY(edit_->horizontalScrollBar()->value() > 1'000'000);
+        for (const long column : {4'999'990L, 5'000'010L, 10'485'000L}) {
+            const int cell = std::max(1, distance(0, 0, 1));
+            edit_->setHorizontalOffset(edit_->pointAt(0, column).x() + edit_->horizontalScrollBar()->value() -
+                                       50);
+            QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, edit_->pointAt(0, column));
+            QCOMPARE(edit_->cursorColumn(), column);
+            QVERIFY(cell > 0);
+        }
+    }
+
+    void coloursComeFromThePaletteAndStayWhenReadOnly() {
+        QPalette dark = edit_->palette();
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(220, 220, 220));
+        edit_->setPalette(dark);
+        edit_->setBytes("text");
+        const QPoint empty(edit_->viewport()->width() - 10, edit_->viewport()->height() - 10);
+        QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
+        edit_->setReadOnly(true);
+        QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
+    }
+
+    void aHiddenSelectionShowsOnlyWithTheFocus() {
+        edit_->setBytes("selected");
+        edit_->setHideSelection(true);
+        edit_->selectAll();
+        const QColor highlight = edit_->palette().color(QPalette::Highlight);
+        const QPoint inSelection = edit_->pointAt(0, 3) + QPoint(0, edit_->lineHeight() / 2 - 1);
+        const auto colourAt = [&] { return edit_->viewport()->grab().toImage().pixelColor(inSelection); };
+        QCOMPARE(colourAt(), highlight);
+        edit_->clearFocus();
+        QTRY_VERIFY(!edit_->hasFocus());
+        QVERIFY(colourAt() != highlight);
+    }
+};
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    QApplication application(argc, argv);
+    ByteTextEditTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "byte_text_edit_test.moc"
