@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
     QApplication qt(argc, argv);
     const int runs = 3;
-    std::printf("%-10s %-14s %10s %10s %10s %10s %12s\n", "lines", "command", "paste", "set input", "click",
-                "key at end", "peak RSS MB");
+    std::printf("%-10s %-14s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste", "set input",
+                "click", "key at end", "peak RSS MB", "peak/text");
     std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
     std::vector<bool> commands = {true, false};  // String -> Hex, Hex -> String
     if (argc > 1) lineCounts = {std::stoul(argv[1])};
@@ -154,28 +154,37 @@ int main(int argc, char** argv) {
     for (std::size_t lines : lineCounts) {
         for (bool toHex : commands) {
             Window w;
-            const std::string input = Lines(lines, !toHex);
+            std::string input = Lines(lines, !toHex);
+            const std::size_t inputBytes = input.size();
             QPushButton* button = toHex ? w.toHex : w.toText;
             const double setMs = MedianMs(runs, [&] { w.input->setBytes(input); });
+            // From here on the area holds the only copy of the input, as
+            // after a paste, so that the peak is the window's own.
+            w.input->setBytes(std::move(input));
             const double clickMs = MedianMs(runs, [&] {
                 QTest::mouseClick(button, Qt::LeftButton);
-                QCoreApplication::processEvents();
+                Show(w.output);
             });
             w.input->setFocus();
             w.input->moveCursorToEnd();
             const double keyMs = MedianMs(runs, [&] {
                 QTest::keyClick(w.input, Qt::Key_A);
-                QCoreApplication::processEvents();
+                Show(w.input);
             });
             const long peakMb = PeakRssMb();  // before the clipboard holds a copy
-            QApplication::clipboard()->setText(QString::fromStdString(input));
+            const double textMb =
+                static_cast<double>(w.input->bytes().size() + w.output->bytes().size()) / (1 << 20);
+            QApplication::clipboard()->setText(
+                QString::fromLatin1(w.input->bytes().data(), static_cast<qsizetype>(inputBytes)));
             const double pasteMs = MedianMs(runs, [&] {
                 w.input->clear();
                 w.input->paste();
-                QCoreApplication::processEvents();
+                Show(w.input);
             });
-            std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld\n", lines,
-                        toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs, keyMs, peakMb);
+            QApplication::clipboard()->clear();
+            std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld %10.2f\n", lines,
+                        toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs, keyMs, peakMb,
+                        static_cast<double>(peakMb) / textMb);
             std::fflush(stdout);
         }
     }

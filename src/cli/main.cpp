@@ -15,6 +15,7 @@
 
 #include "cli/line_splitter.h"
 #include "codec/errors.h"
+#include "codec/hex_codec.h"
 #include "commands/line_commands.h"
 #include "hexlines_version.h"
 
@@ -177,8 +178,18 @@ int OpenInput(const std::string& file) {
     return fd;
 }
 
-void ConvertStream(int inputFd, const Options& options, StreamOutputLines& lines) {
-    LineSplitter splitter;
+void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines) {
+    // "String -> Hex" gives every byte its two digits, so a long line's hex
+    // is that of its pieces in order: it goes out as it comes, and memory
+    // stays the same for any line. "Hex -> String" must see a whole line
+    // (it trims both ends and tests the whole text).
+    std::string hex;
+    const LineSplitter::PieceHandler writeHexOfPiece = [&](std::string_view piece) {
+        hex.clear();
+        AppendHexEncoded(piece, hex);
+        output.Write(hex);
+    };
+    LineSplitter splitter = options.toHex ? LineSplitter(writeHexOfPiece, kBufferSize) : LineSplitter();
     const LineSplitter::BatchHandler convert = [&](const InputLineList& batch) {
         if (options.toHex) {
             StringLinesToHex(batch, lines);
@@ -215,7 +226,7 @@ int main(int argc, char** argv) {
         const std::optional<Options> options = ParseArguments(args);
         if (!options) return 0;
         const int inputFd = OpenInput(options->file);
-        ConvertStream(inputFd, *options, lines);
+        ConvertStream(inputFd, *options, output, lines);
         output.Flush();
         return 0;
     } catch (const ConversionError& failure) {

@@ -550,15 +550,13 @@ void ByteTextEdit::paintRow(QPainter& painter, std::size_t row, int y, Fixed lef
                 }
                 case TextLayout::Kind::kControlMark:
                 case TextLayout::Kind::kByteMark: {
-                    const QRectF box(pixels(viewX) + 1, y + 2, pixels(cell.width) - 2, rowHeight_ - 4);
+                    const QRectF box(pixels(viewX) + 1, y + 1, pixels(cell.width) - 2, rowHeight_ - 2);
                     painter.setRenderHint(QPainter::Antialiasing);
                     painter.setBrush(markFill);
                     painter.setPen(Qt::NoPen);
                     painter.drawRoundedRect(box, 2, 2);
                     painter.setPen(markText);
-                    QFont markFont = layout_->font();
-                    markFont.setPixelSize(std::max(6, rowHeight_ * 3 / 5));
-                    painter.setFont(markFont);
+                    painter.setFont(layout_->markFont());
                     painter.drawText(box, Qt::AlignCenter, TextLayout::markText(cell.kind, cell.codePoint));
                     painter.setFont(layout_->font());
                     painter.setPen(text);

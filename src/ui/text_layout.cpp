@@ -1,6 +1,7 @@
 #include "text_layout.h"
 
 #include <QChar>
+#include <QFontInfo>
 #include <cmath>
 #include <cstring>
 
@@ -49,7 +50,7 @@ TextLayout::TextLayout(const QFont& font, std::shared_ptr<const CodePage> codePa
       markMetrics_(font),
       codePage_(std::move(codePage)),
       cellWidth_(std::llround(metrics_.horizontalAdvance(QLatin1Char('0')) * kUnit)) {
-    markFont_.setPixelSize(std::max(6, font.pixelSize() > 0 ? font.pixelSize() * 3 / 4 : 9));
+    markFont_.setPixelSize(std::max(7, QFontInfo(font).pixelSize() - 3));
     markMetrics_ = QFontMetricsF(markFont_);
 }
 

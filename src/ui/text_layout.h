@@ -38,6 +38,9 @@ public:
 
     const CodePage& codePage() const { return *codePage_; }
     const QFont& font() const { return font_; }
+    // The face of the text inside marks: a little smaller, so that a mark
+    // stays within its row.
+    const QFont& markFont() const { return markFont_; }
     Fixed cellWidth() const { return cellWidth_; }
 
     // The cell that starts at `byte` of `row`, placed at `x` (a tab's width
