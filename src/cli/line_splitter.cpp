@@ -13,12 +13,15 @@ void LineSplitter::HandOnPieceOfPartialLine() {
     // A CR at the end may be the start of the line break: it waits.
     const bool keepCr = partialLine_.back() == '\r';
     const std::size_t piece = partialLine_.size() - (keepCr ? 1 : 0);
+    if (piece == 0) return;
     pieces_(std::string_view(partialLine_).substr(0, piece));
     partialLine_.erase(0, piece);
+    lineInPieces_ = true;
 }
 
 void LineSplitter::AddLine(std::string_view lineWithoutLf) {
     if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
+    lineInPieces_ = false;
     batch_.Add(lineWithoutLf);
 }
 
@@ -50,8 +53,10 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
 
 void LineSplitter::Finish(const BatchHandler& handle) {
     batch_.RemoveAll();
-    if (partialLine_.empty()) return;
+    // A line whose pieces went on already ends here, even with nothing left.
+    if (partialLine_.empty() && !lineInPieces_) return;
     batch_.Add(partialLine_);
+    lineInPieces_ = false;
     handle(batch_);
     partialLine_.clear();
 }

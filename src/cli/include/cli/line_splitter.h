@@ -36,6 +36,7 @@ private:
     PieceHandler pieces_;
     std::size_t pieceSize_ = 0;
     std::string partialLine_;
+    bool lineInPieces_ = false;  // pieces of the line in progress went on
     LineViews batch_;
 };
 
