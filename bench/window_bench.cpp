@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kLineBytes = 64;
+constexpr int kKeyRuns = 101;
 
 double MedianMs(int runs, const std::function<void()>& step) {
     std::vector<double> times;
@@ -58,10 +59,25 @@ std::string Lines(std::size_t count, bool hex) {
     return text;
 }
 
+// The process's peak resident memory since the last ResetPeakRss (Linux:
+// VmHWM, which writing 5 to clear_refs resets).
 long PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    return kb / 1024;
+}
+
+void ResetPeakRss() {
+    if (std::FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", clear);
+        std::fclose(clear);
+    }
 }
 
 struct Window {
@@ -159,19 +175,20 @@ int main(int argc, char** argv) {
             QPushButton* button = toHex ? w.toHex : w.toText;
             const double setMs = MedianMs(runs, [&] { w.input->setBytes(input); });
             // From here on the area holds the only copy of the input, as
-            // after a paste, so that the peak is the window's own.
+            // after a paste, and the peak is the window's own from then on.
             w.input->setBytes(std::move(input));
+            ResetPeakRss();
             const double clickMs = MedianMs(runs, [&] {
                 QTest::mouseClick(button, Qt::LeftButton);
                 Show(w.output);
             });
+            const long peakMb = PeakRssMb();  // of the conversions
             w.input->setFocus();
             w.input->moveCursorToEnd();
-            const double keyMs = MedianMs(runs, [&] {
+            const double keyMs = MedianMs(kKeyRuns, [&] {
                 QTest::keyClick(w.input, Qt::Key_A);
-                Show(w.input);
+                QCoreApplication::processEvents();  // the view repaints what changed
             });
-            const long peakMb = PeakRssMb();  // before the clipboard holds a copy
             const double textMb =
                 static_cast<double>(w.input->bytes().size() + w.output->bytes().size()) / (1 << 20);
             QApplication::clipboard()->setText(

@@ -117,6 +117,7 @@ void ByteTextEdit::setBytes(std::string bytes) {
     }
     widestRow_ = static_cast<Fixed>(longest) * layout_->cellWidth();
     textChanged(0);
+    viewport()->update();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
 }
@@ -153,7 +154,10 @@ void ByteTextEdit::textChanged(std::size_t fromRow) {
     checkpoints_.clear();
     if (rowOffsets_.size() > fromRow + 1) rowOffsets_.resize(fromRow + 1);
     updateScrollBars();
-    viewport()->update();
+    // While no row comes or goes, only the edited rows need painting again.
+    const bool rowsMoved = buffer_.RowCount() != paintedRowCount_;
+    paintedRowCount_ = buffer_.RowCount();
+    updateRows(fromRow, rowsMoved ? buffer_.RowCount() : fromRow + 2);
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
         QAccessible::updateAccessibility(&event);
@@ -382,12 +386,17 @@ std::size_t ByteTextEdit::wordStart(std::size_t position) const {
 // ---- caret and selection ---------------------------------------------------------
 
 void ByteTextEdit::placeCursor(std::size_t position, Move move) {
-    cursor_ = std::min(position, buffer_.Size());
+    const std::size_t size = buffer_.Size();
+    const std::size_t oldLow = std::min({cursor_, anchor_, size}),
+                      oldHigh = std::min(std::max(cursor_, anchor_), size);
+    cursor_ = std::min(position, size);
     if (move == Move::kMoveAnchor) anchor_ = cursor_;
     const std::size_t row = buffer_.RowOf(cursor_);
     desiredX_ = xOf(row, cursor_ - buffer_.RowStart(row));
     restartCaretBlink();
-    viewport()->update();
+    // The rows of the old and the new caret and selection.
+    updateRows(buffer_.RowOf(std::min(oldLow, selectionStart())),
+               buffer_.RowOf(std::max(oldHigh, selectionEnd())));
     updateMicroFocus();
     if (QAccessible::isActive()) ByteTextEditAccessible::notifyCaretMoved(this);
 }
@@ -480,6 +489,15 @@ void ByteTextEdit::restartCaretBlink() {
     } else {
         caretBlink_.stop();
     }
+}
+
+void ByteTextEdit::updateRows(std::size_t first, std::size_t last) {
+    const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
+    const std::size_t bottom = top + static_cast<std::size_t>(visibleRows());
+    if (last < top || first > bottom) return;
+    const int from = static_cast<int>(std::max(first, top) - top);
+    const int to = static_cast<int>(std::min(last, bottom) - top);
+    viewport()->update(0, from * rowHeight_, viewport()->width(), (to - from + 1) * rowHeight_);
 }
 
 void ByteTextEdit::updateCaret() {

@@ -149,6 +149,8 @@ private:
     void noteRowWidth(Fixed width) const;
     void restartCaretBlink();
     void updateCaret();
+    // Paints the rows first..last (from 0, both included) again where they are in view.
+    void updateRows(std::size_t first, std::size_t last);
     int visibleRows() const;
     QRect cursorRect() const;
 
@@ -179,6 +181,7 @@ private:
     QBasicTimer autoScroll_;
     QPoint lastMousePoint_;
 
+    std::size_t paintedRowCount_ = 1;
     mutable Fixed widestRow_ = 0;
     mutable std::unordered_map<std::size_t, std::vector<Checkpoint>> checkpoints_;
     mutable std::vector<std::int64_t> rowOffsets_;  // offset of each row's start, for rows counted so far
