@@ -4,7 +4,7 @@
 # the outputs agree where the formats agree.
 # Usage: bench/cli_vs_tools.sh [path/to/hexlines-cli]
 set -euo pipefail
-cli=${1:-build/bench/hexlines-cli}
+cli=${1:-build/bench/src/cli/hexlines-cli}
 runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

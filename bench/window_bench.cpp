@@ -95,16 +95,26 @@ void Show(ByteTextEdit* area) {
     area->viewport()->repaint();
 }
 
+// The input area's rows as lines, as the window reads them.
+class RowLines final : public InputLineList {
+public:
+    explicit RowLines(const ByteTextEdit& area) : area_(area) {}
+    std::size_t Count() const override {
+        const auto rows = static_cast<std::size_t>(area_.lineCount());
+        return AreaLineCount(rows, area_.bytes().size(), area_.lineBytes(rows - 1).empty());
+    }
+    std::string_view Get(std::size_t index) const override { return area_.lineBytes(index); }
+
+private:
+    const ByteTextEdit& area_;
+};
+
 // The steps of one click, timed one by one with the functions the window
-// calls: read the input area, split it into lines, convert, and show the
-// result (the area takes the bytes, indexes the rows and paints the view).
+// calls: convert the input area's rows, and show the result (the area takes
+// the bytes, indexes the rows and paints the view).
 void PrintStepBreakdown(Window& w, bool toHex) {
     std::string output;
-    std::string_view input;
-    std::vector<std::string_view> split;
-    const double readMs = MedianMs(3, [&] { input = w.input->bytes(); });
-    const double splitMs = MedianMs(3, [&] { split = SplitAreaLines(input); });
-    const LineViews lines(split);
+    const RowLines lines(*w.input);
     const double convertMs = MedianMs(3, [&] {
         AreaOutputLines out(output);
         if (toHex) {
@@ -119,8 +129,7 @@ void PrintStepBreakdown(Window& w, bool toHex) {
         outputs.pop_back();
         Show(w.output);
     });
-    std::printf("  steps: read %.1f ms, split %.1f ms, convert %.1f ms, show %.1f ms\n", readMs, splitMs,
-                convertMs, showMs);
+    std::printf("  steps: convert %.1f ms, show %.1f ms\n", convertMs, showMs);
 }
 
 // One long line: pasted into the input and shown, converted and shown,

@@ -14,6 +14,10 @@ cmake --build "$build"
 echo "== codec and commands"
 "$build/bench/codec_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== hexlines-cli against xxd and basenc"
-"$root/bench/cli_vs_tools.sh" "$build/hexlines-cli"
+"$root/bench/cli_vs_tools.sh" "$build/src/cli/hexlines-cli"
 echo "== the window, offscreen"
 QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.text.font.db=false" "$build/bench/window_bench"
+echo "== the same window without huge pages for large allocations, 10^6 lines"
+for command in to-hex from-hex; do
+  QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.text.font.db=false" "$build/bench/window_bench_small_pages" 1000000 "$command" | tail -1
+done

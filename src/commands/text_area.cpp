@@ -1,11 +1,15 @@
 #include "commands/text_area.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hexlines {
 
 std::vector<std::string_view> SplitAreaLines(std::string_view text) {
     std::vector<std::string_view> lines;
+    // Room for every LF's line, made once: growing a million views step by
+    // step copies them again and again into fresh memory.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t lineStart = 0;
     std::size_t searchFrom = 0;
     while (searchFrom < text.size()) {
@@ -20,6 +24,11 @@ std::vector<std::string_view> SplitAreaLines(std::string_view text) {
     }
     if (lineStart < text.size()) lines.push_back(text.substr(lineStart));
     return lines;
+}
+
+std::size_t AreaLineCount(std::size_t rowCount, std::size_t textSize, bool lastRowEmpty) {
+    if (textSize == 0) return 0;
+    return lastRowEmpty ? rowCount - 1 : rowCount;
 }
 
 namespace {

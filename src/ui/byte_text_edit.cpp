@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRawFont>
 #include <QScrollBar>
 #include <QStringEncoder>
@@ -533,6 +534,37 @@ void ByteTextEdit::drawPlainRun(QPainter& painter, std::string_view bytes, Fixed
     painter.drawGlyphRun(QPointF(0, baseline), run);
 }
 
+// A mark drawn once for each byte, kind and colouring: binary results are
+// full of them, and a rounded box with text is slow to draw each time.
+const QPixmap& ByteTextEdit::markPixmap(bool byteMark, char32_t byte, Fixed width, bool selected) const {
+    const std::uint32_t key = byte | (byteMark ? 0x100U : 0U) | (selected ? 0x200U : 0U);
+    const auto known = markPixmaps_.find(key);
+    if (known != markPixmaps_.end()) return known->second;
+    const QPalette& colours = palette();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(QSize(static_cast<int>(std::ceil(pixels(width))), rowHeight_) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen(Qt::NoPen);
+    const QRectF box(1, 1, pixels(width) - 2, rowHeight_ - 2);
+    painter.drawRoundedRect(box, 2, 2);
+    painter.setPen(colours.color(selected ? QPalette::Highlight : QPalette::Base));
+    painter.setFont(layout_->markFont());
+    painter.drawText(
+        box, Qt::AlignCenter,
+        TextLayout::markText(byteMark ? TextLayout::Kind::kByteMark : TextLayout::Kind::kControlMark, byte));
+    painter.end();
+    return markPixmaps_.emplace(key, std::move(pixmap)).first->second;
+}
+
+void ByteTextEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) markPixmaps_.clear();
+    QAbstractScrollArea::changeEvent(event);
+}
+
 // Draws the cells of `row` between `left` and `right` (layout coordinates)
 // with the painter's x at the view's left edge.
 void ByteTextEdit::paintRow(QPainter& painter, std::size_t row, int y, Fixed left, Fixed right,
@@ -540,9 +572,6 @@ void ByteTextEdit::paintRow(QPainter& painter, std::size_t row, int y, Fixed lef
     const std::string_view bytes = buffer_.RowBytes(row);
     const QPalette& colours = palette();
     const QColor text = colours.color(selectedText ? QPalette::HighlightedText : QPalette::Text);
-    const QColor markFill =
-        selectedText ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::Text);
-    const QColor markText = selectedText ? colours.color(QPalette::Highlight) : colours.color(QPalette::Base);
     const Fixed cellWidth = layout_->cellWidth();
     const int baseline = y + ascent_;
     const Checkpoint start = checkpointAtOrBefore(row, 0, left, true);
@@ -567,20 +596,11 @@ void ByteTextEdit::paintRow(QPainter& painter, std::size_t row, int y, Fixed lef
                     break;
                 }
                 case TextLayout::Kind::kControlMark:
-                case TextLayout::Kind::kByteMark: {
-                    const QRectF box(pixels(viewX) + 1, y + 1, pixels(cell.width) - 2, rowHeight_ - 2);
-                    painter.setRenderHint(QPainter::Antialiasing);
-                    painter.setBrush(markFill);
-                    painter.setPen(Qt::NoPen);
-                    painter.drawRoundedRect(box, 2, 2);
-                    painter.setPen(markText);
-                    painter.setFont(layout_->markFont());
-                    painter.drawText(box, Qt::AlignCenter, TextLayout::markText(cell.kind, cell.codePoint));
-                    painter.setFont(layout_->font());
-                    painter.setPen(text);
-                    painter.setRenderHint(QPainter::Antialiasing, false);
+                case TextLayout::Kind::kByteMark:
+                    painter.drawPixmap(QPointF(pixels(viewX), y),
+                                       markPixmap(cell.kind == TextLayout::Kind::kByteMark, cell.codePoint,
+                                                  cell.width, selectedText));
                     break;
-                }
                 case TextLayout::Kind::kTab:
                     break;
             }

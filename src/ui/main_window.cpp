@@ -89,6 +89,22 @@ private:
     bool busy_ = true;
 };
 
+// The input area's lines as the commands read them, straight from the rows
+// the area has already found: no second pass over a large text.
+class AreaRows final : public InputLineList {
+public:
+    explicit AreaRows(const ByteTextEdit& area)
+        : area_(area),
+          count_(AreaLineCount(static_cast<std::size_t>(area.lineCount()), area.bytes().size(),
+                               area.lineBytes(static_cast<std::size_t>(area.lineCount()) - 1).empty())) {}
+    std::size_t Count() const override { return count_; }
+    std::string_view Get(std::size_t index) const override { return area_.lineBytes(index); }
+
+private:
+    const ByteTextEdit& area_;
+    std::size_t count_;
+};
+
 void showLineOfSelection(const ByteTextEdit* edit, QLabel* label) {
     setLineCaption(label, QString::number(edit->selectionStartLine() + 1));
 }
@@ -196,7 +212,7 @@ void MainWindow::convertToText() {
 void MainWindow::runCommand(const Command& command) {
     BusyCursor busy;
     const std::string_view input = inputEdit_->bytes();
-    const AreaInputLines lines(input);
+    const AreaRows lines(*inputEdit_);
     // The last result's memory is already paged in; fresh pages cost more
     // than the conversion on large texts.
     std::string result = outputEdit_->takeBytes();

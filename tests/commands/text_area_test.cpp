@@ -63,6 +63,24 @@ TEST(WithCrLfBreaks, TurnsLoneCrAndLfIntoCrLf) {
     for (const auto& c : cases) EXPECT_EQ(WithCrLfBreaks(c.text), c.result) << c.text;
 }
 
+TEST(AreaLines, RowsAreLinesButAnEmptyLastRow) {
+    struct Case {
+        std::size_t rows, size;
+        bool lastEmpty;
+        std::size_t lines;
+    };
+    const Case cases[] = {
+        {1, 0, true, 0},   // ""
+        {1, 3, false, 1},  // "abc"
+        {2, 5, true, 1},   // "abc\r\n"
+        {2, 2, true, 1},   // "\r\n": one empty line
+        {3, 4, true, 2},   // "\r\n\r\n"
+        {2, 3, false, 2},  // "\r\nx"
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AreaLineCount(c.rows, c.size, c.lastEmpty), c.lines) << c.rows << ' ' << c.size;
+}
+
 TEST(AreaLines, AppendedLinesReadBackOneForOne) {
     const std::vector<std::string> lines = {"", "abc", "\0"s, "\r", "\n", "x\0y"s, ""};
     std::string text;

@@ -16,6 +16,11 @@ inline constexpr std::string_view kAreaLineBreak = "\r\n";
 // break: "" has no lines, "abc\r\n" one, "\r\n" one empty line.
 std::vector<std::string_view> SplitAreaLines(std::string_view text);
 
+// How many of an area's rows (the pieces between CR LF breaks, as a text
+// area shows them: "" one empty row, "abc\r\n" two) are lines: all but an
+// empty last row behind a final break, and none of an empty text.
+std::size_t AreaLineCount(std::size_t rowCount, std::size_t textSize, bool lastRowEmpty);
+
 // Adds `line` to the end of an area's text: behind a final break (or into an
 // empty text) as `line` + CR LF, otherwise as CR LF + `line`. Every byte of
 // the line is kept, zero bytes included.

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPixmap>
 #include <QPoint>
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     void moveCursorToEnd();
 
     long lineCount() const { return static_cast<long>(buffer_.RowCount()); }
+    // The bytes of row `line` (from 0), without its CR LF; valid until the
+    // text changes.
+    std::string_view lineBytes(std::size_t line) const { return buffer_.RowBytes(line); }
     // Index, from 0, of the line holding the start of the selection.
     long selectionStartLine() const;
     long cursorLine() const;
@@ -103,6 +107,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class ByteTextEditAccessible;
@@ -130,6 +135,7 @@ private:
     void paintRow(QPainter& painter, std::size_t row, int y, Fixed left, Fixed right,
                   bool selectedText) const;
     void drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const;
+    const QPixmap& markPixmap(bool byteMark, char32_t byte, Fixed width, bool selected) const;
 
     // Editing and the caret.
     void replaceSelection(std::string with, bool typing = false);
@@ -184,7 +190,9 @@ private:
     std::size_t paintedRowCount_ = 1;
     mutable Fixed widestRow_ = 0;
     mutable std::unordered_map<std::size_t, std::vector<Checkpoint>> checkpoints_;
-    mutable std::vector<std::int64_t> rowOffsets_;  // offset of each row's start, for rows counted so far
+    mutable std::vector<std::int64_t> rowOffsets_;
+    mutable std::unordered_map<std::uint32_t, QPixmap>
+        markPixmaps_;  // offset of each row's start, for rows counted so far
 };
 
 }  // namespace hexlines
