@@ -423,6 +423,7 @@ long ByteTextEdit::cursorColumn() const {
 }
 
 QPoint ByteTextEdit::pointAt(long line, long column) const {
+    line = std::clamp(line, 0L, lineCount() - 1);
     const auto row = static_cast<std::size_t>(line);
     const std::size_t byte =
         positionOfOffset(offsetOf(buffer_.RowStart(row)) + column) - buffer_.RowStart(row);

@@ -220,6 +220,24 @@ private slots:
         QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
     }
 
+    void theWheelScrollsAndTheCaretBlinks() {
+        std::string rows;
+        for (int i = 0; i < 200; ++i) rows += "row\r\n";
+        edit_->setBytes(rows);
+        QWidget* view = edit_->viewport();
+        const QPointF middle(view->width() / 2.0, view->height() / 2.0);
+        QWheelEvent wheel(middle, view->mapToGlobal(middle), {}, QPoint(0, -120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QVERIFY(edit_->verticalScrollBar()->value() > 0);
+
+        edit_->goToLine(edit_->verticalScrollBar()->value());
+        const QPoint caret = edit_->pointAt(edit_->cursorLine(), 0) - QPoint(1, 0);
+        const auto caretPixel = [&] { return view->grab().toImage().pixelColor(caret); };
+        const QColor first = caretPixel();
+        QTRY_VERIFY(caretPixel() != first);  // shown, then hidden, or the other way round
+    }
+
     void aHiddenSelectionShowsOnlyWithTheFocus() {
         edit_->setBytes("selected");
         edit_->setHideSelection(true);

@@ -225,6 +225,8 @@ private slots:
         QCOMPARE(startSpinBox()->value(), 1);
         QCOMPARE(QApplication::focusWidget(), toHexButton());
         QCOMPARE(QCoreApplication::applicationName(), QString("hexlines"));
+        const QList<QSize> iconSizes = QGuiApplication::windowIcon().availableSizes();
+        QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(256, 256)));
 
         QTest::keyClicks(outputEdit(), "typed");
         QVERIFY(outputEdit()->isEmpty());
