@@ -35,6 +35,7 @@ namespace {
 constexpr std::size_t kCheckpointSpacing = 4096;  // bytes
 constexpr int kTextIndent = 2;                    // pixels left of the text
 constexpr int kAutoScrollIntervalMs = 50;
+constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 constexpr TextLayout::Fixed kUnit = TextLayout::kUnit;
 
 #ifdef Q_OS_WIN
@@ -815,20 +816,31 @@ QVariant ByteTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImFont:
             return layout_->font();
         case Qt::ImCursorPosition:
-            return static_cast<int>(offsetOf(cursor_) - offsetOf(buffer_.RowStart(buffer_.RowOf(cursor_))));
+            return static_cast<int>(textOf(surroundingStart(), cursor_).size());
         case Qt::ImAnchorPosition:
-            return static_cast<int>(offsetOf(std::clamp(anchor_, buffer_.RowStart(buffer_.RowOf(cursor_)),
-                                                        buffer_.RowEnd(buffer_.RowOf(cursor_)))) -
-                                    offsetOf(buffer_.RowStart(buffer_.RowOf(cursor_))));
-        case Qt::ImSurroundingText: {
-            const std::size_t row = buffer_.RowOf(cursor_);
-            return textOf(buffer_.RowStart(row), buffer_.RowEnd(row));
-        }
+            return static_cast<int>(
+                textOf(surroundingStart(), std::clamp(anchor_, surroundingStart(), surroundingEnd())).size());
+        case Qt::ImSurroundingText:
+            return textOf(surroundingStart(), surroundingEnd());
         case Qt::ImCurrentSelection:
             return textOf(selectionStart(), selectionEnd());
         default:
             return QAbstractScrollArea::inputMethodQuery(query);
     }
+}
+
+// What input methods see around the caret: its row, but no more than a
+// stretch of it either side, so that a long row costs nothing per keystroke.
+std::size_t ByteTextEdit::surroundingStart() const {
+    const std::size_t rowStart = buffer_.RowStart(buffer_.RowOf(cursor_));
+    return cursor_ - rowStart <= kSurroundingBytes ? rowStart
+                                                   : characterStartAtOrBefore(cursor_ - kSurroundingBytes);
+}
+
+std::size_t ByteTextEdit::surroundingEnd() const {
+    const std::size_t rowEnd = buffer_.RowEnd(buffer_.RowOf(cursor_));
+    return rowEnd - cursor_ <= kSurroundingBytes ? rowEnd
+                                                 : characterStartAtOrBefore(cursor_ + kSurroundingBytes);
 }
 
 // ---- mouse ---------------------------------------------------------------------------

@@ -124,6 +124,8 @@ private:
     const std::vector<Checkpoint>* checkpointsOf(std::size_t row) const;
     Checkpoint checkpointAtOrBefore(std::size_t row, std::size_t byte, Fixed x, bool byX) const;
     std::size_t positionAt(QPoint viewportPoint) const;
+    std::size_t surroundingStart() const;
+    std::size_t surroundingEnd() const;
     std::size_t characterStartAtOrBefore(std::size_t position) const;
     std::size_t nextCharacter(std::size_t position) const;
     std::size_t previousCharacter(std::size_t position) const;
