@@ -17,6 +17,7 @@
 
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
+#include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
 #include "ui/main_window.h"
 
@@ -95,26 +96,12 @@ void Show(ByteTextEdit* area) {
     area->viewport()->repaint();
 }
 
-// The input area's rows as lines, as the window reads them.
-class RowLines final : public InputLineList {
-public:
-    explicit RowLines(const ByteTextEdit& area) : area_(area) {}
-    std::size_t Count() const override {
-        const auto rows = static_cast<std::size_t>(area_.lineCount());
-        return AreaLineCount(rows, area_.bytes().size(), area_.lineBytes(rows - 1).empty());
-    }
-    std::string_view Get(std::size_t index) const override { return area_.lineBytes(index); }
-
-private:
-    const ByteTextEdit& area_;
-};
-
 // The steps of one click, timed one by one with the functions the window
 // calls: convert the input area's rows, and show the result (the area takes
 // the bytes, indexes the rows and paints the view).
 void PrintStepBreakdown(Window& w, bool toHex) {
     std::string output;
-    const RowLines lines(*w.input);
+    const AreaRows lines(*w.input);
     const double convertMs = MedianMs(3, [&] {
         AreaOutputLines out(output);
         if (toHex) {

@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QRawFont>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QStyleHints>
@@ -63,23 +62,6 @@ std::string utf8Of(const QString& text) {
 double pixels(TextLayout::Fixed x) {
     return static_cast<double>(x) / static_cast<double>(kUnit);
 }
-
-// Glyphs of the printable ASCII characters, looked up once: a run of them
-// is drawn with every glyph at the place the layout computed.
-struct AsciiGlyphs {
-    QRawFont font;
-    std::array<quint32, 0x7F - 0x20> indexes{};
-
-    explicit AsciiGlyphs(const QFont& qfont) : font(QRawFont::fromFont(qfont)) {
-        if (!font.isValid()) return;
-        QString ascii;
-        for (char c = 0x20; c < 0x7F; ++c) ascii += QLatin1Char(c);
-        const QList<quint32> found = font.glyphIndexesForString(ascii);
-        for (qsizetype i = 0; i < found.size() && i < static_cast<qsizetype>(indexes.size()); ++i) {
-            indexes[static_cast<std::size_t>(i)] = found[i];
-        }
-    }
-};
 
 }  // namespace
 
@@ -510,13 +492,7 @@ void ByteTextEdit::updateCaret() {
 // ---- painting --------------------------------------------------------------------
 
 void ByteTextEdit::drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const {
-    static thread_local std::unique_ptr<AsciiGlyphs> glyphs;
-    static thread_local QFont glyphsFont;
-    if (!glyphs || glyphsFont != layout_->font()) {
-        glyphs = std::make_unique<AsciiGlyphs>(layout_->font());
-        glyphsFont = layout_->font();
-    }
-    if (!glyphs->font.isValid()) {
+    if (!layout_->rawFont().isValid()) {
         painter.drawText(QPointF(pixels(x), baseline),
                          QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
         return;
@@ -526,11 +502,11 @@ void ByteTextEdit::drawPlainRun(QPainter& painter, std::string_view bytes, Fixed
     indexes.reserve(static_cast<qsizetype>(bytes.size()));
     positions.reserve(static_cast<qsizetype>(bytes.size()));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        indexes.append(glyphs->indexes[static_cast<std::size_t>(bytes[i] - 0x20)]);
+        indexes.append(layout_->asciiGlyph(bytes[i]));
         positions.append(QPointF(pixels(x + static_cast<Fixed>(i) * layout_->cellWidth()), 0));
     }
     QGlyphRun run;
-    run.setRawFont(glyphs->font);
+    run.setRawFont(layout_->rawFont());
     run.setGlyphIndexes(indexes);
     run.setPositions(positions);
     painter.drawGlyphRun(QPointF(0, baseline), run);
@@ -1009,9 +985,7 @@ std::int64_t ByteTextEdit::offsetInRow(std::size_t row, std::size_t byteInRow) c
     const std::string_view bytes = buffer_.RowBytes(row).substr(0, byteInRow);
     std::int64_t count = 0;
     layout_->forEachCell(bytes, 0, 0, [&](const TextLayout::Cell& cell, Fixed) {
-        count += cell.kind == TextLayout::Kind::kPlainRun ? static_cast<std::int64_t>(cell.length)
-                 : cell.kind == TextLayout::Kind::kCharacter && cell.codePoint > 0xFFFF ? 2
-                                                                                        : 1;
+        count += TextLayout::utf16Length(cell);
         return true;
     });
     return count;
@@ -1049,10 +1023,7 @@ std::size_t ByteTextEdit::positionOfOffset(std::int64_t offset) const {
     std::int64_t left = offset - rowOffsets_[row];
     std::size_t found = bytes.size();
     layout_->forEachCell(bytes, 0, 0, [&](const TextLayout::Cell& cell, Fixed) {
-        const std::int64_t units = cell.kind == TextLayout::Kind::kPlainRun
-                                       ? static_cast<std::int64_t>(cell.length)
-                                   : cell.kind == TextLayout::Kind::kCharacter && cell.codePoint > 0xFFFF ? 2
-                                                                                                          : 1;
+        const std::int64_t units = TextLayout::utf16Length(cell);
         if (left < units) {
             found =
                 cell.byte + (cell.kind == TextLayout::Kind::kPlainRun ? static_cast<std::size_t>(left) : 0);

@@ -20,6 +20,7 @@
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
+#include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
@@ -87,22 +88,6 @@ public:
 
 private:
     bool busy_ = true;
-};
-
-// The input area's lines as the commands read them, straight from the rows
-// the area has already found: no second pass over a large text.
-class AreaRows final : public InputLineList {
-public:
-    explicit AreaRows(const ByteTextEdit& area)
-        : area_(area),
-          count_(AreaLineCount(static_cast<std::size_t>(area.lineCount()), area.bytes().size(),
-                               area.lineBytes(static_cast<std::size_t>(area.lineCount()) - 1).empty())) {}
-    std::size_t Count() const override { return count_; }
-    std::string_view Get(std::size_t index) const override { return area_.lineBytes(index); }
-
-private:
-    const ByteTextEdit& area_;
-    std::size_t count_;
 };
 
 void showLineOfSelection(const ByteTextEdit* edit, QLabel* label) {

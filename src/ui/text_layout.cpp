@@ -52,6 +52,19 @@ TextLayout::TextLayout(const QFont& font, std::shared_ptr<const CodePage> codePa
       cellWidth_(std::llround(metrics_.horizontalAdvance(QLatin1Char('0')) * kUnit)) {
     markFont_.setPixelSize(std::max(7, QFontInfo(font).pixelSize() - 3));
     markMetrics_ = QFontMetricsF(markFont_);
+    rawFont_ = QRawFont::fromFont(font_);
+    if (!rawFont_.isValid()) return;
+    QString ascii;
+    for (char c = 0x20; c < 0x7F; ++c) ascii += QLatin1Char(c);
+    const QList<quint32> found = rawFont_.glyphIndexesForString(ascii);
+    for (qsizetype i = 0; i < found.size() && i < static_cast<qsizetype>(asciiGlyphs_.size()); ++i) {
+        asciiGlyphs_[static_cast<std::size_t>(i)] = found[i];
+    }
+}
+
+std::int64_t TextLayout::utf16Length(const Cell& cell) {
+    if (cell.kind == Kind::kPlainRun) return static_cast<std::int64_t>(cell.length);
+    return cell.kind == Kind::kCharacter && cell.codePoint > 0xFFFF ? 2 : 1;
 }
 
 TextLayout::Cell TextLayout::cellAt(std::string_view row, std::size_t byte, Fixed x) const {

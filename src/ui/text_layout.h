@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -61,6 +63,15 @@ public:
         return x;
     }
 
+    // The font's own glyphs for printable ASCII, looked up once, so that a
+    // run is drawn with every glyph at the place the layout computed. Not
+    // valid where the font engine gives no raw font.
+    const QRawFont& rawFont() const { return rawFont_; }
+    quint32 asciiGlyph(char c) const { return asciiGlyphs_[static_cast<std::size_t>(c - 0x20)]; }
+
+    // How many UTF-16 code units a cell reads as (see textOf).
+    static std::int64_t utf16Length(const Cell& cell);
+
     // The text a mark shows: "NUL", "LF" ... for a control byte, "xFF" for a
     // byte that starts no character.
     static QString markText(Kind kind, char32_t byte);
@@ -79,6 +90,8 @@ private:
     QFontMetricsF markMetrics_;
     std::shared_ptr<const CodePage> codePage_;
     Fixed cellWidth_;
+    QRawFont rawFont_;
+    std::array<quint32, 0x7F - 0x20> asciiGlyphs_{};
     mutable std::unordered_map<char32_t, Fixed> characterWidths_;
     mutable std::unordered_map<std::uint32_t, Fixed> markWidths_;
 };
