@@ -1,23 +1,32 @@
 #include "encoding/code_page.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <utility>
+
+#include "known_code_pages.h"
+#include "system_converter.h"
+#include "utf8.h"
 
 namespace hexlines {
 namespace {
 
-constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
+using encoding_detail::Byte;
+using encoding_detail::CodePoint;
+using encoding_detail::KnownCodePage;
+using encoding_detail::KnownCodePages;
+using encoding_detail::Outcome;
+using encoding_detail::SystemConverter;
+using encoding_detail::ValidUtf8SequenceLength;
 
+constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
+constexpr char32_t kReplacementCodePoint = 0xFFFD;
+
+// Upper case, letters and digits only: "Shift_JIS" and "shift-jis" match.
 std::string Normalized(std::string_view name) {
     std::string out;
     for (char c : name) {
@@ -29,111 +38,69 @@ std::string Normalized(std::string_view name) {
 
 bool NamesUtf8(std::string_view name) {
     const std::string n = Normalized(name);
-    return n == "UTF8" || n == "ANSIX341968" || n == "ASCII" || n == "USASCII" || n.empty();
+    // A plain ASCII ("C"/"POSIX") locale is taken as UTF-8, as Qt itself does.
+    return n == "UTF8" || n == "65001" || n == "CP65001" || n == "ANSIX341968" || n == "ASCII" ||
+           n == "USASCII" || n.empty();
 }
 
-std::uint8_t Byte(char c) {
-    return static_cast<std::uint8_t>(c);
+bool IsNumber(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool IsContinuation(char c) {
-    return (Byte(c) & 0xC0) == 0x80;
+bool Means(const KnownCodePage& page, const std::string& normalized) {
+    const std::string name = Normalized(page.name);
+    if (normalized == name) return true;
+    if (IsNumber(name) &&
+        (normalized == "CP" + name || normalized == "WINDOWS" + name || normalized == "IBM" + name))
+        return true;
+    return std::any_of(page.aliases.begin(), page.aliases.end(),
+                       [&](std::string_view alias) { return !alias.empty() && normalized == alias; });
 }
 
-// Length of the valid UTF-8 sequence at the start of `text`, or 0 when it
-// does not start with one.
-std::size_t ValidUtf8SequenceLength(std::string_view text) {
-    if (text.empty()) return 0;
-    const std::uint8_t lead = Byte(text[0]);
-    if (lead < 0x80) return 1;
-    std::size_t length;
-    std::uint8_t minSecond = 0x80, maxSecond = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) minSecond = 0xA0;  // no overlong forms
-        if (lead == 0xED) maxSecond = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) minSecond = 0x90;
-        if (lead == 0xF4) maxSecond = 0x8F;  // nothing above U+10FFFF
-    } else {
-        return 0;
+const KnownCodePage* FindKnown(std::string_view userName) {
+    const std::string normalized = Normalized(userName);
+    for (const KnownCodePage& page : KnownCodePages()) {
+        if (Means(page, normalized)) return &page;
     }
-    if (text.size() < length) return 0;
-    const std::uint8_t second = Byte(text[1]);
-    if (second < minSecond || second > maxSecond) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (!IsContinuation(text[i])) return 0;
-    }
-    return length;
+    return nullptr;
 }
 
-// Decodes the UTF-8 character of `length` bytes at the start of `text`.
-char32_t CodePoint(std::string_view text, std::size_t length) {
-    if (length == 1) return Byte(text[0]);
-    char32_t cp = Byte(text[0]) & (0xFF >> (length + 1));
-    for (std::size_t i = 1; i < length; ++i) cp = (cp << 6) | (Byte(text[i]) & 0x3F);
-    return cp;
+bool IsAvailable(const KnownCodePage& page) {
+    return NamesUtf8(page.name) || SystemConverter::IsAvailable(encoding_detail::SystemNameOf(page));
 }
 
-// The UTF-8 bytes of a code point of the Basic Multilingual Plane.
-std::string Utf8Of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
+CodePageChoice ChoiceOf(const KnownCodePage& page) {
+    return {std::string(page.name), std::string(page.description)};
 }
 
-// An iconv descriptor, closed when done.
-class Iconv {
-public:
-    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error("no conversion from " + from + " to " + to);
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    iconv_t get() const { return cd_; }
-
-private:
-    iconv_t cd_;
-};
-
-enum class Outcome { kConverted, kIncomplete, kInvalid };
-
-// Converts exactly `in` as one whole piece from a fresh state. iconv is only
-// asked about single characters: on an error in a longer text some of its
-// converters (glibc's CP949 among them) have already stepped past the bad
-// pair, so the error's position cannot be trusted.
-Outcome ConvertPiece(iconv_t cd, std::string_view in, CodePage::Unit& unit) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    char* dst = unit.bytes.data();
-    std::size_t dstLeft = unit.bytes.size();
-    const std::size_t result = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    if (result == static_cast<std::size_t>(-1))
-        return errno == EINVAL ? Outcome::kIncomplete : Outcome::kInvalid;
-    if (srcLeft != 0 || dstLeft == unit.bytes.size()) return Outcome::kInvalid;
-    unit.size = static_cast<std::uint8_t>(unit.bytes.size() - dstLeft);
-    return Outcome::kConverted;
+CodePageChoice SystemChoice() {
+    const std::string systemName = encoding_detail::SystemCodePageName();
+    const KnownCodePage* known = FindKnown(NamesUtf8(systemName) ? "UTF-8" : systemName);
+    CodePageChoice choice = known != nullptr ? ChoiceOf(*known) : CodePageChoice{systemName, systemName};
+    choice.description = "System: " + choice.description;
+    choice.isSystem = true;
+    return choice;
 }
 
 }  // namespace
 
+std::vector<CodePageChoice> OfferedCodePages() {
+    std::vector<CodePageChoice> offered{SystemChoice()};
+    for (const KnownCodePage& page : KnownCodePages()) {
+        if (page.name != offered.front().name && IsAvailable(page)) offered.push_back(ChoiceOf(page));
+    }
+    return offered;
+}
+
+std::optional<CodePageChoice> FindOfferedCodePage(std::string_view userName) {
+    const KnownCodePage* known = FindKnown(userName);
+    if (known == nullptr || !IsAvailable(*known)) return std::nullopt;
+    return ChoiceOf(*known);
+}
+
 CodePage CodePage::ForCurrentLocale() {
-    return CodePage(nl_langinfo(CODESET));
+    return CodePage(encoding_detail::SystemCodePageName());
 }
 
 CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8(name_)) {
@@ -141,27 +108,66 @@ CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8
         name_ = "UTF-8";
         return;
     }
+    std::string systemName = name_;
+    if (const KnownCodePage* known = FindKnown(name_)) {
+        name_ = known->name;
+        systemName = encoding_detail::SystemNameOf(*known);
+    }
+    const SystemConverter converter(systemName);
     auto tables = std::make_shared<Tables>();
-    const Iconv decoder("UTF-8", name_);
     for (std::size_t b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
-        if (ConvertPiece(decoder.get(), std::string_view(&byte, 1), tables->single[b]) !=
-            Outcome::kIncomplete)
-            continue;
+        if (converter.Decode(std::string_view(&byte, 1), tables->single[b]) != Outcome::kIncomplete) continue;
         tables->lead[b] = true;
         tables->pairs.resize(std::max(tables->pairs.size(), 256 * (b + 1)));
         for (std::size_t t = 0; t < 256; ++t) {
             const char pair[2] = {byte, static_cast<char>(t)};
-            ConvertPiece(decoder.get(), std::string_view(pair, 2), tables->pairs[256 * b + t]);
+            converter.Decode(std::string_view(pair, 2), tables->pairs[256 * b + t]);
         }
     }
-    const Iconv encoder(name_, "UTF-8");
     tables->fromBmp.resize(0x10000);
     for (char32_t cp = 0; cp < 0x10000; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;  // surrogates are no characters
-        ConvertPiece(encoder.get(), Utf8Of(cp), tables->fromBmp[cp]);
+        Unit& bytes = tables->fromBmp[cp];
+        if (!converter.Encode(cp, bytes)) continue;
+        // Some converters write a look-alike (glibc's EUC-KR gives U+20A9 the
+        // bytes of U+FFE6): a character is only written as bytes that read
+        // back as itself.
+        const Unit& readBack =
+            bytes.size == 1 ? tables->single[Byte(bytes.bytes[0])]
+            : bytes.size == 2 && tables->lead[Byte(bytes.bytes[0])]
+                ? tables->pairs[256 * std::size_t{Byte(bytes.bytes[0])} + Byte(bytes.bytes[1])]
+                : Unit{};
+        std::string utf8;
+        encoding_detail::AppendUtf8(cp, utf8);
+        if (std::string_view(readBack.bytes.data(), readBack.size) != utf8) bytes = Unit{};
+    }
+    tables->keepsAscii = true;
+    for (std::size_t b = 0; b < 0x80; ++b) {
+        const Unit& decoded = tables->single[b];
+        const Unit& encoded = tables->fromBmp[b];
+        if (tables->lead[b] || decoded.size != 1 || Byte(decoded.bytes[0]) != b || encoded.size != 1 ||
+            Byte(encoded.bytes[0]) != b)
+            tables->keepsAscii = false;
     }
     tables_ = std::move(tables);
+}
+
+bool CodePage::KeepsAscii() const {
+    return isUtf8_ || tables_->keepsAscii;
+}
+
+bool CodePage::AppendCharacter(char32_t codePoint, std::string& bytes) const {
+    if (isUtf8_) {
+        if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return false;
+        encoding_detail::AppendUtf8(codePoint, bytes);
+        return true;
+    }
+    if (codePoint >= tables_->fromBmp.size()) return false;
+    const Unit& unit = tables_->fromBmp[codePoint];
+    if (unit.size == 0) return false;
+    bytes.append(unit.bytes.data(), unit.size);
+    return true;
 }
 
 std::string_view CodePage::ToBytes(std::string_view utf8, std::string& storage) const {
@@ -170,13 +176,7 @@ std::string_view CodePage::ToBytes(std::string_view utf8, std::string& storage) 
     storage.reserve(utf8.size());
     while (!utf8.empty()) {
         const std::size_t length = ValidUtf8SequenceLength(utf8);
-        const char32_t cp = length == 0 ? 0xFFFD : CodePoint(utf8, length);
-        const Unit* unit = cp < tables_->fromBmp.size() ? &tables_->fromBmp[cp] : nullptr;
-        if (unit != nullptr && unit->size > 0) {
-            storage.append(unit->bytes.data(), unit->size);
-        } else {
-            storage += '?';
-        }
+        if (length == 0 || !AppendCharacter(CodePoint(utf8, length), storage)) storage += '?';
         utf8.remove_prefix(std::max<std::size_t>(1, length));
     }
     return storage;
@@ -212,6 +212,11 @@ std::string_view CodePage::ToText(std::string_view bytes, std::string& decoded) 
     return decoded;
 }
 
+std::string CodePage::ToText(std::string_view bytes) const {
+    std::string decoded;
+    return std::string(ToText(bytes, decoded));
+}
+
 CodePage::Character CodePage::FirstCharacter(std::string_view bytes) const {
     if (isUtf8_) {
         const std::size_t length = ValidUtf8SequenceLength(bytes);
@@ -230,9 +235,32 @@ CodePage::Character CodePage::FirstCharacter(std::string_view bytes) const {
     return {CodePoint(utf8, ValidUtf8SequenceLength(utf8)), taken, true};
 }
 
-std::string CodePage::ToText(std::string_view bytes) const {
-    std::string decoded;
-    return std::string(ToText(bytes, decoded));
+std::size_t Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
+                      InvalidBytes invalid) {
+    out.clear();
+    out.reserve(text.size());
+    const bool asciiAsIs = from.KeepsAscii() && to.KeepsAscii();
+    std::size_t replaced = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (asciiAsIs && Byte(text[i]) < 0x80) {
+            const std::size_t begin = i;
+            while (i < text.size() && Byte(text[i]) < 0x80) ++i;
+            out.append(text.substr(begin, i - begin));
+            continue;
+        }
+        const CodePage::Character character = from.FirstCharacter(text.substr(i));
+        if (!character.valid && invalid == InvalidBytes::kKeep) {
+            out += text[i];
+        } else if (!character.valid) {
+            if (!to.AppendCharacter(kReplacementCodePoint, out)) out += '?';
+            ++replaced;
+        } else if (!to.AppendCharacter(character.codePoint, out)) {
+            out += '?';
+            ++replaced;
+        }
+        i += character.length;
+    }
+    return replaced;
 }
 
 }  // namespace hexlines

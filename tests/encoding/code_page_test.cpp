@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace hexlines {
 namespace {
@@ -119,6 +121,165 @@ TEST(CodePage, RoundTripsEveryHangulSyllableThroughCp949) {
     const std::string bytes = cp949.ToBytes(text);
     EXPECT_EQ(bytes.size(), 2u * 11172);
     EXPECT_EQ(cp949.ToText(bytes), text);
+}
+
+// What each offered code page is asked for most: one sample of its own
+// script, as UTF-8 text and as the code page's bytes.
+struct Sample {
+    const char* codePage;
+    std::string text;
+    std::string bytes;
+};
+
+const Sample kSamples[] = {
+    {"UTF-8", "\xED\x95\x9C\xEA\xB8\x80", "\xED\x95\x9C\xEA\xB8\x80"},
+    {"949", "\xED\x95\x9C\xEA\xB8\x80", "\xC7\xD1\xB1\xDB"},     // 한글
+    {"949", "\xEB\x98\xA0", "\x8C\x63"},                         // 똠: only in the extension
+    {"EUC-KR", "\xED\x95\x9C\xEA\xB8\x80", "\xC7\xD1\xB1\xDB"},  // 한글
+    {"932", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\x93\xFA\x96\x7B\x8C\xEA"},  // 日本語
+    {"932", "\xEF\xBD\xB1\\", "\xB1\\"},                      // half-width ｱ; 5C stays a backslash
+    {"936", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},  // 中文
+    {"950", "\xE4\xB8\xAD\xE6\x96\x87", "\xA4\xA4\xA4\xE5"},  // 中文
+    {"1250", "\xC5\x82", "\xB3"},                             // ł
+    {"1251", "\xD0\x9F\xD1\x80\xD0\xB8", "\xCF\xF0\xE8"},     // При
+    {"1252", "\xC3\xA9\xE2\x82\xAC", "\xE9\x80"},             // é€
+    {"1253", "\xCE\xA9", "\xD9"},                             // Ω
+    {"1254", "\xC4\x9F", "\xF0"},                             // ğ
+    {"1255", "\xD7\x90", "\xE0"},                             // א
+    {"1256", "\xD8\xB9", "\xDA"},                             // ع
+    {"1257", "\xC4\x85", "\xE0"},                             // ą
+    {"1258", "\xC4\x91", "\xF0"},                             // đ
+    {"ISO-8859-1", "\xC3\xA9", "\xE9"},                       // é
+    {"ISO-8859-2", "\xC5\x82", "\xB3"},                       // ł
+    {"ISO-8859-5", "\xD0\x9F", "\xBF"},                       // П
+    {"ISO-8859-15", "\xE2\x82\xAC", "\xA4"},                  // €
+    {"KOI8-R", "\xD0\x9F\xD1\x80\xD0\xB8", "\xF0\xD2\xC9"},   // При
+    {"437", "\xC3\xA9\xE2\x94\x80", "\x82\xC4"},              // é─
+    {"850", "\xC3\xA9\xC3\x98", "\x82\x9D"},                  // éØ
+};
+
+// Windows and wine do not all have EUC-KR (51949); everything else is
+// offered everywhere.
+bool MayBeMissing(std::string_view name) {
+#ifdef _WIN32
+    return name == "EUC-KR";
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+TEST(OfferedCodePages, SystemFirstThenEachListedOnce) {
+    const std::vector<CodePageChoice> offered = OfferedCodePages();
+    ASSERT_FALSE(offered.empty());
+    EXPECT_TRUE(offered.front().isSystem);
+    EXPECT_TRUE(offered.front().description.starts_with("System: ")) << offered.front().description;
+    EXPECT_EQ(offered.front().name, CodePage::ForCurrentLocale().Name());
+    for (const Sample& sample : kSamples) {
+        const auto count = std::count_if(offered.begin(), offered.end(),
+                                         [&](const CodePageChoice& c) { return c.name == sample.codePage; });
+        EXPECT_EQ(count, MayBeMissing(sample.codePage) ? count : 1) << sample.codePage;
+    }
+    const auto byName = [&](const char* name) {
+        return std::find_if(offered.begin(), offered.end(),
+                            [&](const CodePageChoice& c) { return c.name == name; });
+    };
+    EXPECT_EQ(byName("949")->description, "949 (Korean, Unified Hangul Code)");
+    EXPECT_LT(byName("UTF-8"), byName("949"));
+}
+
+TEST(OfferedCodePages, UsersNamesFindTheirCodePage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"949", "949"},
+        {"cp949", "949"},
+        {"UHC", "949"},
+        {"windows-1252", "1252"},
+        {"utf8", "UTF-8"},
+        {"Shift_JIS", "932"},
+        {"sjis", "932"},
+        {"big5", "950"},
+        {"gbk", "936"},
+        {"latin1", "ISO-8859-1"},
+        {"iso8859-15", "ISO-8859-15"},
+        {"koi8-r", "KOI8-R"},
+        {"IBM437", "437"},
+        {"cp850", "850"},
+    };
+    for (const auto& [userName, name] : cases) {
+        const std::optional<CodePageChoice> found = FindOfferedCodePage(userName);
+        ASSERT_TRUE(found.has_value()) << userName;
+        EXPECT_EQ(found->name, name) << userName;
+        EXPECT_EQ(CodePage(userName).Name(), name) << userName;
+    }
+    for (const char* unknown : {"", "94", "cp9490", "UTF-16", "EBCDIC"})
+        EXPECT_FALSE(FindOfferedCodePage(unknown).has_value()) << unknown;
+}
+
+TEST(OfferedCodePages, SamplesOfEachScriptConvertBothWays) {
+    for (const Sample& sample : kSamples) {
+        if (MayBeMissing(sample.codePage) && !FindOfferedCodePage(sample.codePage)) continue;
+        const CodePage codePage(sample.codePage);
+        EXPECT_EQ(codePage.ToBytes(sample.text), sample.bytes) << sample.codePage;
+        EXPECT_EQ(codePage.ToText(sample.bytes), sample.text) << sample.codePage;
+        EXPECT_TRUE(codePage.KeepsAscii()) << sample.codePage;
+    }
+}
+
+// Every character a code page can write reads back as itself.
+TEST(OfferedCodePages, EachRoundTripsItsOwnCharacters) {
+    for (const CodePageChoice& choice : OfferedCodePages()) {
+        const CodePage codePage(choice.name);
+        std::size_t characters = 0;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            std::string bytes;
+            if ((c >= 0xD800 && c <= 0xDFFF) || !codePage.AppendCharacter(c, bytes)) continue;
+            ++characters;
+            const CodePage::Character read = codePage.FirstCharacter(bytes);
+            ASSERT_TRUE(read.valid && read.codePoint == c && read.length == bytes.size())
+                << choice.name << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+        EXPECT_GE(characters, 128u) << choice.name;
+    }
+}
+
+TEST(Transcode, ReplacesAndCountsWhatTheOtherCodePageCannotHold) {
+    const CodePage utf8("UTF-8"), cp949("949"), cp1252("1252");
+    struct Case {
+        const CodePage& from;
+        const CodePage& to;
+        std::string text;
+        InvalidBytes invalid;
+        std::string result;
+        std::size_t replaced;
+    };
+    const Case cases[] = {
+        {utf8, cp949, "a\xED\x95\x9C\xEA\xB8\x80\r\n", InvalidBytes::kReplace, "a\xC7\xD1\xB1\xDB\r\n", 0},
+        {cp949, utf8, "\xC7\xD1\xB1\xDB", InvalidBytes::kReplace, "\xED\x95\x9C\xEA\xB8\x80", 0},
+        // a character 949 lacks, and a byte that is no UTF-8: 949 has no U+FFFD either
+        {utf8, cp949, "\xF0\x9F\x98\x80x\xFF", InvalidBytes::kReplace, "?x?", 2},
+        // the unmapped pair and a lone lead byte: each byte marked, the rest read
+        {cp949, utf8,
+         "\xA2\xE8"
+         "A\xC7",
+         InvalidBytes::kReplace, kReplacement + kReplacement + "A" + kReplacement, 3},
+        {cp949, utf8,
+         "\xA2\xE8"
+         "A",
+         InvalidBytes::kKeep,
+         "\xA2\xE8"
+         "A",
+         0},
+        {cp949, cp1252,
+         "\xC7\xD1"
+         "caf\xA8\xA1",
+         InvalidBytes::kReplace, "?caf\xC6", 1},  // 한, then Æ
+        {utf8, utf8, "\xED\x95", InvalidBytes::kReplace, kReplacement + kReplacement, 2},
+    };
+    for (const Case& c : cases) {
+        std::string out = "old";
+        EXPECT_EQ(Transcode(c.from, c.to, c.text, out, c.invalid), c.replaced) << c.text;
+        EXPECT_EQ(out, c.result) << c.text;
+    }
 }
 
 }  // namespace

@@ -3,14 +3,36 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace hexlines {
 
+// A code page the program offers by name.
+struct CodePageChoice {
+    // What --code-page takes: "UTF-8", "949", "EUC-KR", "ISO-8859-1" ...;
+    // for a system code page the program does not know, the system's name.
+    std::string name;
+    // For people: "949 (Korean, Unified Hangul Code)".
+    std::string description;
+    bool isSystem = false;
+};
+
+// The system's code page first (described as such), then UTF-8 and the
+// other code pages this system has, each once.
+std::vector<CodePageChoice> OfferedCodePages();
+// The offered code page a user's name means, in any case and with or
+// without punctuation: "cp949", "949", "euc-kr", "Shift_JIS",
+// "windows-1252", "latin1".
+std::optional<CodePageChoice> FindOfferedCodePage(std::string_view userName);
+
 // The bridge between widget text, which is UTF-8, and the bytes the commands
-// work on, which are in the locale's 8-bit code page.
+// work on, in one code page: the system's (the locale's on POSIX systems,
+// the ANSI code page on Windows) or one the user chose. The system's own
+// converter reads each character once; after that conversions are table
+// look-ups.
 class CodePage {
 public:
     // One character on the other side of a conversion, up to four bytes;
@@ -24,10 +46,16 @@ public:
     // ("C"/"POSIX") locale is taken as UTF-8, as Qt itself does.
     static CodePage ForCurrentLocale();
 
-    // An iconv name such as "UTF-8", "CP949" or "EUC-KR".
+    // An offered name (see FindOfferedCodePage) or the system's name of a
+    // code page. Throws std::runtime_error when the system has no such code
+    // page.
     explicit CodePage(std::string name);
 
     bool IsUtf8() const { return isUtf8_; }
+    // The offered name, or the system's name of a code page it does not offer.
+    const std::string& Name() const { return name_; }
+    // Whether bytes 0-127 are ASCII both ways, as in every offered code page.
+    bool KeepsAscii() const;
 
     // Widget text to bytes: every character becomes its bytes in this code
     // page; one it cannot hold becomes '?'. Under UTF-8 the text already is
@@ -60,6 +88,10 @@ public:
     };
     Character FirstCharacter(std::string_view bytes) const;
 
+    // Appends the bytes of `codePoint`; false (and nothing appended) when
+    // this code page has no such character.
+    bool AppendCharacter(char32_t codePoint, std::string& bytes) const;
+
 private:
     // What each byte and byte pair of an 8-bit or double-byte code page
     // stands for, and the bytes of each character of the Basic Multilingual
@@ -69,11 +101,24 @@ private:
         std::array<bool, 256> lead{};
         std::vector<Unit> pairs;  // 256 * lead + trail
         std::vector<Unit> fromBmp;
+        bool keepsAscii = false;
     };
 
     std::string name_;
     bool isUtf8_;
     std::shared_ptr<const Tables> tables_;
 };
+
+// What becomes of bytes that are no character of the code page read.
+enum class InvalidBytes {
+    kKeep,     // each stays the byte it is
+    kReplace,  // each becomes U+FFFD, or '?' where the target has none
+};
+
+// Converts `text` from one code page to another, character by character,
+// into `out` (emptied first). A character `to` cannot hold becomes '?'.
+// Returns how many characters and bytes were replaced.
+std::size_t Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
+                      InvalidBytes invalid);
 
 }  // namespace hexlines

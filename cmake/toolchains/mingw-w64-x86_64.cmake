@@ -1,0 +1,23 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads, so
+# std::thread and std::mutex work). Extra prefixes with Windows libraries
+# (GoogleTest, Highway, Qt) go in CMAKE_PREFIX_PATH / CMAKE_FIND_ROOT_PATH.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(HEXLINES_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${HEXLINES_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${HEXLINES_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${HEXLINES_MINGW_TRIPLE}-windres)
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${HEXLINES_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Tests and generated steps run the Windows programs through wine.
+find_program(HEXLINES_WINE NAMES wine wine64)
+if(HEXLINES_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${HEXLINES_WINE})
+endif()
+# The C and C++ runtimes go into each program, so a test or the CLI runs
+# without mingw's DLLs beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
