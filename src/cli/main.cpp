@@ -1,9 +1,7 @@
 // hexlines-cli: the two line commands over files and pipes.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +15,9 @@
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
 #include "commands/line_commands.h"
+#include "encoding/code_page.h"
 #include "hexlines_version.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ constexpr int kConversionFailed = 1;
 constexpr int kUsageOrIoError = 2;
 constexpr char kProgram[] = "hexlines-cli";
 constexpr char kUsage[] =
-    "Usage: hexlines-cli to-hex [FILE]\n"
-    "       hexlines-cli from-hex [--start N] [FILE]\n"
+    "Usage: hexlines-cli to-hex [--code-page NAME] [FILE]\n"
+    "       hexlines-cli from-hex [--start N] [--code-page NAME] [FILE]\n"
     "\n"
     "Converts each line of FILE (or standard input, also for '-') and writes one\n"
     "line per input line to standard output.\n"
@@ -40,12 +40,20 @@ constexpr char kUsage[] =
     "                an optional 0x; a line that is not upper-case hex text gives\n"
     "                '-- Error --:' and the text\n"
     "  --start N     the start position for from-hex (default 1)\n"
+    "  --code-page NAME\n"
+    "                the text side is the locale's text: to-hex writes the\n"
+    "                digits of each line's bytes in code page NAME, from-hex\n"
+    "                reads the decoded bytes as NAME text (949, EUC-KR, 932,\n"
+    "                1252, UTF-8 ...; an unknown NAME lists them); without it\n"
+    "                bytes are bytes\n"
     "  --help        show this help\n"
     "  --version     show the version\n"
     "\n"
     "Lines end at LF; a CR before the LF is part of the line break. Exit status:\n"
-    "0 done, 1 a pair that is no hex number (after the lines before it), 2 usage\n"
-    "or input/output error.\n";
+    "0 done, 1 a pair that is no hex number (after the lines before it) or a\n"
+    "character or bytes the code pages could not carry over (each is reported,\n"
+    "the line is written with '?' or U+FFFD in its place), 2 usage or\n"
+    "input/output error.\n";
 
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -55,11 +63,22 @@ class IoError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The reader of standard output has gone: the run ends without a word.
+class ClosedPipe : public std::exception {};
+
 struct Options {
     bool toHex = true;
     std::int32_t start = 1;
     std::string file = "-";
+    std::optional<std::string> codePage;
 };
+
+std::string CodePageNamed(std::string_view name) {
+    if (const std::optional<CodePageChoice> choice = FindOfferedCodePage(name)) return choice->name;
+    std::string message = "unknown code page '" + std::string(name) + "'; known:";
+    for (const CodePageChoice& offered : OfferedCodePages()) message += " " + offered.name;
+    throw UsageError(message);
+}
 
 std::int32_t ParseStart(std::string_view text) {
     std::int32_t value = 0;
@@ -96,6 +115,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
         } else if (!optionsEnded && arg.starts_with("--start=")) {
             options.start = ParseStart(arg.substr(8));
             startGiven = true;
+        } else if (!optionsEnded && arg == "--code-page") {
+            if (i + 1 == args.size()) throw UsageError("--code-page needs a name");
+            options.codePage = CodePageNamed(args[++i]);
+        } else if (!optionsEnded && arg.starts_with("--code-page=")) {
+            options.codePage = CodePageNamed(arg.substr(12));
         } else if (!optionsEnded && arg.size() > 1 && arg.starts_with('-')) {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         } else if (!command) {
@@ -119,8 +143,65 @@ std::string ErrnoText() {
     return std::strerror(errno);
 }
 
-// Buffered writes to a file descriptor. A closed pipe ends the process by
-// SIGPIPE, quietly, as usual for filters.
+void PrintError(std::string_view message) {
+    std::string line = kProgram;
+    line.append(": ").append(message).append("\n");
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Converts lines between the locale's text and a chosen code page,
+// reporting on standard error what a line lost.
+class LineTranscoder {
+public:
+    LineTranscoder(const std::string& codePage, bool toChosen)
+        : locale_(CodePage::ForCurrentLocale()),
+          chosen_(codePage),
+          from_(toChosen ? locale_ : chosen_),
+          to_(toChosen ? chosen_ : locale_),
+          fromName_(NameOf(from_)),
+          toName_(NameOf(to_)) {}
+
+    std::string_view Convert(std::string_view line, std::size_t lineNumber, std::string& storage) {
+        const TranscodeLosses losses = Transcode(from_, to_, line, storage, InvalidBytes::kReplace);
+        if (losses.invalidBytes > 0) {
+            std::string replacement;
+            const char* shown = to_.AppendCharacter(0xFFFD, replacement) ? "U+FFFD" : "'?'";
+            PrintError("line " + std::to_string(lineNumber) + ": " +
+                       Counted(losses.invalidBytes, "byte that is", "bytes that are") + " no character of " +
+                       fromName_ + " became " + shown);
+        }
+        if (losses.unheldCharacters > 0) {
+            PrintError("line " + std::to_string(lineNumber) + ": " +
+                       Counted(losses.unheldCharacters, "character", "characters") + " that " + toName_ +
+                       " cannot hold became '?'");
+        }
+        lostAny_ = lostAny_ || losses.Total() > 0;
+        return storage;
+    }
+
+    bool LostAny() const { return lostAny_; }
+
+private:
+    std::string NameOf(const CodePage& codePage) const {
+        return &codePage == &locale_ ? "the locale's code page (" + locale_.Name() + ")"
+                                     : "code page " + codePage.Name();
+    }
+
+    CodePage locale_;
+    CodePage chosen_;
+    const CodePage& from_;
+    const CodePage& to_;
+    std::string fromName_;
+    std::string toName_;
+    bool lostAny_ = false;
+};
+
+// Buffered writes to a file descriptor. A closed pipe ends the run quietly,
+// as usual for filters (on POSIX systems SIGPIPE ends it first).
 class Output {
 public:
     explicit Output(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
@@ -142,9 +223,9 @@ public:
 private:
     void WriteAll(std::string_view bytes) const {
         while (!bytes.empty()) {
-            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+            const std::ptrdiff_t written = platform::WriteSome(fd_, bytes.data(), bytes.size());
             if (written < 0) {
-                if (errno == EINTR) continue;
+                if (platform::IsClosedPipe(errno)) throw ClosedPipe();
                 throw IoError("cannot write: " + ErrnoText());
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -155,43 +236,76 @@ private:
     std::string buffer_;
 };
 
-// Every result line goes out as it is made, ended by LF.
+// Every result line goes out as it is made, ended by LF; with a transcoder,
+// in the locale's text.
 class StreamOutputLines final : public OutputLineList {
 public:
     explicit StreamOutputLines(Output& output) : output_(output) {}
+    void SetTranscoder(LineTranscoder* transcoder) { transcoder_ = transcoder; }
     void Append(std::string_view line) override {
-        output_.Write(line);
-        output_.Write("\n");
         ++appended_;
+        output_.Write(transcoder_ != nullptr ? transcoder_->Convert(line, appended_, converted_) : line);
+        output_.Write("\n");
     }
     std::size_t Appended() const { return appended_; }
 
 private:
     Output& output_;
+    LineTranscoder* transcoder_ = nullptr;
+    std::string converted_;
     std::size_t appended_ = 0;
 };
 
+// A batch of input lines in the chosen code page.
+class TranscodedLines final : public InputLineList {
+public:
+    TranscodedLines(const InputLineList& lines, std::size_t firstLineNumber, LineTranscoder& transcoder) {
+        std::string converted;
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            text_.append(transcoder.Convert(lines.Get(i), firstLineNumber + i, converted));
+            ends.push_back(text_.size());
+        }
+        std::size_t begin = 0;
+        for (const std::size_t end : ends) {
+            views_.Add(std::string_view(text_).substr(begin, end - begin));
+            begin = end;
+        }
+    }
+    std::size_t Count() const override { return views_.Count(); }
+    std::string_view Get(std::size_t index) const override { return views_.Get(index); }
+
+private:
+    std::string text_;
+    LineViews views_;
+};
+
 int OpenInput(const std::string& file) {
-    if (file == "-") return STDIN_FILENO;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file == "-") return platform::kStandardInput;
+    const int fd = platform::OpenForReading(file);
     if (fd < 0) throw IoError("cannot open '" + file + "': " + ErrnoText());
     return fd;
 }
 
-void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines) {
+void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines,
+                   LineTranscoder* transcoder) {
     // "String -> Hex" gives every byte its two digits, so a long line's hex
     // is that of its pieces in order: it goes out as it comes, and memory
     // stays the same for any line. "Hex -> String" must see a whole line
-    // (it trims both ends and tests the whole text).
+    // (it trims both ends and tests the whole text), and so must a
+    // conversion between code pages (a character may span two pieces).
     std::string hex;
     const LineSplitter::PieceHandler writeHexOfPiece = [&](std::string_view piece) {
         hex.clear();
         AppendHexEncoded(piece, hex);
         output.Write(hex);
     };
-    LineSplitter splitter = options.toHex ? LineSplitter(writeHexOfPiece, kBufferSize) : LineSplitter();
+    LineSplitter splitter =
+        options.toHex && transcoder == nullptr ? LineSplitter(writeHexOfPiece, kBufferSize) : LineSplitter();
     const LineSplitter::BatchHandler convert = [&](const InputLineList& batch) {
-        if (options.toHex) {
+        if (options.toHex && transcoder != nullptr) {
+            StringLinesToHex(TranscodedLines(batch, lines.Appended() + 1, *transcoder), lines);
+        } else if (options.toHex) {
             StringLinesToHex(batch, lines);
         } else {
             HexLinesToString(batch, options.start, lines);
@@ -199,39 +313,43 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
     };
     std::vector<char> buffer(kBufferSize);
     for (;;) {
-        const ssize_t got = ::read(inputFd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw IoError("cannot read '" + options.file + "': " + ErrnoText());
-        }
+        const std::ptrdiff_t got = platform::ReadSome(inputFd, buffer.data(), buffer.size());
+        if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
         if (got == 0) break;
         splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), convert);
     }
     splitter.Finish(convert);
 }
 
-void PrintError(std::string_view message) {
-    std::string line = kProgram;
-    line.append(": ").append(message).append("\n");
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    Output output(STDOUT_FILENO);
+    std::setlocale(LC_CTYPE, "");
+    platform::UseBinaryStandardStreams();
+    const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+    Output output(platform::kStandardOutput);
     StreamOutputLines lines(output);
+    std::optional<LineTranscoder> transcoder;
     try {
         const std::optional<Options> options = ParseArguments(args);
         if (!options) return 0;
+        if (options->codePage) {
+            transcoder.emplace(*options->codePage, options->toHex);
+            if (!options->toHex) lines.SetTranscoder(&*transcoder);
+        }
         const int inputFd = OpenInput(options->file);
-        ConvertStream(inputFd, *options, output, lines);
+        ConvertStream(inputFd, *options, output, lines, transcoder ? &*transcoder : nullptr);
+        if (inputFd != platform::kStandardInput) platform::Close(inputFd);
         output.Flush();
-        return 0;
+        return transcoder && transcoder->LostAny() ? kConversionFailed : 0;
+    } catch (const ClosedPipe&) {
+        return kUsageOrIoError;
     } catch (const ConversionError& failure) {
         try {
             output.Flush();
+        } catch (const ClosedPipe&) {
+            return kUsageOrIoError;
         } catch (const IoError& error) {
             PrintError(error.what());
             return kUsageOrIoError;

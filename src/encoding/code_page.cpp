@@ -94,9 +94,13 @@ std::vector<CodePageChoice> OfferedCodePages() {
 }
 
 std::optional<CodePageChoice> FindOfferedCodePage(std::string_view userName) {
-    const KnownCodePage* known = FindKnown(userName);
-    if (known == nullptr || !IsAvailable(*known)) return std::nullopt;
-    return ChoiceOf(*known);
+    if (const KnownCodePage* known = FindKnown(userName)) {
+        if (!IsAvailable(*known)) return std::nullopt;
+        return ChoiceOf(*known);
+    }
+    CodePageChoice system = SystemChoice();  // one the program does not know
+    if (Normalized(userName).empty() || Normalized(userName) != Normalized(system.name)) return std::nullopt;
+    return system;
 }
 
 CodePage CodePage::ForCurrentLocale() {
@@ -235,12 +239,12 @@ CodePage::Character CodePage::FirstCharacter(std::string_view bytes) const {
     return {CodePoint(utf8, ValidUtf8SequenceLength(utf8)), taken, true};
 }
 
-std::size_t Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
-                      InvalidBytes invalid) {
+TranscodeLosses Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
+                          InvalidBytes invalid) {
     out.clear();
     out.reserve(text.size());
     const bool asciiAsIs = from.KeepsAscii() && to.KeepsAscii();
-    std::size_t replaced = 0;
+    TranscodeLosses losses;
     for (std::size_t i = 0; i < text.size();) {
         if (asciiAsIs && Byte(text[i]) < 0x80) {
             const std::size_t begin = i;
@@ -253,14 +257,14 @@ std::size_t Transcode(const CodePage& from, const CodePage& to, std::string_view
             out += text[i];
         } else if (!character.valid) {
             if (!to.AppendCharacter(kReplacementCodePoint, out)) out += '?';
-            ++replaced;
+            ++losses.invalidBytes;
         } else if (!to.AppendCharacter(character.codePoint, out)) {
             out += '?';
-            ++replaced;
+            ++losses.unheldCharacters;
         }
         i += character.length;
     }
-    return replaced;
+    return losses;
 }
 
 }  // namespace hexlines

@@ -1,20 +1,51 @@
 // Runs the built hexlines-cli as a user would: arguments, standard input,
 // and what comes out on both streams with the exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+
+#include "encoding/code_page.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace {
 
 using namespace std::string_literals;
+using hexlines::CodePage;
+
+// std::system's answer as an exit status; -1 for a program ended by a signal.
+int ExitStatus(int raw) {
+#ifdef _WIN32
+    return raw;
+#else
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+}
+
+// The program as the system's shell names it. Under wine the build's path is
+// a POSIX one, which wine shows as drive Z:.
+std::string CliProgram() {
+#ifdef _WIN32
+    std::string path = std::filesystem::path(HEXLINES_CLI).make_preferred().string();
+    return path.starts_with('\\') ? "Z:" + path : path;
+#else
+    return HEXLINES_CLI;
+#endif
+}
+
+// Text as the program reads and writes it: in the locale's code page.
+std::string LocaleText(const std::string& utf8) {
+    return CodePage::ForCurrentLocale().ToBytes(utf8);
+}
 
 struct CliRun {
     int status;
@@ -31,17 +62,17 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 class CliTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir_ =
-        std::filesystem::temp_directory_path() / ("hexlines-cli-test-" + std::to_string(::getpid()));
+    std::filesystem::path dir_ = std::filesystem::temp_directory_path() /
+                                 ("hexlines-cli-test-" + std::to_string(std::random_device()()));
     void SetUp() override { std::filesystem::create_directories(dir_); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     CliRun RunCli(const std::string& args, const std::string& input) {
         std::ofstream(dir_ / "in", std::ios::binary) << input;
-        const std::string command = std::string(HEXLINES_CLI) + " " + args + " < " + (dir_ / "in").string() +
-                                    " > " + (dir_ / "out").string() + " 2> " + (dir_ / "err").string();
+        const std::string command = CliProgram() + " " + args + " < " + (dir_ / "in").string() + " > " +
+                                    (dir_ / "out").string() + " 2> " + (dir_ / "err").string();
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+        return {ExitStatus(raw), ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
     }
 };
 
@@ -92,6 +123,8 @@ TEST_F(CliTest, UsageErrorsGiveOneLineAndStatusTwo) {
         "to-hex a b",
         "to-hex /no/such/file",
         "to-hex /",
+        "to-hex --code-page",
+        "from-hex --code-page UTF-16",
     };
     for (const char* args : cases) {
         const CliRun run = RunCli(args, "41\n");
@@ -108,9 +141,13 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "6162\n");
     std::ofstream(dir_ / "-2", std::ios::binary) << "4142\n";
+#ifdef _WIN32
+    const std::string relative = "cd /d " + dir_.string() + " && ";
+#else
     const std::string relative = "cd " + dir_.string() + " && ";
-    const int raw = std::system((relative + HEXLINES_CLI + " from-hex -- -2 > out 2> err").c_str());
-    EXPECT_EQ(WEXITSTATUS(raw), 0) << ReadFile(dir_ / "err");
+#endif
+    const int raw = std::system((relative + CliProgram() + " from-hex -- -2 > out 2> err").c_str());
+    EXPECT_EQ(ExitStatus(raw), 0) << ReadFile(dir_ / "err");
     EXPECT_EQ(ReadFile(dir_ / "out"), "AB\n");
 }
 
@@ -121,7 +158,11 @@ TEST_F(CliTest, InputThatCannotBeReadNamesTheFileAndTheReason) {
     };
     const Case cases[] = {
         {"to-hex /no/such/file", "hexlines-cli: cannot open '/no/such/file': No such file or directory\n"},
+#ifdef _WIN32
+        {"from-hex /", "hexlines-cli: cannot open '/': Permission denied\n"},
+#else
         {"from-hex /", "hexlines-cli: cannot read '/': Is a directory\n"},
+#endif
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args, "");
@@ -130,13 +171,58 @@ TEST_F(CliTest, InputThatCannotBeReadNamesTheFileAndTheReason) {
     }
 }
 
+TEST_F(CliTest, CodePageConvertsBetweenTheLocalesTextAndTheChosenOne) {
+    struct Case {
+        std::string args;
+        std::string input;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"to-hex --code-page 949", LocaleText("\xED\x95\x9C\xEA\xB8\x80\r\nabc\n"), "C7D1B1DB\n616263\n"},
+        {"from-hex --code-page=cp949", "C7D1B1DB\n\n", LocaleText("\xED\x95\x9C\xEA\xB8\x80\n\n")},
+        {"to-hex --code-page Shift_JIS", LocaleText("\xE6\x97\xA5\xE6\x9C\xAC"), "93FA967B\n"},
+        {"from-hex --code-page big5", "A4A4A4E5", LocaleText("\xE4\xB8\xAD\xE6\x96\x87\n")},
+        {"to-hex --code-page UTF-8", LocaleText("\xED\x95\x9C"), "ED959C\n"},
+        {"from-hex --start 3 --code-page 1252", "  0xE9", LocaleText("\xC3\xA9\n")},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args, c.input);
+        EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args;
+        EXPECT_EQ(run.err, "") << c.args;
+    }
+}
+
+TEST_F(CliTest, WhatACodePageCannotCarryIsReportedByLineAndEndsWithStatusOne) {
+    const CliRun toHex = RunCli("to-hex --code-page 1252", LocaleText("a\n\xED\x95\x9C\xC3\xA9\nb\n"));
+    EXPECT_EQ(toHex.status, 1);
+    EXPECT_EQ(toHex.out, "61\n3FE9\n62\n");
+    EXPECT_EQ(toHex.err, "hexlines-cli: line 2: 1 character that code page 1252 cannot hold became '?'\n");
+
+    // The unmapped pair and a lone lead byte: each byte marked, nothing after them lost.
+    const CliRun fromHex = RunCli("from-hex --code-page 949", "41\nA2E841C7\n42\n");
+    EXPECT_EQ(fromHex.status, 1);
+    EXPECT_EQ(fromHex.out, "A\n" +
+                               LocaleText("\xEF\xBF\xBD\xEF\xBF\xBD"
+                                          "A\xEF\xBF\xBD") +
+                               "\nB\n");
+    EXPECT_TRUE(fromHex.err.starts_with(
+        "hexlines-cli: line 2: 3 bytes that are no character of code page 949 became "))
+        << fromHex.err;
+
+    const CliRun unknown = RunCli("to-hex --code-page nope", "");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.starts_with("hexlines-cli: unknown code page 'nope'; known: ")) << unknown.err;
+    EXPECT_NE(unknown.err.find(" 949 "), std::string::npos) << unknown.err;
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     const CliRun version = RunCli("--version", "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "hexlines-cli 1.0.0.0\n");
     const CliRun help = RunCli("--help", "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("from-hex [--start N] [FILE]"), std::string::npos);
+    EXPECT_NE(help.out.find("from-hex [--start N] [--code-page NAME] [FILE]"), std::string::npos);
 }
 
 TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {
@@ -149,13 +235,15 @@ TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {
 }
 
 TEST_F(CliTest, AClosedPipeEndsQuietly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a POSIX shell with head";
+#endif
     std::ofstream(dir_ / "many", std::ios::binary) << std::string(20 << 20, 'a');
-    const std::string command = "set -o pipefail; " + std::string(HEXLINES_CLI) + " to-hex " +
-                                (dir_ / "many").string() + " 2> " + (dir_ / "err").string() +
-                                " | head -c 10 > /dev/null";
+    const std::string command = "set -o pipefail; " + CliProgram() + " to-hex " + (dir_ / "many").string() +
+                                " 2> " + (dir_ / "err").string() + " | head -c 10 > /dev/null";
     const int raw = std::system(("bash -c '" + command + "'").c_str());
     // The writer ends by SIGPIPE, which the shell reports as 128 + 13.
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 141);
+    EXPECT_EQ(ExitStatus(raw), 141);
     EXPECT_EQ(ReadFile(dir_ / "err"), "");
 }
 

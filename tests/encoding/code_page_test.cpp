@@ -250,34 +250,37 @@ TEST(Transcode, ReplacesAndCountsWhatTheOtherCodePageCannotHold) {
         std::string text;
         InvalidBytes invalid;
         std::string result;
-        std::size_t replaced;
+        std::size_t invalidBytes;
+        std::size_t unheld;
     };
     const Case cases[] = {
-        {utf8, cp949, "a\xED\x95\x9C\xEA\xB8\x80\r\n", InvalidBytes::kReplace, "a\xC7\xD1\xB1\xDB\r\n", 0},
-        {cp949, utf8, "\xC7\xD1\xB1\xDB", InvalidBytes::kReplace, "\xED\x95\x9C\xEA\xB8\x80", 0},
+        {utf8, cp949, "a\xED\x95\x9C\xEA\xB8\x80\r\n", InvalidBytes::kReplace, "a\xC7\xD1\xB1\xDB\r\n", 0, 0},
+        {cp949, utf8, "\xC7\xD1\xB1\xDB", InvalidBytes::kReplace, "\xED\x95\x9C\xEA\xB8\x80", 0, 0},
         // a character 949 lacks, and a byte that is no UTF-8: 949 has no U+FFFD either
-        {utf8, cp949, "\xF0\x9F\x98\x80x\xFF", InvalidBytes::kReplace, "?x?", 2},
+        {utf8, cp949, "\xF0\x9F\x98\x80x\xFF", InvalidBytes::kReplace, "?x?", 1, 1},
         // the unmapped pair and a lone lead byte: each byte marked, the rest read
         {cp949, utf8,
          "\xA2\xE8"
          "A\xC7",
-         InvalidBytes::kReplace, kReplacement + kReplacement + "A" + kReplacement, 3},
+         InvalidBytes::kReplace, kReplacement + kReplacement + "A" + kReplacement, 3, 0},
         {cp949, utf8,
          "\xA2\xE8"
          "A",
          InvalidBytes::kKeep,
          "\xA2\xE8"
          "A",
-         0},
+         0, 0},
         {cp949, cp1252,
          "\xC7\xD1"
          "caf\xA8\xA1",
-         InvalidBytes::kReplace, "?caf\xC6", 1},  // 한, then Æ
-        {utf8, utf8, "\xED\x95", InvalidBytes::kReplace, kReplacement + kReplacement, 2},
+         InvalidBytes::kReplace, "?caf\xC6", 0, 1},  // 한, then Æ
+        {utf8, utf8, "\xED\x95", InvalidBytes::kReplace, kReplacement + kReplacement, 2, 0},
     };
     for (const Case& c : cases) {
         std::string out = "old";
-        EXPECT_EQ(Transcode(c.from, c.to, c.text, out, c.invalid), c.replaced) << c.text;
+        const TranscodeLosses losses = Transcode(c.from, c.to, c.text, out, c.invalid);
+        EXPECT_EQ(losses.invalidBytes, c.invalidBytes) << c.text;
+        EXPECT_EQ(losses.unheldCharacters, c.unheld) << c.text;
         EXPECT_EQ(out, c.result) << c.text;
     }
 }

@@ -74,6 +74,7 @@ completions() {  # completions "hexlines-cli fr" -> the words offered
 }
 check "subcommands" [ "$(completions 'hexlines-cli ')" = "to-hex from-hex" ]
 check "--start" [ "$(completions 'hexlines-cli from-hex --st')" = "--start" ]
+check "code page names" [ "$(completions 'hexlines-cli to-hex --code-page EUC')" = "EUC-KR" ]
 check "files after the subcommand" [ "$(cd "$root/usr/share/doc/hexlines" && completions 'hexlines-cli to-hex cop')" = "copyright" ]
 
 echo "package: $failures failed"

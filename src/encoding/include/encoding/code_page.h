@@ -115,10 +115,16 @@ enum class InvalidBytes {
     kReplace,  // each becomes U+FFFD, or '?' where the target has none
 };
 
+// What a conversion between code pages could not carry over.
+struct TranscodeLosses {
+    std::size_t invalidBytes = 0;      // bytes that were no character (when replaced)
+    std::size_t unheldCharacters = 0;  // characters the target has not
+    std::size_t Total() const { return invalidBytes + unheldCharacters; }
+};
+
 // Converts `text` from one code page to another, character by character,
 // into `out` (emptied first). A character `to` cannot hold becomes '?'.
-// Returns how many characters and bytes were replaced.
-std::size_t Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
-                      InvalidBytes invalid);
+TranscodeLosses Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
+                          InvalidBytes invalid);
 
 }  // namespace hexlines

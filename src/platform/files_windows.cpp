@@ -1,0 +1,72 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include "platform/files.h"
+
+namespace hexlines::platform {
+namespace {
+
+// _read and _write take an unsigned int and answer with an int.
+constexpr std::size_t kLargestCall = INT_MAX / 2;
+
+std::string Utf8Of(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(size, 1)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.resize(utf8.size() - 1);  // the terminating NUL
+    return utf8;
+}
+
+std::wstring WideOf(const std::string& utf8) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), size);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+}  // namespace
+
+std::vector<std::string> Utf8Arguments(int, char**) {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(Utf8Of(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+void UseBinaryStandardStreams() {
+    _setmode(kStandardInput, _O_BINARY);
+    _setmode(kStandardOutput, _O_BINARY);
+}
+
+int OpenForReading(const std::string& utf8Path) {
+    return _wopen(WideOf(utf8Path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void Close(int descriptor) {
+    _close(descriptor);
+}
+
+std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size) {
+    return _read(descriptor, data, static_cast<unsigned>(std::min(size, kLargestCall)));
+}
+
+std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size) {
+    return _write(descriptor, data, static_cast<unsigned>(std::min(size, kLargestCall)));
+}
+
+bool IsClosedPipe(int error) {
+    // The C runtime's errno for a pipe whose reader has gone varies; the
+    // system's own error does not.
+    const DWORD systemError = GetLastError();
+    return error == EPIPE || systemError == ERROR_NO_DATA || systemError == ERROR_BROKEN_PIPE;
+}
+
+}  // namespace hexlines::platform

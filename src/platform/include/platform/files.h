@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace hexlines::platform {
+
+// Byte streams for the command-line program: standard input and output and
+// files, passed through unchanged on every system.
+
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+
+// The program's arguments in UTF-8. On Windows they are read from the wide
+// command line, so a file name in any script survives.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+// Standard input and output carry bytes as they are (Windows would
+// otherwise turn LF into CR LF and stop at Ctrl+Z).
+void UseBinaryStandardStreams();
+
+// Opens the file named by `utf8Path` for reading bytes; -1 with errno set
+// when it cannot.
+int OpenForReading(const std::string& utf8Path);
+void Close(int descriptor);
+
+// One read or write of at most `size` bytes, cut to what the system takes
+// in one call; interrupted calls are repeated. -1 with errno set on failure.
+std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size);
+std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size);
+
+// Whether a failed write's errno means the reading end has gone.
+bool IsClosedPipe(int error);
+
+}  // namespace hexlines::platform
