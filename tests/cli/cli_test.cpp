@@ -42,6 +42,12 @@ std::string CliProgram() {
 #endif
 }
 
+// Standard error is text: on Windows its lines end in CR LF.
+std::string WithLfBreaks(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 // Text as the program reads and writes it: in the locale's code page.
 std::string LocaleText(const std::string& utf8) {
     return CodePage::ForCurrentLocale().ToBytes(utf8);
@@ -72,7 +78,7 @@ protected:
         const std::string command = CliProgram() + " " + args + " < " + (dir_ / "in").string() + " > " +
                                     (dir_ / "out").string() + " 2> " + (dir_ / "err").string();
         const int raw = std::system(command.c_str());
-        return {ExitStatus(raw), ReadFile(dir_ / "out"), ReadFile(dir_ / "err")};
+        return {ExitStatus(raw), ReadFile(dir_ / "out"), WithLfBreaks(ReadFile(dir_ / "err"))};
     }
 };
 
@@ -183,7 +189,7 @@ TEST_F(CliTest, CodePageConvertsBetweenTheLocalesTextAndTheChosenOne) {
         {"to-hex --code-page Shift_JIS", LocaleText("\xE6\x97\xA5\xE6\x9C\xAC"), "93FA967B\n"},
         {"from-hex --code-page big5", "A4A4A4E5", LocaleText("\xE4\xB8\xAD\xE6\x96\x87\n")},
         {"to-hex --code-page UTF-8", LocaleText("\xED\x95\x9C"), "ED959C\n"},
-        {"from-hex --start 3 --code-page 1252", "  0xE9", LocaleText("\xC3\xA9\n")},
+        {"from-hex --start 3 --code-page 1252", "  0xC6", LocaleText("\xC3\x86\n")},  // Æ
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args, c.input);
@@ -194,9 +200,10 @@ TEST_F(CliTest, CodePageConvertsBetweenTheLocalesTextAndTheChosenOne) {
 }
 
 TEST_F(CliTest, WhatACodePageCannotCarryIsReportedByLineAndEndsWithStatusOne) {
-    const CliRun toHex = RunCli("to-hex --code-page 1252", LocaleText("a\n\xED\x95\x9C\xC3\xA9\nb\n"));
+    const CliRun toHex =
+        RunCli("to-hex --code-page 1252", LocaleText("a\n\xED\x95\x9C\xC3\x86\nb\n"));  // 한Æ
     EXPECT_EQ(toHex.status, 1);
-    EXPECT_EQ(toHex.out, "61\n3FE9\n62\n");
+    EXPECT_EQ(toHex.out, "61\n3FC6\n62\n");
     EXPECT_EQ(toHex.err, "hexlines-cli: line 2: 1 character that code page 1252 cannot hold became '?'\n");
 
     // The unmapped pair and a lone lead byte: each byte marked, nothing after them lost.

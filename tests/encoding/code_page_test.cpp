@@ -13,6 +13,26 @@ using namespace std::string_literals;
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
+// Windows and wine do not all have EUC-KR (51949); everything else is
+// offered everywhere.
+bool MayBeMissing(std::string_view name) {
+#ifdef _WIN32
+    return name == "EUC-KR";
+#else
+    (void)name;
+    return false;
+#endif
+}
+
+// The code pages of `names` this system has.
+std::vector<CodePage> AvailableOf(std::initializer_list<const char*> names) {
+    std::vector<CodePage> available;
+    for (const char* name : names) {
+        if (!MayBeMissing(name) || FindOfferedCodePage(name)) available.emplace_back(name);
+    }
+    return available;
+}
+
 TEST(CodePage, PlainAsciiLocaleIsTakenAsUtf8) {
     EXPECT_TRUE(CodePage("ANSI_X3.4-1968").IsUtf8());
     EXPECT_TRUE(CodePage("utf8").IsUtf8());
@@ -31,8 +51,8 @@ TEST(CodePageText, Utf8KeepsEveryByteAsItIs) {
 }
 
 TEST(CodePageText, EveryByteValueLeavesAMark) {
-    for (const char* name : {"UTF-8", "CP949", "EUC-KR"}) {
-        const CodePage codePage(name);
+    for (const CodePage& codePage : AvailableOf({"UTF-8", "CP949", "EUC-KR"})) {
+        const std::string& name = codePage.Name();
         for (int b = 0; b < 256; ++b) {
             // '!' can follow any byte without joining it in a character.
             const std::string display = codePage.ToText(std::string(1, static_cast<char>(b)) + "!");
@@ -107,7 +127,10 @@ TEST(CodePageBytes, CharactersTheCodePageLacksBecomeQuestionMarks) {
         {"EUC-KR", "\xED\x95\x9C\xEB\x98\xA0", "\xC7\xD1?"},
         {"CP949", "line\r\nnext", "line\r\nnext"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CodePage(c.codePage).ToBytes(c.text), c.bytes) << c.codePage;
+    for (const auto& c : cases) {
+        if (MayBeMissing(c.codePage) && !FindOfferedCodePage(c.codePage)) continue;
+        EXPECT_EQ(CodePage(c.codePage).ToBytes(c.text), c.bytes) << c.codePage;
+    }
 }
 
 TEST(CodePage, RoundTripsEveryHangulSyllableThroughCp949) {
@@ -158,17 +181,6 @@ const Sample kSamples[] = {
     {"850", "\xC3\xA9\xC3\x98", "\x82\x9D"},                  // éØ
 };
 
-// Windows and wine do not all have EUC-KR (51949); everything else is
-// offered everywhere.
-bool MayBeMissing(std::string_view name) {
-#ifdef _WIN32
-    return name == "EUC-KR";
-#else
-    (void)name;
-    return false;
-#endif
-}
-
 TEST(OfferedCodePages, SystemFirstThenEachListedOnce) {
     const std::vector<CodePageChoice> offered = OfferedCodePages();
     ASSERT_FALSE(offered.empty());
@@ -184,8 +196,8 @@ TEST(OfferedCodePages, SystemFirstThenEachListedOnce) {
         return std::find_if(offered.begin(), offered.end(),
                             [&](const CodePageChoice& c) { return c.name == name; });
     };
-    EXPECT_EQ(byName("949")->description, "949 (Korean, Unified Hangul Code)");
-    EXPECT_LT(byName("UTF-8"), byName("949"));
+    EXPECT_EQ(byName("932")->description, "932 (Japanese, Shift_JIS)");
+    EXPECT_LT(byName("UTF-8"), byName("932"));
 }
 
 TEST(OfferedCodePages, UsersNamesFindTheirCodePage) {

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The Windows leg of the tests: cross-builds everything that does not need
+# Qt (the libraries, hexlines-cli and their tests) for 64-bit Windows with
+# Debian's mingw-w64, against GoogleTest and Highway built from Debian's own
+# sources, and runs every test under wine: the code pages go through the
+# Windows functions. Installs what it needs on Debian 12; adds no package
+# sources. The built dependencies are kept in HEXLINES_WINDOWS_CACHE
+# (default ~/.cache/hexlines-windows).
+# Usage: scripts/windows-check.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/packages.sh"
+"$root/scripts/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" locales
+"$root/scripts/ensure-test-locales.sh"
+cache=${HEXLINES_WINDOWS_CACHE:-$HOME/.cache/hexlines-windows}
+source "$root/scripts/windows/wine-env.sh"
+
+echo "== Windows: GoogleTest and Highway for mingw-w64"
+deps=$("$root/scripts/windows/build-deps.sh" "$cache")
+
+echo "== Windows: hexlines without the window"
+build="$root/build/windows"
+PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEXLINES_WARNINGS_AS_ERRORS=ON -DHEXLINES_BUILD_GUI=OFF >/dev/null
+cmake --build "$build"
+
+echo "== Windows: the tests under wine"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
