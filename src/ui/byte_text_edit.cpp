@@ -106,6 +106,16 @@ void ByteTextEdit::setBytes(std::string bytes) {
     horizontalScrollBar()->setValue(0);
 }
 
+void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
+    layout_ = std::make_unique<TextLayout>(layout_->font(), std::move(codePage));
+    rowOffsets_.clear();
+    setBytes(std::move(bytes));
+}
+
+const CodePage& ByteTextEdit::codePage() const {
+    return layout_->codePage();
+}
+
 std::string ByteTextEdit::takeBytes() {
     std::string taken = buffer_.TakeBytes();
     setBytes({});

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "ui/main_window.h"
@@ -37,5 +38,11 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     hexlines::setApplicationIdentity(QApplication::applicationFilePath());
-    return hexlines::runMainWindow([] { return std::make_unique<hexlines::MainWindow>(); });
+    std::string codePage;
+    try {
+        codePage = hexlines::codePageOfArguments(QApplication::arguments());
+    } catch (const std::invalid_argument& failure) {
+        return hexlines::reportUsageFailure(QString::fromStdString(failure.what()));
+    }
+    return hexlines::runMainWindow([&] { return std::make_unique<hexlines::MainWindow>(codePage); });
 }

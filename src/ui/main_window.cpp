@@ -1,13 +1,16 @@
 #include "ui/main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
@@ -37,6 +40,8 @@ constexpr int kInputEditHeight = 248;
 constexpr int kLineLabelRight = 130;
 constexpr int kInputLineLabelTop = 112;
 constexpr int kOutputLineLabelTop = 280;
+constexpr QPoint kCodePageLabelPosition(8, 134);
+constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr int kStartMinimum = 1;
 constexpr int kStartMaximum = 1024;
 constexpr int kFontPixelHeight = 13;
@@ -96,8 +101,12 @@ void showLineOfSelection(const ByteTextEdit* edit, QLabel* label) {
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent), codePage_(std::make_shared<const CodePage>(CodePage::ForCurrentLocale())) {
+MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(parent) {
+    const std::vector<CodePageChoice> offered = OfferedCodePages();
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        if (offered[i].name == codePage) codePageIndex_ = static_cast<int>(i);
+    }
+    codePage_ = codePageNamed(offered[static_cast<std::size_t>(codePageIndex_)].name);
     setObjectName("Form1");
     const QFont font = windowFont();
     setFont(font);
@@ -131,6 +140,19 @@ MainWindow::MainWindow(QWidget* parent)
     startSpinBox_->setGeometry(64, 79, 69, 22);
     startLabel_ = makeLabel("Label3", "Start:", commandPanel_, {8, 84});
     startLabel_->setBuddy(startSpinBox_);
+    codePageBox_ = new QComboBox(commandPanel_);
+    codePageBox_->setObjectName("codePageBox");
+    codePageBox_->setAccessibleName(tr("Code page"));
+    codePageBox_->setGeometry(kCodePageBoxGeometry);
+    for (const CodePageChoice& choice : offered)
+        codePageBox_->addItem(QString::fromStdString(choice.description),
+                              QString::fromStdString(choice.name));
+    codePageBox_->setCurrentIndex(codePageIndex_);
+    codePageBox_->setToolTip(codePageBox_->currentText());
+    // The list shows the names whole; the field is the column's width.
+    codePageBox_->view()->setMinimumWidth(codePageBox_->view()->sizeHintForColumn(0) + 8);
+    codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
+    codePageLabel_->setBuddy(codePageBox_);
     setLineCaption(inputLineLabel_, "Label1");
     setLineCaption(outputLineLabel_, "Label2");
 
@@ -143,7 +165,8 @@ MainWindow::MainWindow(QWidget* parent)
 
     setTabOrder(toHexButton_, toTextButton_);
     setTabOrder(toTextButton_, startSpinBox_);
-    setTabOrder(startSpinBox_, inputEdit_);
+    setTabOrder(startSpinBox_, codePageBox_);
+    setTabOrder(codePageBox_, inputEdit_);
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
@@ -156,6 +179,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
+    connect(codePageBox_, &QComboBox::currentIndexChanged, this, &MainWindow::chooseCodePage);
     connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
     connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
 }
@@ -230,6 +254,58 @@ void MainWindow::reportFailure(const std::string& message) {
                  QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+std::shared_ptr<const CodePage> MainWindow::codePageNamed(const std::string& name) {
+    std::shared_ptr<const CodePage>& codePage = codePages_[name];
+    if (!codePage) codePage = std::make_shared<const CodePage>(name);
+    return codePage;
+}
+
+void MainWindow::chooseCodePage(int index) {
+    const auto keepPrevious = [&] {
+        const QSignalBlocker blocker(codePageBox_);
+        codePageBox_->setCurrentIndex(codePageIndex_);
+    };
+    std::shared_ptr<const CodePage> chosen;
+    BusyCursor busy;
+    try {
+        chosen = codePageNamed(codePageBox_->itemData(index).toString().toStdString());
+    } catch (const std::exception& failure) {
+        busy.restore();
+        keepPrevious();
+        reportFailure(failure.what());
+        return;
+    }
+    std::string input, output;
+    const std::size_t unheld =
+        Transcode(*codePage_, *chosen, inputEdit_->bytes(), input, InvalidBytes::kKeep).unheldCharacters +
+        Transcode(*codePage_, *chosen, outputEdit_->bytes(), output, InvalidBytes::kKeep).unheldCharacters;
+    busy.restore();
+    if (unheld > 0 && !confirmLosses(unheld, codePageBox_->itemText(index))) {
+        keepPrevious();
+        return;
+    }
+    inputEdit_->setCodePage(chosen, std::move(input));
+    outputEdit_->setCodePage(chosen, std::move(output));
+    codePage_ = std::move(chosen);
+    codePageIndex_ = index;
+    codePageBox_->setToolTip(codePageBox_->currentText());
+}
+
+bool MainWindow::confirmLosses(std::size_t characters, const QString& codePage) {
+    QMessageBox box(
+        QMessageBox::Warning, QCoreApplication::applicationName(),
+        (characters == 1 ? tr("The text areas hold a character that %1 cannot hold; it would become '?'.")
+                         : tr("The text areas hold %1 characters that %2 cannot hold; each would become '?'.")
+                               .arg(characters))
+            .arg(codePage),
+        QMessageBox::Cancel, this);
+    box.setObjectName("codePageLossBox");
+    QPushButton* change = box.addButton(tr("Change Code Page"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == change;
 }
 
 void MainWindow::saveOutput() {

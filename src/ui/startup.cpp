@@ -5,8 +5,12 @@
 #include <QIcon>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
 
 #include "codec/errors.h"
+#include "encoding/code_page.h"
 #include "hexlines_version.h"
 #include "platform/termination.h"
 #include "ui/error_box.h"
@@ -61,6 +65,36 @@ void showStartupFailure(const std::exception& failure) {
         "Application Error",
         QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"));
     box.exec();
+}
+
+std::string codePageOfArguments(const QStringList& arguments) {
+    const QString option = "--code-page";
+    std::string name;
+    bool given = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == option) {
+            if (i + 1 == arguments.size()) throw std::invalid_argument("--code-page needs a name.");
+            name = arguments[++i].toStdString();
+            given = true;
+        } else if (argument.startsWith(option + "=")) {
+            name = argument.mid(option.size() + 1).toStdString();
+            given = true;
+        }
+    }
+    if (!given) return {};
+    if (const std::optional<CodePageChoice> choice = FindOfferedCodePage(name)) return choice->name;
+    std::string known;
+    for (const CodePageChoice& offered : OfferedCodePages())
+        known += (known.empty() ? "" : ", ") + offered.name;
+    throw std::invalid_argument("Unknown code page '" + name + "'. Known code pages: " + known + ".");
+}
+
+int reportUsageFailure(const QString& message) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
+    ErrorBox box(QCoreApplication::applicationName(), message);
+    box.exec();
+    return 2;
 }
 
 }  // namespace hexlines

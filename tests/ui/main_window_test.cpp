@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "codec/errors.h"
+#include "encoding/code_page.h"
 #include "ui/byte_text_edit.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
@@ -167,6 +170,7 @@ private:
     LenientSpinBox* startSpinBox() const { return child<LenientSpinBox>("SpinEdit1"); }
     QLabel* inputLineLabel() const { return child<QLabel>("Label1"); }
     QLabel* outputLineLabel() const { return child<QLabel>("Label2"); }
+    QComboBox* codePageBox() const { return child<QComboBox>("codePageBox"); }
     QWidget* splitter() const { return child<QWidget>("Splitter1"); }
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
@@ -185,6 +189,22 @@ private:
     void clickRow(ByteTextEdit* edit, long row) {
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->pointAt(row));
     }
+    // Picks the entry named `name` in the drop-down as a user does: opens
+    // its list with a click, walks to the entry with the arrow keys and
+    // takes it with Enter.
+    void chooseCodePage(const QString& name) {
+        QComboBox* box = codePageBox();
+        const int index = box->findData(name);
+        QVERIFY2(index >= 0, qPrintable(name));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        const int steps = index - list->currentIndex().row();
+        for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+    }
+
     // A point on row `row` (from 0) even where the text has fewer lines.
     static QPoint pointBelowText(const ByteTextEdit* edit, int row) {
         return {20, row * edit->lineHeight() + edit->lineHeight() / 2};
@@ -233,7 +253,8 @@ private slots:
     }
 
     void tabMovesTheFocusThroughTheControlsInDesignOrder() {
-        QWidget* expected[] = {toTextButton(), startSpinBox(), inputEdit(), outputEdit(), toHexButton()};
+        QWidget* expected[] = {toTextButton(), startSpinBox(), codePageBox(),
+                               inputEdit(),    outputEdit(),   toHexButton()};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
@@ -533,6 +554,114 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(c.widget)->text(QAccessible::Name), c.name);
         }
         QCOMPARE(child<QLabel>("Label3")->buddy(), startSpinBox());
+    }
+
+    void theCodePageDropDownListsTheSystemsFirstThenTheOthers() {
+        QComboBox* box = codePageBox();
+        QCOMPARE(child<QLabel>("codePageLabel")->text(), QString("Code page:"));
+        QCOMPARE(child<QLabel>("codePageLabel")->buddy(), box);
+        QCOMPARE(box->accessibleName(), QString("Code page"));
+        QCOMPARE(box->geometry(), QRect(4, 150, 129, 22));
+        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->currentText(), QString("System: UTF-8"));  // the tests run in C.UTF-8
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i) names << box->itemData(i).toString();
+        QCOMPARE(names.mid(0, 7), QStringList({"UTF-8", "949", "EUC-KR", "932", "936", "950", "1250"}));
+        QVERIFY(names.contains("ISO-8859-15") && names.contains("KOI8-R") && names.contains("850"));
+        QCOMPARE(names.count("UTF-8"), 1);
+        QCOMPARE(box->itemText(1), QString("949 (Korean, Unified Hangul Code)"));
+        // Nothing else moved for it.
+        QCOMPARE(inputLineLabel()->y(), 112);
+        QCOMPARE(outputLineLabel()->y(), 280);
+        QCOMPARE(startSpinBox()->geometry(), QRect(64, 79, 69, 22));
+    }
+
+    void bothCommandsUseTheChosenCodePageAndTheTextStaysTheSame() {
+        const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80";  // 한글 in UTF-8
+        setInput(hangul);
+        click(toHexButton());
+        QCOMPARE(output(), "ED959CEAB880\r\n"s);
+
+        chooseCodePage("949");
+        QCOMPARE(codePageBox()->currentText(), QString("949 (Korean, Unified Hangul Code)"));
+        QCOMPARE(input(), "\xC7\xD1\xB1\xDB"s);  // the same two syllables, now in 949
+        QCOMPARE(inputEdit()->codePage().ToText(inputEdit()->bytes()), hangul);
+        click(toHexButton());
+        QCOMPARE(output(), "C7D1B1DB\r\n"s);
+
+        // The unmapped pair and a lone lead byte are marked byte by byte;
+        // nothing after them is lost.
+        setInput("C7D1B1DB\r\nA2E841C7\r\n42");
+        click(toTextButton());
+        QCOMPARE(output(),
+                 "\xC7\xD1\xB1\xDB\r\n\xA2\xE8"
+                 "A\xC7\r\nB\r\n"s);
+        outputEdit()->selectAll();
+        outputEdit()->copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8(hangul + "\n\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                                               "A\xEF\xBF\xBD\nB\n"));
+
+        // Back to the system's: the output's marks stay the bytes they were.
+        chooseCodePage("UTF-8");
+        QCOMPARE(codePageBox()->currentIndex(), 0);
+        QCOMPARE(output(),
+                 "\xED\x95\x9C\xEA\xB8\x80\r\n\xA2\xE8"
+                 "A\xC7\r\nB\r\n"s);
+    }
+
+    void aCodePageThatCannotHoldTheTextIsOnlyTakenWhenTheUserAgrees() {
+        setInput("caf\xC3\xA9 \xED\x95\x9C");  // café 한
+        for (const bool agree : {false, true}) {
+            QString question;
+            const AnswerOnShow<QMessageBox> answer([&](QMessageBox* box) {
+                question = box->text();
+                for (QAbstractButton* button : box->buttons()) {
+                    if ((box->buttonRole(button) == QMessageBox::AcceptRole) == agree) button->click();
+                }
+            });
+            chooseCodePage("1252");
+            QTRY_VERIFY(!question.isEmpty());
+            QCOMPARE(question,
+                     QString("The text areas hold a character that 1252 (Western European) cannot hold; it "
+                             "would become '?'."));
+            if (!agree) {
+                QCOMPARE(codePageBox()->currentIndex(), 0);
+                QCOMPARE(input(), "caf\xC3\xA9 \xED\x95\x9C"s);
+            }
+        }
+        QCOMPARE(codePageBox()->currentData().toString(), QString("1252"));
+        QCOMPARE(input(), "caf\xE9 ?"s);
+        click(toHexButton());
+        QCOMPARE(output(), "636166E9203F\r\n"s);
+    }
+
+    void theCodePageCanBeChosenAtStartUp() {
+        QCOMPARE(codePageOfArguments({"hexlines"}), ""s);
+        QCOMPARE(codePageOfArguments({"hexlines", "--code-page", "cp949"}), "949"s);
+        QCOMPARE(codePageOfArguments({"hexlines", "--code-page=shift_jis"}), "932"s);
+        for (const QStringList& bad :
+             {QStringList{"hexlines", "--code-page"}, {"hexlines", "--code-page", "nope"}}) {
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, codePageOfArguments(bad));
+        }
+        try {
+            codePageOfArguments({"hexlines", "--code-page", "nope"});
+        } catch (const std::invalid_argument& failure) {
+            const std::string message = failure.what();
+            QVERIFY2(message.starts_with("Unknown code page 'nope'. Known code pages: UTF-8, 949, EUC-KR,"),
+                     message.c_str());
+        }
+        int exitCode = -1;
+        const BoxSeen box =
+            answerBoxesDuring([&] { exitCode = reportUsageFailure("Unknown code page 'nope'."); });
+        QCOMPARE(exitCode, 2);
+        QCOMPARE(box.text, QString("Unknown code page 'nope'."));
+
+        window_ = std::make_unique<MainWindow>("949");
+        window_->show();
+        QCOMPARE(codePageBox()->currentData().toString(), QString("949"));
+        setInput("\xC7\xD1");
+        click(toHexButton());
+        QCOMPARE(output(), "C7D1\r\n"s);
     }
 
     void savedOutputHoldsTheResultBytesExactly() {

@@ -40,6 +40,10 @@ public:
     std::string_view bytes() const { return buffer_.Bytes(); }
     // Replaces the whole text; the undo history starts afresh.
     void setBytes(std::string bytes);
+    // Replaces the whole text with `bytes` read in another code page (the
+    // same text in that code page's bytes, say); the undo history starts afresh.
+    void setCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes);
+    const CodePage& codePage() const;
     // Empties the area and hands its text over: a large result's memory,
     // already paged in, can take the next one.
     std::string takeBytes();

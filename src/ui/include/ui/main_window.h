@@ -2,10 +2,12 @@
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 class QAction;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -21,12 +23,14 @@ class SplitPanel;
 class SplitterBar;
 
 // The program's one window: the input area above the output area on the
-// right; on the left the two command buttons, the start field and, for each
-// area, the line on which its selection began at the last click in it.
+// right; on the left the two command buttons, the start field, the code
+// page and, for each area, the line on which its selection began at the
+// last click in it.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `codePage` names one of OfferedCodePages(); empty for the system's.
+    explicit MainWindow(const std::string& codePage = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
 protected:
@@ -52,9 +56,17 @@ private:
     // reported in a message box.
     void runCommand(const Command& command);
     void reportFailure(const std::string& message);
+    // Both areas keep their text, now in the bytes of the chosen code page;
+    // when it cannot hold all of it the user is asked first.
+    void chooseCodePage(int index);
+    bool confirmLosses(std::size_t characters, const QString& codePage);
+    std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
     void reportSaveFailure(const QString& path, const QString& reason);
 
     std::shared_ptr<const CodePage> codePage_;
+    int codePageIndex_ = 0;
+    // Each code page's tables are made once in a run.
+    std::map<std::string, std::shared_ptr<const CodePage>> codePages_;
     // Where the save dialog opens; remembered for this run only.
     QString saveFolder_;
     QFrame* commandPanel_;
@@ -66,6 +78,8 @@ private:
     QPushButton* toTextButton_;
     QLabel* startLabel_;
     LenientSpinBox* startSpinBox_;
+    QLabel* codePageLabel_;
+    QComboBox* codePageBox_;
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;

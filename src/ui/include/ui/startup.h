@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 
@@ -21,5 +23,16 @@ int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow)
 
 // The box for a failure that ends the start-up.
 void showStartupFailure(const std::exception& failure);
+
+// The program's own options, read after Qt has taken its own: the code page
+// named by --code-page NAME (or --code-page=NAME), or empty for the
+// system's. Other arguments are left to Qt, as before. Throws
+// std::invalid_argument, with the message for the user, for a missing or
+// unknown name.
+std::string codePageOfArguments(const QStringList& arguments);
+
+// Tells of a bad argument on standard error and in a box (a program started
+// from a menu has no terminal); gives the exit code, 2.
+int reportUsageFailure(const QString& message);
 
 }  // namespace hexlines
