@@ -1,32 +1,19 @@
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "platform/display.h"
 #include "ui/main_window.h"
 #include "ui/report_text.h"
 #include "ui/startup.h"
 
-namespace {
-
-bool hasEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-// Qt aborts when it cannot reach a display; tell the user plainly instead.
-bool displayAvailable() {
-    return hasEnv("QT_QPA_PLATFORM") || hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    if (!displayAvailable()) {
+    // Qt aborts when it cannot reach a display; tell the user plainly instead.
+    if (!hexlines::platform::DisplayAvailable()) {
         const std::string path = argv[0];
         const std::string module = path.substr(path.find_last_of('/') + 1);
         std::fputs(

@@ -200,7 +200,8 @@ private:
         QAbstractItemView* list = box->view();
         QTRY_VERIFY(list->isVisible());
         const int steps = index - list->currentIndex().row();
-        for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!list->isVisible());
     }

@@ -1,0 +1,9 @@
+#include "platform/display.h"
+
+namespace hexlines::platform {
+
+bool DisplayAvailable() {
+    return true;
+}
+
+}  // namespace hexlines::platform
