@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -137,15 +139,23 @@ std::string runCli(const QString& command, const std::string& input) {
 }
 
 // A folder that takes no new files: by its permissions, or, for root, whom
-// permissions do not stop, by the immutable attribute.
+// permissions do not stop, by the immutable attribute. Windows folders take
+// new files whatever their read-only attribute: false there.
 bool makeReadOnly(const QString& folder) {
+#ifdef _WIN32
+    (void)folder;
+    return false;
+#else
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     if (::geteuid() != 0) return true;
     return QProcess::execute("chattr", {"+i", folder}) == 0;
+#endif
 }
 
 void makeWritable(const QString& folder) {
+#ifndef _WIN32
     if (::geteuid() == 0) QProcess::execute("chattr", {"-i", folder});
+#endif
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -215,7 +225,9 @@ private slots:
     void init() {
         setApplicationIdentity("/usr/bin/hexlines");
         folderHolder_ = std::make_unique<QTemporaryDir>();
-        window_ = std::make_unique<MainWindow>();
+        // The same text bytes on every system; the system's own code page
+        // is the default of a window made without one.
+        window_ = std::make_unique<MainWindow>("UTF-8");
         window_->show();
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -558,19 +570,26 @@ private slots:
     }
 
     void theCodePageDropDownListsTheSystemsFirstThenTheOthers() {
+        window_ = std::make_unique<MainWindow>();
         QComboBox* box = codePageBox();
         QCOMPARE(child<QLabel>("codePageLabel")->text(), QString("Code page:"));
         QCOMPARE(child<QLabel>("codePageLabel")->buddy(), box);
         QCOMPARE(box->accessibleName(), QString("Code page"));
         QCOMPARE(box->geometry(), QRect(4, 150, 129, 22));
         QCOMPARE(box->currentIndex(), 0);
-        QCOMPARE(box->currentText(), QString("System: UTF-8"));  // the tests run in C.UTF-8
-        QStringList names;
+        const std::string system = CodePage::ForCurrentLocale().Name();
+        QCOMPARE(box->currentData().toString().toStdString(), system);
+        QVERIFY(box->currentText().startsWith("System: "));
+        QStringList names, expected{QString::fromStdString(system)};
         for (int i = 0; i < box->count(); ++i) names << box->itemData(i).toString();
-        QCOMPARE(names.mid(0, 7), QStringList({"UTF-8", "949", "EUC-KR", "932", "936", "950", "1250"}));
+        for (const char* name : {"UTF-8", "949", "EUC-KR", "932", "936", "950", "1250"}) {
+            if (name != system && FindOfferedCodePage(name)) expected << name;
+        }
+        QCOMPARE(names.mid(0, expected.size()), expected);
         QVERIFY(names.contains("ISO-8859-15") && names.contains("KOI8-R") && names.contains("850"));
         QCOMPARE(names.count("UTF-8"), 1);
-        QCOMPARE(box->itemText(1), QString("949 (Korean, Unified Hangul Code)"));
+        QCOMPARE(names.count("949"), 1);
+        QCOMPARE(box->itemText(box->findData("932")), QString("932 (Japanese, Shift_JIS)"));
         // Nothing else moved for it.
         QCOMPARE(inputLineLabel()->y(), 112);
         QCOMPARE(outputLineLabel()->y(), 280);
@@ -584,7 +603,7 @@ private slots:
         QCOMPARE(output(), "ED959CEAB880\r\n"s);
 
         chooseCodePage("949");
-        QCOMPARE(codePageBox()->currentText(), QString("949 (Korean, Unified Hangul Code)"));
+        QCOMPARE(codePageBox()->currentData().toString(), QString("949"));
         QCOMPARE(input(), "\xC7\xD1\xB1\xDB"s);  // the same two syllables, now in 949
         QCOMPARE(inputEdit()->codePage().ToText(inputEdit()->bytes()), hangul);
         click(toHexButton());
@@ -604,7 +623,7 @@ private slots:
 
         // Back to the system's: the output's marks stay the bytes they were.
         chooseCodePage("UTF-8");
-        QCOMPARE(codePageBox()->currentIndex(), 0);
+        QCOMPARE(codePageBox()->currentData().toString(), QString("UTF-8"));
         QCOMPARE(output(),
                  "\xED\x95\x9C\xEA\xB8\x80\r\n\xA2\xE8"
                  "A\xC7\r\nB\r\n"s);
@@ -626,7 +645,7 @@ private slots:
                      QString("The text areas hold a character that 1252 (Western European) cannot hold; it "
                              "would become '?'."));
             if (!agree) {
-                QCOMPARE(codePageBox()->currentIndex(), 0);
+                QCOMPARE(codePageBox()->currentData().toString(), QString("UTF-8"));
                 QCOMPARE(input(), "caf\xC3\xA9 \xED\x95\x9C"s);
             }
         }
@@ -648,7 +667,9 @@ private slots:
             codePageOfArguments({"hexlines", "--code-page", "nope"});
         } catch (const std::invalid_argument& failure) {
             const std::string message = failure.what();
-            QVERIFY2(message.starts_with("Unknown code page 'nope'. Known code pages: UTF-8, 949, EUC-KR,"),
+            QVERIFY2(message.starts_with("Unknown code page 'nope'. Known code pages: ") &&
+                         message.find("UTF-8") != std::string::npos &&
+                         message.find("949") != std::string::npos,
                      message.c_str());
         }
         int exitCode = -1;
@@ -695,8 +716,9 @@ private slots:
         const QString target = inFolder("kept.bin");
         writeFile(target, "old");
         const QString missingFolder = inFolder("gone/out.bin");
-        QVERIFY(makeReadOnly(folderPath()));
-        for (const QString& path : {target, missingFolder}) {
+        const QStringList paths =
+            makeReadOnly(folderPath()) ? QStringList{target, missingFolder} : QStringList{missingFolder};
+        for (const QString& path : paths) {
             BoxSeen box;
             answerSaveDialogsDuring(path,
                                     [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
