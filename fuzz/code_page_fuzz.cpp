@@ -1,5 +1,6 @@
 // Any result bytes read as text under UTF-8 and CP949: the text accounts for
-// every byte, a character or a mark for each.
+// every byte, a character or a mark for each; and converting between the
+// two code pages keeps every character either can hold.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,5 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Any widget text converts to bytes without failing.
     (void)cp949.ToBytes(bytes);
     (void)utf8.ToBytes(bytes);
+
+    // 949 -> UTF-8 -> 949 keeps the bytes: every character of 949 is in
+    // UTF-8, and kept invalid bytes stay themselves on the way back only
+    // when nothing was invalid (a kept byte may join its neighbour).
+    std::string asUtf8, again;
+    const TranscodeLosses there = Transcode(cp949, utf8, bytes, asUtf8, InvalidBytes::kReplace);
+    Check(there.unheldCharacters == 0);
+    const TranscodeLosses back949 = Transcode(utf8, cp949, asUtf8, again, InvalidBytes::kReplace);
+    Check(back949.invalidBytes == 0);
+    if (there.invalidBytes == 0)
+        Check(again == bytes && back949.unheldCharacters == 0);
+    else
+        Check(again.size() == bytes.size());  // each invalid byte became one '?'
     return 0;
 }
