@@ -13,6 +13,8 @@ cmake --build "$build"
 
 echo "== codec and commands"
 "$build/bench/codec_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== code pages"
+"$build/bench/encoding_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== hexlines-cli against xxd and basenc"
 "$root/bench/cli_vs_tools.sh" "$build/src/cli/hexlines-cli"
 echo "== the window, offscreen"
