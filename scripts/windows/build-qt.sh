@@ -16,7 +16,9 @@ source=$("$root/scripts/windows/debian-source.sh" qt6-base "$cache/src")
 build="$cache/build-qt6-mingw"
 # Left out what hexlines does not use, to keep the build to about an hour on
 # two cores. Tablet events need Wacom's headers, which Debian's source drops;
-# without OpenGL, Qt 6.4's windows plugin builds only without dynamic GL too.
+# without OpenGL, Qt 6.4's windows plugin builds only without dynamic GL,
+# and without Direct2D only without its DirectWrite 3 font database (the
+# GDI one is the default anyway).
 cmake -S "$source" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -27,7 +29,7 @@ cmake -S "$source" -B "$build" -G Ninja \
   -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF \
   -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
-  -DFEATURE_system_jpeg=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_direct2d=OFF >&2
+  -DFEATURE_system_jpeg=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF >&2
 cmake --build "$build" >&2
 cmake --install "$build" >&2
 echo "$prefix"
