@@ -46,7 +46,7 @@ openbox &
 wm=$!
 
 echo "== Windows: every test under wine"
-ctest --test-dir "$build" --output-on-failure
+ctest --test-dir "$build" --output-on-failure --timeout 600
 
 echo "== Windows: ZIP and installer"
 (cd "$build" && cpack -G ZIP >/dev/null && cpack -G NSIS >/dev/null)

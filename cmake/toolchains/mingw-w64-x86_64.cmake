@@ -17,7 +17,10 @@ find_program(HEXLINES_WINE NAMES wine wine64)
 if(HEXLINES_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${HEXLINES_WINE})
 endif()
-# The C and C++ runtimes go into each program, so a test or the CLI runs
-# without mingw's DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+# The C and C++ runtimes go into each program, DLL and plugin, so nothing
+# needs mingw's own DLLs beside it.
+set(HEXLINES_MINGW_STATIC_RUNTIME
+    "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+set(CMAKE_EXE_LINKER_FLAGS_INIT ${HEXLINES_MINGW_STATIC_RUNTIME})
+set(CMAKE_SHARED_LINKER_FLAGS_INIT ${HEXLINES_MINGW_STATIC_RUNTIME})
+set(CMAKE_MODULE_LINKER_FLAGS_INIT ${HEXLINES_MINGW_STATIC_RUNTIME})
