@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -107,13 +108,19 @@ private slots:
     }
 
     void pasteMakesEveryBreakCrLfAndAReadOnlyAreaTakesNoText() {
+        // Copied lines end as the system's text does: CR LF on Windows.
+#ifdef _WIN32
+        const QString kCopiedLines = "a\r\nb\r\nc\r\nd";
+#else
+        const QString kCopiedLines = "a\nb\nc\nd";
+#endif
         QApplication::clipboard()->setText("a\nb\r\nc\rd");
         key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(text(), "a\r\nb\r\nc\r\nd"s);
         edit_->selectAll();
         key(Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(text(), ""s);
-        QCOMPARE(QApplication::clipboard()->text(), QString("a\nb\nc\nd"));
+        QCOMPARE(QApplication::clipboard()->text(), kCopiedLines);
         edit_->setBytes("kept");
         edit_->setReadOnly(true);
         type("x");
@@ -122,7 +129,7 @@ private slots:
         edit_->selectAll();
         key(Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(text(), "kept"s);
-        QCOMPARE(QApplication::clipboard()->text(), QString("a\nb\nc\nd"));  // cut did not copy
+        QCOMPARE(QApplication::clipboard()->text(), kCopiedLines);  // cut did not copy
         key(Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QString("kept"));  // copying still works
     }
@@ -253,6 +260,8 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // Every result line reaches a redirected log even if the process dies.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setlocale(LC_ALL, "C.UTF-8");
     QApplication application(argc, argv);
     ByteTextEditTest test;

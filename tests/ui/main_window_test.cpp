@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -115,6 +117,20 @@ SaveDialogSeen answerSaveDialogsDuring(const QString& path, const std::function<
     });
     action();
     return seen;
+}
+
+// Text as the clipboard holds it on this system: lines end in CR LF on Windows.
+QString clipboardLines(QString text) {
+#ifdef _WIN32
+    text.replace("\n", "\r\n");
+#endif
+    return text;
+}
+
+// The module a start-up failure names: the executable's file name, as the
+// system shows it (with .exe on Windows).
+QString moduleName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 std::string readFile(const QString& path) {
@@ -229,8 +245,11 @@ private slots:
         // is the default of a window made without one.
         window_ = std::make_unique<MainWindow>("UTF-8");
         window_->show();
+        // Qt's active window; a window manager may keep the system's focus
+        // elsewhere (wine's windows under Xvfb), which the tests do not need.
         QApplication::setActiveWindow(window_.get());
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
     }
     void cleanup() {
         window_.reset();
@@ -334,13 +353,13 @@ private slots:
             QVERIFY(box.applicationModal);
             QVERIFY(box.textSelectable);
             QVERIFY(!box.busyCursor);
-            QCOMPARE(box.copied, QString("---------------------------\n"
-                                         "hexlines\n"
-                                         "---------------------------\n"
-                                         "'$4x' is not a valid integer value.\n"
-                                         "---------------------------\n"
-                                         "OK   \n"
-                                         "---------------------------\n"));
+            QCOMPARE(box.copied, clipboardLines("---------------------------\n"
+                                                "hexlines\n"
+                                                "---------------------------\n"
+                                                "'$4x' is not a valid integer value.\n"
+                                                "---------------------------\n"
+                                                "OK   \n"
+                                                "---------------------------\n"));
             QCOMPARE(output(), "A\r\n"s);
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -618,8 +637,9 @@ private slots:
                  "A\xC7\r\nB\r\n"s);
         outputEdit()->selectAll();
         outputEdit()->copy();
-        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8(hangul + "\n\xEF\xBF\xBD\xEF\xBF\xBD"
-                                                                               "A\xEF\xBF\xBD\nB\n"));
+        QCOMPARE(QApplication::clipboard()->text(),
+                 clipboardLines(QString::fromUtf8(hangul + "\n\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                           "A\xEF\xBF\xBD\nB\n")));
 
         // Back to the system's: the output's marks stay the bytes they were.
         chooseCodePage("UTF-8");
@@ -724,9 +744,9 @@ private slots:
                                     [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
             QCOMPARE(box.count, 1);
             QCOMPARE(box.icon, QMessageBox::Critical);
-            QVERIFY2(
-                box.text.startsWith("Cannot save \"" + path + "\": ") && box.text.size() > path.size() + 17,
-                qPrintable(box.text));
+            QVERIFY2(box.text.startsWith("Cannot save \"" + QDir::toNativeSeparators(path) + "\": ") &&
+                         box.text.size() > path.size() + 17,
+                     qPrintable(box.text));
         }
         makeWritable(folderPath());
         QCOMPARE(readFile(target), "old"s);
@@ -756,10 +776,11 @@ private slots:
         };
         const Case cases[] = {
             {[] { throw std::runtime_error("no memory"); },
-             "Exception Exception in module main_window_tests at 0000000000000000.\nno memory.\n"},
+             "Exception Exception in module " + moduleName() + " at 0000000000000000.\nno memory.\n"},
             {[] { throw ConversionError("'$x2' is not a valid integer value"); },
-             "Exception EConvertError in module main_window_tests at 0000000000000000.\n"
-             "'$x2' is not a valid integer value.\n"},
+             "Exception EConvertError in module " + moduleName() +
+                 " at 0000000000000000.\n"
+                 "'$x2' is not a valid integer value.\n"},
         };
         for (const auto& c : cases) {
             int exitCode = -1;
@@ -774,9 +795,12 @@ private slots:
             QCOMPARE(box.title, QString("Application Error"));
             QCOMPARE(box.text, c.text);
             QCOMPARE(box.icon, QMessageBox::Critical);
-            QCOMPARE(box.copied,
-                     "---------------------------\nApplication Error\n---------------------------\n" +
-                         c.text + "\n---------------------------\nOK   \n---------------------------\n");
+            QCOMPARE(
+                box.copied,
+                clipboardLines(
+                    "---------------------------\nApplication Error\n---------------------------\n") +
+                    c.text +
+                    clipboardLines("\n---------------------------\nOK   \n---------------------------\n"));
         }
     }
 
@@ -808,7 +832,11 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    // Every result line reaches a redirected log even if the process dies.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setlocale(LC_ALL, "C.UTF-8");
+    // The tests answer Qt's own file dialog; Windows would show its native one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication application(argc, argv);
     int failures = 0;
     {
