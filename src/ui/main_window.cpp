@@ -45,12 +45,20 @@ constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr int kStartMinimum = 1;
 constexpr int kStartMaximum = 1024;
 constexpr int kFontPixelHeight = 13;
-constexpr char kPreferredFace[] = "NanumGothicCoding";
+// The fixed-pitch Korean face, by its English name or, as Windows lists it
+// under a Korean locale, by its Korean one (나눔고딕코딩).
+const char* const kPreferredFaces[] = {
+    "NanumGothicCoding", "\xEB\x82\x98\xEB\x88\x94\xEA\xB3\xA0\xEB\x94\x95\xEC\xBD\x94\xEB\x94\xA9"};
 
 QFont windowFont() {
-    QFont font = QFontDatabase::families().contains(kPreferredFace)
-                     ? QFont(kPreferredFace)
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QStringList families = QFontDatabase::families();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char* face : kPreferredFaces) {
+        if (families.contains(QString::fromUtf8(face))) {
+            font = QFont(QString::fromUtf8(face));
+            break;
+        }
+    }
     font.setPixelSize(kFontPixelHeight);
     return font;
 }
