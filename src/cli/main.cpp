@@ -164,6 +164,9 @@ public:
           to_(toChosen ? chosen_ : locale_),
           fromName_(NameOf(from_)),
           toName_(NameOf(to_)) {}
+    // It refers to its own members.
+    LineTranscoder(const LineTranscoder&) = delete;
+    LineTranscoder& operator=(const LineTranscoder&) = delete;
 
     std::string_view Convert(std::string_view line, std::size_t lineNumber, std::string& storage) {
         const TranscodeLosses losses = Transcode(from_, to_, line, storage, InvalidBytes::kReplace);
