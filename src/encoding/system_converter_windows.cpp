@@ -27,6 +27,7 @@ constexpr UINT kUtf8 = 65001;
 struct SystemConverter::State {
     UINT codePage = 0;
     wchar_t defaultChar = 0;
+    std::string defaultCharBytes;  // its own bytes, where it is a character of the code page
 };
 
 SystemConverter::SystemConverter(const std::string& name) : state_(std::make_unique<State>()) {
@@ -36,6 +37,8 @@ SystemConverter::SystemConverter(const std::string& name) : state_(std::make_uni
         !GetCPInfoExW(state_->codePage, 0, &info))
         throw std::runtime_error("this system has no code page " + name);
     state_->defaultChar = info.UnicodeDefaultChar;
+    CodePage::Unit bytes;
+    if (Encode(state_->defaultChar, bytes)) state_->defaultCharBytes.assign(bytes.bytes.data(), bytes.size);
 }
 
 SystemConverter::~SystemConverter() = default;
@@ -55,8 +58,9 @@ Outcome SystemConverter::Decode(std::string_view bytes, CodePage::Unit& utf8) co
         return Outcome::kInvalid;
     }
     // Some code pages answer a bad pair with their default character
-    // instead of an error.
-    if (bytes.size() > 1 && codePoint == state_->defaultChar) return Outcome::kInvalid;
+    // instead of an error; in 932 that character (U+30FB) is also a pair.
+    if (bytes.size() > 1 && codePoint == state_->defaultChar && bytes != state_->defaultCharBytes)
+        return Outcome::kInvalid;
     std::string encoded;
     AppendUtf8(codePoint, encoded);
     utf8.size = static_cast<std::uint8_t>(encoded.size());

@@ -160,7 +160,8 @@ const Sample kSamples[] = {
     {"949", "\xEB\x98\xA0", "\x8C\x63"},                         // 똠: only in the extension
     {"EUC-KR", "\xED\x95\x9C\xEA\xB8\x80", "\xC7\xD1\xB1\xDB"},  // 한글
     {"932", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\x93\xFA\x96\x7B\x8C\xEA"},  // 日本語
-    {"932", "\xEF\xBD\xB1\\", "\xB1\\"},                      // half-width ｱ; 5C stays a backslash
+    {"932", "\xEF\xBD\xB1\\", "\xB1\\"},  // half-width ｱ; 5C stays a backslash
+    {"932", "\xE3\x83\xBB", "\x81\x45"},  // ・, which Windows also uses as 932's default character
     {"936", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},  // 中文
     {"950", "\xE4\xB8\xAD\xE6\x96\x87", "\xA4\xA4\xA4\xE5"},  // 中文
     {"1250", "\xC5\x82", "\xB3"},                             // ł
