@@ -85,6 +85,12 @@ CodePageChoice SystemChoice() {
 
 }  // namespace
 
+CodePage::Tables::Read CodePage::Tables::First(std::string_view bytes) const {
+    const std::size_t b = Byte(bytes[0]);
+    if (lead[b] && bytes.size() > 1) return {&pairs[256 * b + std::size_t{Byte(bytes[1])}], 2};
+    return {&single[b], 1};
+}
+
 std::vector<CodePageChoice> OfferedCodePages() {
     std::vector<CodePageChoice> offered{SystemChoice()};
     for (const KnownCodePage& page : KnownCodePages()) {
@@ -137,14 +143,12 @@ CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8
         // Some converters write a look-alike (glibc's EUC-KR gives U+20A9 the
         // bytes of U+FFE6): a character is only written as bytes that read
         // back as itself.
-        const Unit& readBack =
-            bytes.size == 1 ? tables->single[Byte(bytes.bytes[0])]
-            : bytes.size == 2 && tables->lead[Byte(bytes.bytes[0])]
-                ? tables->pairs[256 * std::size_t{Byte(bytes.bytes[0])} + Byte(bytes.bytes[1])]
-                : Unit{};
+        const Tables::Read readBack = tables->First(std::string_view(bytes.bytes.data(), bytes.size));
         std::string utf8;
         encoding_detail::AppendUtf8(cp, utf8);
-        if (std::string_view(readBack.bytes.data(), readBack.size) != utf8) bytes = Unit{};
+        if (readBack.taken != bytes.size ||
+            std::string_view(readBack.unit->bytes.data(), readBack.unit->size) != utf8)
+            bytes = Unit{};
     }
     tables->keepsAscii = true;
     for (std::size_t b = 0; b < 0x80; ++b) {
@@ -198,13 +202,7 @@ std::string_view CodePage::ToText(std::string_view bytes, std::string& decoded) 
     decoded.clear();
     decoded.reserve(bytes.size() * 3 / 2);
     for (std::size_t i = 0; i < bytes.size();) {
-        const std::size_t b = Byte(bytes[i]);
-        const Unit* unit = &tables_->single[b];
-        std::size_t taken = 1;
-        if (tables_->lead[b] && i + 1 < bytes.size()) {
-            unit = &tables_->pairs[256 * b + std::size_t{Byte(bytes[i + 1])}];
-            taken = 2;
-        }
+        const auto [unit, taken] = tables_->First(bytes.substr(i));
         if (unit->size > 0) {
             decoded.append(unit->bytes.data(), unit->size);
             i += taken;
@@ -227,13 +225,7 @@ CodePage::Character CodePage::FirstCharacter(std::string_view bytes) const {
         if (length == 0) return {Byte(bytes[0]), 1, false};
         return {CodePoint(bytes, length), static_cast<std::uint8_t>(length), true};
     }
-    const std::size_t b = Byte(bytes[0]);
-    const Unit* unit = &tables_->single[b];
-    std::uint8_t taken = 1;
-    if (tables_->lead[b] && bytes.size() > 1) {
-        unit = &tables_->pairs[256 * b + std::size_t{Byte(bytes[1])}];
-        taken = 2;
-    }
+    const auto [unit, taken] = tables_->First(bytes);
     if (unit->size == 0) return {Byte(bytes[0]), 1, false};
     const std::string_view utf8(unit->bytes.data(), unit->size);
     return {CodePoint(utf8, ValidUtf8SequenceLength(utf8)), taken, true};

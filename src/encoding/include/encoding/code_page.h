@@ -102,6 +102,15 @@ private:
         std::vector<Unit> pairs;  // 256 * lead + trail
         std::vector<Unit> fromBmp;
         bool keepsAscii = false;
+
+        // What the bytes at the start of `bytes` (not empty) stand for, and
+        // how many they are: a lead byte takes the byte after it. A unit of
+        // size 0 is no character.
+        struct Read {
+            const Unit* unit;
+            std::uint8_t taken;
+        };
+        Read First(std::string_view bytes) const;
     };
 
     std::string name_;
