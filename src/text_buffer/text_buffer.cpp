@@ -30,7 +30,7 @@ void TextBuffer::SetBytes(std::string bytes) {
     bytes_ = std::move(bytes);
     steps_.clear();
     undone_ = 0;
-    lastStepIsTyping_ = false;
+    lastMerge_ = Merge::kNone;
     IndexRows();
 }
 
@@ -90,19 +90,30 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string with
                       found.end());
 }
 
-TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, bool mergeTyping) {
+TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, Merge merge) {
     if (undoEnabled_) {
         steps_.resize(steps_.size() - undone_);
         undone_ = 0;
         Step* last = steps_.empty() ? nullptr : &steps_.back();
-        const bool joins = mergeTyping && lastStepIsTyping_ && from == to && last != nullptr &&
-                           last->position + last->insertedLength == from;
-        if (joins) {
+        const bool typing = merge == Merge::kTyping && from == to;
+        const bool deleting = merge == Merge::kDeleting && from < to && with.empty();
+        const bool joinsTyping = typing && lastMerge_ == Merge::kTyping && last != nullptr &&
+                                 last->position + last->insertedLength == from;
+        const bool joinsDeleting = deleting && lastMerge_ == Merge::kDeleting && last != nullptr &&
+                                   (to == last->position || from == last->position);
+        if (joinsTyping) {
             last->insertedLength += with.size();
+        } else if (joinsDeleting && to == last->position) {  // Backspace: the removed bytes come first
+            last->saved.insert(0, bytes_, from, to - from);
+            last->position = from;
+            last->removedLength += to - from;
+        } else if (joinsDeleting) {  // Delete: the removed bytes follow
+            last->saved.append(bytes_, from, to - from);
+            last->removedLength += to - from;
         } else {
             steps_.push_back({from, to - from, with.size(), bytes_.substr(from, to - from)});
         }
-        lastStepIsTyping_ = mergeTyping && from == to;
+        lastMerge_ = typing ? Merge::kTyping : deleting ? Merge::kDeleting : Merge::kNone;
     }
     const std::size_t inserted = with.size();
     ApplyReplace(from, to, std::move(with));
@@ -118,16 +129,26 @@ void TextBuffer::SetUndoEnabled(bool enabled) {
 TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
     ++undone_;
-    lastStepIsTyping_ = false;
+    lastMerge_ = Merge::kNone;
     std::string removed = std::exchange(step.saved, bytes_.substr(step.position, step.insertedLength));
     ApplyReplace(step.position, step.position + step.insertedLength, std::move(removed));
     return {step.position, step.insertedLength, step.removedLength};
 }
 
+TextBuffer::Change TextBuffer::NextUndo() const {
+    const Step& step = steps_[steps_.size() - 1 - undone_];
+    return {step.position, step.insertedLength, step.removedLength};
+}
+
+TextBuffer::Change TextBuffer::NextRedo() const {
+    const Step& step = steps_[steps_.size() - undone_];
+    return {step.position, step.removedLength, step.insertedLength};
+}
+
 TextBuffer::Change TextBuffer::Redo() {
     --undone_;
     Step& step = steps_[steps_.size() - 1 - undone_];
-    lastStepIsTyping_ = false;
+    lastMerge_ = Merge::kNone;
     std::string inserted = std::exchange(step.saved, bytes_.substr(step.position, step.removedLength));
     ApplyReplace(step.position, step.position + step.removedLength, std::move(inserted));
     return {step.position, step.removedLength, step.insertedLength};

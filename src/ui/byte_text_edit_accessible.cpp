@@ -1,9 +1,9 @@
 #include "byte_text_edit_accessible.h"
 
-#include <QScrollBar>
 #include <algorithm>
 #include <limits>
 
+#include "text_view/edit_session.h"
 #include "ui/byte_text_edit.h"
 
 namespace hexlines {
@@ -11,19 +11,16 @@ namespace {
 
 QAccessibleInterface* createAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String(ByteTextEdit::staticMetaObject.className())) {
-        return new ByteTextEditAccessible(static_cast<ByteTextEdit*>(object));
+        auto* edit = static_cast<ByteTextEdit*>(object);
+        return new ByteTextEditAccessible(edit, *edit);
     }
     return nullptr;
 }
 
-int clampedToInt(std::int64_t value) {
-    return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
-ByteTextEditAccessible::ByteTextEditAccessible(ByteTextEdit* edit)
-    : QAccessibleWidget(edit, QAccessible::EditableText) {}
+ByteTextEditAccessible::ByteTextEditAccessible(QWidget* widget, TextAreaAccess& area)
+    : QAccessibleWidget(widget, QAccessible::EditableText), area_(area) {}
 
 void ByteTextEditAccessible::install() {
     static const bool installed = [] {
@@ -33,50 +30,45 @@ void ByteTextEditAccessible::install() {
     (void)installed;
 }
 
-void ByteTextEditAccessible::notifyCaretMoved(ByteTextEdit* edit) {
-    QAccessibleTextCursorEvent event(edit, clampedToInt(edit->offsetOf(edit->cursor_)));
-    QAccessible::updateAccessibility(&event);
-}
-
-ByteTextEdit* ByteTextEditAccessible::edit() const {
-    return static_cast<ByteTextEdit*>(widget());
-}
-
 int ByteTextEditAccessible::offsetOf(std::size_t position) const {
-    return clampedToInt(edit()->offsetOf(position));
+    const std::int64_t offset = area_.editSession().Offsets().OffsetOf(position);
+    return static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max()));
 }
 
 std::size_t ByteTextEditAccessible::positionOf(int offset) const {
-    return edit()->positionOfOffset(offset);
+    return area_.editSession().Offsets().PositionOf(offset);
 }
 
 void* ByteTextEditAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface && !area_.isTextReadOnly())
+        return static_cast<QAccessibleEditableTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
 QAccessible::State ByteTextEditAccessible::state() const {
     QAccessible::State state = QAccessibleWidget::state();
     state.multiLine = true;
-    state.editable = !edit()->isReadOnly();
-    state.readOnly = edit()->isReadOnly();
+    state.editable = !area_.isTextReadOnly();
+    state.readOnly = area_.isTextReadOnly();
+    state.selectableText = true;
     return state;
 }
 
 QString ByteTextEditAccessible::text(QAccessible::Text kind) const {
-    if (kind == QAccessible::Value) return edit()->textOf(0, edit()->buffer_.Size());
+    if (kind == QAccessible::Value) return text(0, characterCount());
     return QAccessibleWidget::text(kind);
 }
 
 void ByteTextEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || selectionCount() == 0) return;
-    *startOffset = offsetOf(edit()->selectionStart());
-    *endOffset = offsetOf(edit()->selectionEnd());
+    *startOffset = offsetOf(area_.editSession().SelectionStart());
+    *endOffset = offsetOf(area_.editSession().SelectionEnd());
 }
 
 int ByteTextEditAccessible::selectionCount() const {
-    return edit()->hasSelection() ? 1 : 0;
+    return area_.editSession().HasSelection() ? 1 : 0;
 }
 
 void ByteTextEditAccessible::addSelection(int startOffset, int endOffset) {
@@ -84,31 +76,26 @@ void ByteTextEditAccessible::addSelection(int startOffset, int endOffset) {
 }
 
 void ByteTextEditAccessible::removeSelection(int selectionIndex) {
-    if (selectionIndex == 0) edit()->placeCursor(edit()->cursor_, ByteTextEdit::Move::kMoveAnchor);
+    const std::size_t cursor = area_.editSession().Cursor();
+    if (selectionIndex == 0) area_.selectBytes(cursor, cursor);
 }
 
 void ByteTextEditAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
-    if (selectionIndex != 0) return;
-    edit()->placeCursor(positionOf(startOffset), ByteTextEdit::Move::kMoveAnchor);
-    edit()->placeCursor(positionOf(endOffset), ByteTextEdit::Move::kKeepAnchor);
+    if (selectionIndex == 0) area_.selectBytes(positionOf(startOffset), positionOf(endOffset));
 }
 
 int ByteTextEditAccessible::cursorPosition() const {
-    return offsetOf(edit()->cursor_);
+    return offsetOf(area_.editSession().Cursor());
 }
 
 void ByteTextEditAccessible::setCursorPosition(int position) {
-    edit()->moveCursor(positionOf(position), ByteTextEdit::Move::kMoveAnchor);
+    area_.selectBytes(positionOf(position), positionOf(position));
 }
 
 QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     if (endOffset <= startOffset) return {};
-    // Row breaks read as CR LF, so that offsets count them as two.
-    QString text = edit()->textOf(positionOf(startOffset), positionOf(endOffset));
-#ifndef Q_OS_WIN
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-#endif
-    return text;
+    const std::u16string text = area_.editSession().Offsets().Text(positionOf(startOffset), positionOf(endOffset));
+    return QString::fromStdU16String(text);
 }
 
 QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -116,7 +103,8 @@ QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBounda
     if (boundaryType != QAccessible::LineBoundary) {
         return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
     }
-    const TextBuffer& buffer = edit()->buffer_;
+    // A row with its break, as Qt's editors give a line.
+    const TextBuffer& buffer = area_.editSession().Buffer();
     const std::size_t row = buffer.RowOf(positionOf(offset));
     *startOffset = offsetOf(buffer.RowStart(row));
     *endOffset = row + 1 < buffer.RowCount() ? offsetOf(buffer.RowStart(row + 1)) : characterCount();
@@ -124,34 +112,36 @@ QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBounda
 }
 
 int ByteTextEditAccessible::characterCount() const {
-    return clampedToInt(edit()->characterCount());
+    return offsetOf(area_.editSession().Buffer().Size());
 }
 
 QRect ByteTextEditAccessible::characterRect(int offset) const {
-    const TextBuffer& buffer = edit()->buffer_;
-    const std::size_t position = positionOf(offset);
-    const std::size_t row = buffer.RowOf(position);
-    const std::size_t inRow = position - buffer.RowStart(row);
-    const auto x = edit()->xOf(row, inRow);
-    const auto next = edit()->xOf(row, edit()->nextCharacter(position) - buffer.RowStart(row));
-    const QPoint topLeft = edit()->pointAt(static_cast<long>(row), 0) - QPoint(0, edit()->lineHeight() / 2) +
-                           QPoint(static_cast<int>(x / 64) - static_cast<int>(edit()->xOf(row, 0) / 64), 0);
-    return {edit()->viewport()->mapToGlobal(topLeft),
-            QSize(std::max(1, static_cast<int>((next - x) / 64)), edit()->lineHeight())};
+    return area_.screenRectOf(positionOf(offset));
 }
 
 int ByteTextEditAccessible::offsetAtPoint(const QPoint& point) const {
-    return offsetOf(edit()->positionAt(edit()->viewport()->mapFromGlobal(point)));
+    return offsetOf(area_.positionAtScreenPoint(point));
 }
 
 void ByteTextEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
-    edit()->moveCursor(positionOf(endIndex), ByteTextEdit::Move::kMoveAnchor);
-    edit()->moveCursor(positionOf(startIndex), ByteTextEdit::Move::kKeepAnchor);
+    area_.selectBytes(positionOf(endIndex), positionOf(startIndex));
 }
 
 QString ByteTextEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
     *startOffset = *endOffset = offset;
     return {};
+}
+
+void ByteTextEditAccessible::deleteText(int startOffset, int endOffset) {
+    replaceText(startOffset, endOffset, {});
+}
+
+void ByteTextEditAccessible::insertText(int offset, const QString& text) {
+    replaceText(offset, offset, text);
+}
+
+void ByteTextEditAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
+    area_.replaceBytes(positionOf(startOffset), positionOf(std::max(startOffset, endOffset)), text);
 }
 
 }  // namespace hexlines

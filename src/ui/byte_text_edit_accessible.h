@@ -1,24 +1,26 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <cstddef>
 
 namespace hexlines {
 
-class ByteTextEdit;
+class TextAreaAccess;
 
 // What screen readers see of a text area: its text, caret, selection,
 // character rectangles and lines, in characters (UTF-16 code units of the
-// text as it is copied). The area counts each row's characters once and
-// keeps the counts from an edited row on, so no update counts from the
-// start of a large text.
-class ByteTextEditAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+// text as it is copied, rows joined by "\n"), and, while the area is
+// editable, the editable-text interface. Written against TextAreaAccess
+// alone; the area counts each row's characters once and keeps the counts
+// from an edited row on, so no question counts from the start of a large text.
+class ByteTextEditAccessible : public QAccessibleWidget,
+                               public QAccessibleTextInterface,
+                               public QAccessibleEditableTextInterface {
 public:
-    explicit ByteTextEditAccessible(ByteTextEdit* edit);
+    ByteTextEditAccessible(QWidget* widget, TextAreaAccess& area);
 
     // Makes text areas use this interface; call before the first one exists.
     static void install();
-    // Tells an active screen reader where the caret of `edit` now is.
-    static void notifyCaretMoved(ByteTextEdit* edit);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
@@ -40,10 +42,15 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
 private:
-    ByteTextEdit* edit() const;
     int offsetOf(std::size_t position) const;
     std::size_t positionOf(int offset) const;
+
+    TextAreaAccess& area_;
 };
 
 }  // namespace hexlines

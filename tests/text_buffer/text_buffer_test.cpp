@@ -91,9 +91,10 @@ TEST(TextBuffer, UndoAndRedoRestoreTextAndRows) {
 
 TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
     TextBuffer buffer;
-    buffer.Replace(0, 0, "a", true);
-    buffer.Replace(1, 1, "b", true);
-    buffer.Replace(2, 2, "c", true);
+    constexpr auto kTyping = TextBuffer::Merge::kTyping;
+    buffer.Replace(0, 0, "a", kTyping);
+    buffer.Replace(1, 1, "b", kTyping);
+    buffer.Replace(2, 2, "c", kTyping);
     buffer.Replace(0, 0, "x");  // not typing: a step of its own
     buffer.Undo();
     EXPECT_EQ(buffer.Bytes(), "abc");
@@ -102,11 +103,35 @@ TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
 
     TextBuffer output;
     output.SetUndoEnabled(false);
+    output.Replace(0, 0, "z", kTyping);
     output.Replace(0, 0, "abc\r\n");
     EXPECT_FALSE(output.CanUndo());
-    EXPECT_EQ(output.TakeBytes(), "abc\r\n");
+    EXPECT_EQ(output.TakeBytes(), "abc\r\nz");
     EXPECT_EQ(output.Size(), 0u);
     EXPECT_EQ(output.RowCount(), 1u);
+}
+
+TEST(TextBuffer, ARunOfDeletesEitherWayIsUndoneAsAWholeAndNextUndoSaysWhatItWillDo) {
+    constexpr auto kDeleting = TextBuffer::Merge::kDeleting;
+    TextBuffer buffer;
+    buffer.SetBytes("abcdef");
+    buffer.Replace(3, 4, "", kDeleting);  // Backspace behind "d", twice
+    buffer.Replace(2, 3, "", kDeleting);
+    buffer.Replace(2, 3, "", kDeleting);  // Delete at the caret, then before "f": not joined
+    buffer.Replace(0, 1, "", kDeleting);
+    EXPECT_EQ(buffer.Bytes(), "bf");
+    const TextBuffer::Change next = buffer.NextUndo();
+    EXPECT_EQ(next.position, 0u);
+    EXPECT_EQ(next.removed, 0u);
+    EXPECT_EQ(next.inserted, 1u);
+    buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "abf");
+    buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "abcdef");
+    EXPECT_FALSE(buffer.CanUndo());
+    EXPECT_EQ(buffer.NextRedo().removed, 3u);
+    buffer.Redo();
+    EXPECT_EQ(buffer.Bytes(), "abf");
 }
 
 }  // namespace

@@ -39,11 +39,18 @@ public:
     // next row).
     std::size_t RowOf(std::size_t position) const;
 
-    // Replaces the bytes [from, to) with `with` as one undo step. With
-    // `mergeTyping`, an insertion right behind the previous one joins its
-    // step, so that typed text is undone as a whole. Replacing the whole
-    // text takes `with` over without a copy.
-    Change Replace(std::size_t from, std::size_t to, std::string with, bool mergeTyping = false);
+    // How an edit joins the undo step before it, so that a run of typing
+    // or of deleting is undone as a whole, as in Qt's editors.
+    enum class Merge {
+        kNone,
+        kTyping,    // an insertion right behind the previous typed one
+        kDeleting,  // a removal right before or at the previous deleted one
+    };
+
+    // Replaces the bytes [from, to) with `with` as one undo step, or as part
+    // of the previous one as `merge` allows. Replacing the whole text takes
+    // `with` over without a copy.
+    Change Replace(std::size_t from, std::size_t to, std::string with, Merge merge = Merge::kNone);
 
     void SetUndoEnabled(bool enabled);
     bool CanUndo() const { return undone_ < steps_.size(); }
@@ -51,6 +58,9 @@ public:
     // Each gives the change it made, for the caret.
     Change Undo();
     Change Redo();
+    // The change Undo or Redo would make, before it is made.
+    Change NextUndo() const;
+    Change NextRedo() const;
 
 private:
     // A step keeps only the bytes that are not in the text: those it
@@ -71,7 +81,7 @@ private:
     // steps_[0 .. size - undone_) are done; the rest can be redone.
     std::vector<Step> steps_;
     std::size_t undone_ = 0;
-    bool lastStepIsTyping_ = false;
+    Merge lastMerge_ = Merge::kNone;  // how the last step may be joined
 };
 
 }  // namespace hexlines

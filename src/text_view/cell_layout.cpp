@@ -1,0 +1,105 @@
+#include "text_view/cell_layout.h"
+
+#include <cstring>
+#include <utility>
+
+namespace hexlines {
+namespace {
+
+// True when a byte of the eight in `word` lies outside 0x20-0x7E.
+bool HasNonPlainByte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighBits;
+    const std::uint64_t aboveOrAt7F = (word + kOnes * (0x80 - 0x7F)) | word;  // high bit set for >= 0x7F
+    return ((below20 | aboveOrAt7F) & kHighBits) != 0;
+}
+
+constexpr char16_t kControlPictures = 0x2400;  // U+2400 + byte: the byte's picture
+constexpr char16_t kDeletePicture = 0x2421;
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+}  // namespace
+
+std::size_t PlainAsciiPrefix(std::string_view bytes) {
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (HasNonPlainByte(word)) break;
+    }
+    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x7E) ++i;
+    return i;
+}
+
+CellLayout::CellLayout(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics)
+    : codePage_(std::move(codePage)), metrics_(metrics), cellWidth_(metrics.CellWidth()) {}
+
+Cell CellLayout::SegmentAt(std::string_view row, std::size_t byte) const {
+    const std::size_t plain = PlainAsciiPrefix(row.substr(byte, kLongestRun));
+    if (plain > 0) return {byte, plain, CellKind::kPlainRun, 0, 0};
+    const auto first = static_cast<unsigned char>(row[byte]);
+    if (first == '\t') return {byte, 1, CellKind::kTab, U'\t', 0};
+    if (first < 0x20 || first == 0x7F) return {byte, 1, CellKind::kControlMark, first, 0};
+    const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte));
+    if (!character.valid) return {byte, 1, CellKind::kByteMark, first, 0};
+    return {byte, character.length, CellKind::kCharacter, character.codePoint, 0};
+}
+
+Cell CellLayout::CellAt(std::string_view row, std::size_t byte, Fixed x) const {
+    Cell cell = SegmentAt(row, byte);
+    switch (cell.kind) {
+        case CellKind::kPlainRun:
+            cell.width = static_cast<Fixed>(cell.length) * cellWidth_;
+            break;
+        case CellKind::kTab: {
+            const Fixed tab = kTabCells * cellWidth_;
+            cell.width = (x / tab + 1) * tab - x;
+            break;
+        }
+        case CellKind::kControlMark:
+        case CellKind::kByteMark:
+            cell.width = metrics_.MarkWidth(cell.kind, static_cast<unsigned char>(cell.codePoint));
+            break;
+        case CellKind::kCharacter:
+            cell.width = metrics_.CharacterWidth(cell.codePoint);
+            break;
+    }
+    return cell;
+}
+
+std::int64_t CellLayout::Utf16Length(const Cell& cell) {
+    if (cell.kind == CellKind::kPlainRun) return static_cast<std::int64_t>(cell.length);
+    return cell.kind == CellKind::kCharacter && cell.codePoint > 0xFFFF ? 2 : 1;
+}
+
+char16_t* CellLayout::WriteUtf16(std::string_view row, const Cell& cell, char16_t* out) {
+    switch (cell.kind) {
+        case CellKind::kPlainRun:
+            for (std::size_t i = 0; i < cell.length; ++i)
+                *out++ = static_cast<char16_t>(static_cast<unsigned char>(row[cell.byte + i]));
+            return out;
+        case CellKind::kTab:
+            *out++ = u'\t';
+            return out;
+        case CellKind::kControlMark:
+            *out++ = cell.codePoint == 0x7F ? kDeletePicture
+                                            : static_cast<char16_t>(kControlPictures + cell.codePoint);
+            return out;
+        case CellKind::kByteMark:
+            *out++ = kReplacementCharacter;
+            return out;
+        case CellKind::kCharacter:
+            if (cell.codePoint > 0xFFFF) {
+                const char32_t above = cell.codePoint - 0x10000;
+                *out++ = static_cast<char16_t>(0xD800 + (above >> 10));
+                *out++ = static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+            } else {
+                *out++ = static_cast<char16_t>(cell.codePoint);
+            }
+            return out;
+    }
+    return out;
+}
+
+}  // namespace hexlines

@@ -1,0 +1,321 @@
+#include "text_view/edit_session.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "commands/text_area.h"
+
+namespace hexlines {
+namespace {
+
+constexpr std::size_t kReportMargin = 4;  // bytes: the longest character
+
+// The rows a change touches: a CR LF made or broken at a row's start
+// touches the row before it too.
+std::size_t FirstTouchedRow(const TextBuffer& buffer, std::size_t position) {
+    const std::size_t row = buffer.RowOf(std::min(position, buffer.Size()));
+    return row > 0 ? row - 1 : 0;
+}
+
+// `change` with the units both sides share at its ends left out.
+void TrimCommonEnds(AccessibleTextChange& change) {
+    std::size_t prefix = 0;
+    const std::size_t shorter = std::min(change.removed.size(), change.inserted.size());
+    while (prefix < shorter && change.removed[prefix] == change.inserted[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix &&
+           change.removed[change.removed.size() - 1 - suffix] == change.inserted[change.inserted.size() - 1 - suffix])
+        ++suffix;
+    change.removed = change.removed.substr(prefix, change.removed.size() - prefix - suffix);
+    change.inserted = change.inserted.substr(prefix, change.inserted.size() - prefix - suffix);
+    change.offset += static_cast<std::int64_t>(prefix);
+}
+
+}  // namespace
+
+bool IsEditingAction(EditAction action) {
+    return action >= EditAction::kDeletePreviousCharacter;
+}
+
+void EditUpdate::TouchRows(std::size_t first, std::size_t last) {
+    firstRow = std::min(firstRow, first);
+    lastRow = std::max(lastRow, last);
+}
+
+void EditUpdate::Merge(EditUpdate later) {
+    if (later.firstRow != kToEnd) TouchRows(later.firstRow, later.lastRow);
+    textChanged = textChanged || later.textChanged;
+    caretMoved = caretMoved || later.caretMoved;
+    selectionChanged = selectionChanged || later.selectionChanged;
+    revealCaret = revealCaret || later.revealCaret;
+    if (later.accessibleChange) accessibleChange = std::move(later.accessibleChange);
+}
+
+EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics)
+    : layout_(std::move(codePage), metrics),
+      geometry_(buffer_, layout_),
+      motion_(buffer_, layout_, geometry_),
+      offsets_(buffer_, layout_) {}
+
+EditUpdate EditSession::SetBytes(std::string bytes) {
+    EditUpdate update;
+    AccessibleTextChange change;
+    if (reportTexts_) change.removed.assign(static_cast<std::size_t>(offsets_.CharacterCount()), u' ');
+    const bool hadSelection = HasSelection();
+    buffer_.SetBytes(std::move(bytes));
+    geometry_.Forget();
+    geometry_.ForgetWidest();
+    offsets_.ForgetFrom(0);
+    cursor_ = anchor_ = 0;
+    desiredX_ = 0;
+    update.TouchRows(0, EditUpdate::kToEnd);
+    update.textChanged = update.caretMoved = true;
+    update.selectionChanged = hadSelection;
+    if (reportTexts_) {
+        change.inserted = offsets_.Text(0, buffer_.Size());
+        update.accessibleChange = std::move(change);
+    }
+    return update;
+}
+
+std::string EditSession::TakeBytes(EditUpdate* update) {
+    AccessibleTextChange change;
+    if (reportTexts_) change.removed.assign(static_cast<std::size_t>(offsets_.CharacterCount()), u' ');
+    std::string taken = buffer_.TakeBytes();
+    EditUpdate done = SetBytes({});
+    if (reportTexts_) done.accessibleChange = std::move(change);
+    if (update != nullptr) update->Merge(std::move(done));
+    return taken;
+}
+
+EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
+    layout_.SetCodePage(std::move(codePage));
+    return SetBytes(std::move(bytes));
+}
+
+EditUpdate EditSession::PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX) {
+    EditUpdate update;
+    const std::size_t oldCursor = cursor_, oldAnchor = anchor_;
+    const std::size_t oldLow = SelectionStart(), oldHigh = SelectionEnd();
+    cursor_ = motion_.BoundaryAtOrBefore(std::min(position, buffer_.Size()));
+    if (!keepAnchor) anchor_ = cursor_;
+    if (!keepDesiredX) {
+        const std::size_t row = buffer_.RowOf(cursor_);
+        desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    }
+    update.caretMoved = cursor_ != oldCursor;
+    update.selectionChanged = (oldCursor != oldAnchor || HasSelection()) && (cursor_ != oldCursor || anchor_ != oldAnchor);
+    update.TouchRows(buffer_.RowOf(std::min({oldLow, SelectionStart(), buffer_.Size()})),
+                     buffer_.RowOf(std::min(std::max(oldHigh, SelectionEnd()), buffer_.Size())));
+    return update;
+}
+
+EditUpdate EditSession::MoveTo(std::size_t position, bool keepAnchor) {
+    EditUpdate update = PlaceCursor(position, keepAnchor);
+    update.revealCaret = true;
+    return update;
+}
+
+EditUpdate EditSession::Select(std::size_t anchor, std::size_t cursor) {
+    EditUpdate update = PlaceCursor(anchor, false);
+    update.Merge(PlaceCursor(cursor, true));
+    update.revealCaret = true;
+    return update;
+}
+
+EditUpdate EditSession::SelectWordsBetween(std::size_t anchor, std::size_t cursor) {
+    if (cursor < anchor) return Select(motion_.WordEndAround(anchor), motion_.WordStartAround(cursor));
+    std::size_t end = motion_.WordEndAround(cursor);
+    if (end == cursor) end = motion_.NextCharacter(cursor);  // a double click at a row's end
+    return Select(motion_.WordStartAround(anchor), end);
+}
+
+EditUpdate EditSession::SelectRow(std::size_t position) {
+    const std::size_t row = buffer_.RowOf(position);
+    const std::size_t end = row + 1 < buffer_.RowCount() ? buffer_.RowStart(row + 1) : buffer_.RowEnd(row);
+    return Select(buffer_.RowStart(row), end);
+}
+
+std::size_t EditSession::RowMoveTarget(long rows) const {
+    const auto last = static_cast<long>(buffer_.RowCount()) - 1;
+    const long row = std::clamp(static_cast<long>(CursorRow()) + rows, 0L, last);
+    const auto r = static_cast<std::size_t>(row);
+    return buffer_.RowStart(r) + geometry_.ByteAtX(r, desiredX_);
+}
+
+EditUpdate EditSession::MoveByRows(long rows, bool keepAnchor) {
+    // Selecting up from the first row or down from the last goes to the
+    // text's start or end, as in Qt's editors.
+    const std::size_t row = CursorRow();
+    std::size_t target;
+    if (keepAnchor && rows < 0 && row == 0) {
+        target = 0;
+    } else if (keepAnchor && rows > 0 && row + 1 == buffer_.RowCount()) {
+        target = buffer_.Size();
+    } else {
+        target = RowMoveTarget(rows);
+    }
+    const bool alongRow = buffer_.RowOf(target) == row && (rows < 0 ? row == 0 : row + 1 == buffer_.RowCount());
+    EditUpdate update = PlaceCursor(target, keepAnchor, !alongRow || target == cursor_);
+    update.revealCaret = true;
+    return update;
+}
+
+EditUpdate EditSession::Perform(EditAction action, std::size_t pageRows, bool editable) {
+    using A = EditAction;
+    if (IsEditingAction(action) && !editable) return {};
+    const auto page = static_cast<long>(std::max<std::size_t>(1, pageRows));
+    const auto move = [&](std::size_t target, bool keepAnchor) { return MoveTo(target, keepAnchor); };
+    switch (action) {
+        case A::kMoveNextCharacter:
+            // With a selection the caret goes to its end, as in Qt's editors.
+            return move(HasSelection() ? SelectionEnd() : motion_.NextCharacter(cursor_), false);
+        case A::kMovePreviousCharacter:
+            return move(HasSelection() ? SelectionStart() : motion_.PreviousCharacter(cursor_), false);
+        case A::kMoveNextWord:
+            return move(motion_.NextWordStart(cursor_), false);
+        case A::kMovePreviousWord:
+            return move(motion_.PreviousWordStart(cursor_), false);
+        case A::kMoveNextRow:
+            return MoveByRows(1, false);
+        case A::kMovePreviousRow:
+            return MoveByRows(-1, false);
+        case A::kMoveNextPage:
+            return MoveByRows(page, false);
+        case A::kMovePreviousPage:
+            return MoveByRows(-page, false);
+        case A::kMoveRowStart:
+            return move(motion_.RowStartOf(cursor_), false);
+        case A::kMoveRowEnd:
+            return move(motion_.RowEndOf(cursor_), false);
+        case A::kMoveTextStart:
+            return move(0, false);
+        case A::kMoveTextEnd:
+            return move(buffer_.Size(), false);
+        case A::kSelectNextCharacter:
+            return move(motion_.NextCharacter(cursor_), true);
+        case A::kSelectPreviousCharacter:
+            return move(motion_.PreviousCharacter(cursor_), true);
+        case A::kSelectNextWord:
+            return move(motion_.NextWordStart(cursor_), true);
+        case A::kSelectPreviousWord:
+            return move(motion_.PreviousWordStart(cursor_), true);
+        case A::kSelectNextRow:
+            return MoveByRows(1, true);
+        case A::kSelectPreviousRow:
+            return MoveByRows(-1, true);
+        case A::kSelectNextPage:
+            return MoveByRows(page, true);
+        case A::kSelectPreviousPage:
+            return MoveByRows(-page, true);
+        case A::kSelectRowStart:
+            return move(motion_.RowStartOf(cursor_), true);
+        case A::kSelectRowEnd:
+            return move(motion_.RowEndOf(cursor_), true);
+        case A::kSelectTextStart:
+            return move(0, true);
+        case A::kSelectTextEnd:
+            return move(buffer_.Size(), true);
+        case A::kSelectAll: {
+            EditUpdate update = Select(0, buffer_.Size());
+            update.revealCaret = false;
+            return update;
+        }
+        case A::kDeletePreviousCharacter:
+            return Delete(motion_.PreviousCharacter(cursor_));
+        case A::kDeleteNextCharacter:
+            return Delete(motion_.NextCharacter(cursor_));
+        case A::kDeletePreviousWord:
+            return Delete(motion_.PreviousWordStart(cursor_));
+        case A::kDeleteNextWord:
+            return Delete(motion_.NextWordStart(cursor_));
+        case A::kInsertLineBreak:
+            return ReplaceSelection(std::string(kAreaLineBreak));
+        case A::kUndo:
+            return Undo();
+        case A::kRedo:
+            return Redo();
+    }
+    return {};
+}
+
+EditUpdate EditSession::Delete(std::size_t other) {
+    if (HasSelection()) return ReplaceSelection({});
+    if (other == cursor_) return {};
+    return Replace(std::min(other, cursor_), std::max(other, cursor_), {}, TextBuffer::Merge::kDeleting);
+}
+
+EditUpdate EditSession::ReplaceSelection(std::string bytes, TextBuffer::Merge merge) {
+    return Replace(SelectionStart(), SelectionEnd(), std::move(bytes), merge);
+}
+
+std::size_t EditSession::ReportStart(std::size_t from) const {
+    return motion_.BoundaryAtOrBefore(from > kReportMargin ? from - kReportMargin : 0);
+}
+
+std::size_t EditSession::ReportEnd(std::size_t to) const {
+    const std::size_t wanted = std::min(to + kReportMargin, buffer_.Size());
+    const std::size_t boundary = motion_.BoundaryAtOrBefore(wanted);
+    return boundary == wanted ? wanted : motion_.NextCharacter(boundary);
+}
+
+EditUpdate EditSession::Replace(std::size_t from, std::size_t to, std::string bytes, TextBuffer::Merge merge) {
+    return ChangeText(from, to, [&] { return buffer_.Replace(from, to, std::move(bytes), merge); });
+}
+
+EditUpdate EditSession::ChangeText(std::size_t from, std::size_t to,
+                                   const std::function<TextBuffer::Change()>& apply) {
+    std::optional<AccessibleTextChange> change;
+    std::size_t reportFrom = 0, tail = 0;
+    if (reportTexts_) {
+        reportFrom = ReportStart(from);
+        const std::size_t reportTo = ReportEnd(to);
+        tail = buffer_.Size() - reportTo;
+        change = AccessibleTextChange{offsets_.OffsetOf(reportFrom), offsets_.Text(reportFrom, reportTo), {}};
+    }
+    const std::size_t rowsBefore = buffer_.RowCount();
+    EditUpdate update = ApplyChange(apply(), rowsBefore);
+    if (change) {
+        change->inserted = offsets_.Text(reportFrom, buffer_.Size() - tail);
+        TrimCommonEnds(*change);
+        update.accessibleChange = std::move(change);
+    }
+    return update;
+}
+
+EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_t rowsBefore) {
+    const std::size_t first = FirstTouchedRow(buffer_, change.position);
+    geometry_.Forget();
+    offsets_.ForgetFrom(first);
+    const std::size_t oldLow = SelectionStart(), oldHigh = SelectionEnd();
+    cursor_ = anchor_ = change.position + change.inserted;
+    const std::size_t row = buffer_.RowOf(cursor_);
+    desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    EditUpdate update;
+    update.textChanged = true;
+    update.caretMoved = true;
+    update.selectionChanged = oldLow != oldHigh;
+    update.revealCaret = true;
+    const bool rowsMoved = buffer_.RowCount() != rowsBefore;
+    update.TouchRows(first, rowsMoved ? EditUpdate::kToEnd : buffer_.RowOf(change.position + change.inserted) + 1);
+    return update;
+}
+
+std::string EditSession::BytesOfText(std::string utf8) const {
+    return layout_.codePage().ToBytes(WithCrLfBreaks(std::move(utf8)));
+}
+
+EditUpdate EditSession::Undo() {
+    if (!buffer_.CanUndo()) return {};
+    const TextBuffer::Change next = buffer_.NextUndo();
+    return ChangeText(next.position, next.position + next.removed, [this] { return buffer_.Undo(); });
+}
+
+EditUpdate EditSession::Redo() {
+    if (!buffer_.CanRedo()) return {};
+    const TextBuffer::Change next = buffer_.NextRedo();
+    return ChangeText(next.position, next.position + next.removed, [this] { return buffer_.Redo(); });
+}
+
+}  // namespace hexlines

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "encoding/code_page.h"
+
+namespace hexlines {
+
+// Positions along a row, in 1/64 pixel as 64-bit integers, so that far out
+// along a long row they neither overflow nor drift.
+using Fixed = std::int64_t;
+inline constexpr Fixed kFixedUnit = 64;  // one pixel
+
+enum class CellKind { kPlainRun, kCharacter, kTab, kControlMark, kByteMark };
+
+// The widths the widget's font gives; asked at most once per character
+// or mark as far as the text in view needs them.
+class CellMetrics {
+public:
+    virtual ~CellMetrics() = default;
+    // One cell of the fixed-pitch face.
+    virtual Fixed CellWidth() const = 0;
+    // 0 for a character that joins the one before it, else one or two cells.
+    virtual Fixed CharacterWidth(char32_t codePoint) const = 0;
+    // A control byte's or invalid byte's mark.
+    virtual Fixed MarkWidth(CellKind kind, unsigned char byte) const = 0;
+};
+
+// A piece of a row: a run of printable ASCII bytes (one cell each), a
+// character, a tab, or a byte shown as a mark of its own.
+struct Cell {
+    std::size_t byte = 0;    // from the start of the row
+    std::size_t length = 0;  // bytes
+    CellKind kind = CellKind::kPlainRun;
+    char32_t codePoint = 0;  // of a character, or the byte of a mark
+    Fixed width = 0;         // of the whole run for a plain run; 0 from SegmentAt
+};
+
+// Where the bytes of a row go, without laying out the row as a whole: runs
+// of printable ASCII are cut into pieces of at most kLongestRun bytes, so a
+// cell of a long row is found without scanning the rest of it.
+class CellLayout {
+public:
+    static constexpr std::size_t kLongestRun = 4096;
+    static constexpr int kTabCells = 8;
+
+    CellLayout(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics);
+
+    const CodePage& codePage() const { return *codePage_; }
+    const std::shared_ptr<const CodePage>& SharedCodePage() const { return codePage_; }
+    void SetCodePage(std::shared_ptr<const CodePage> codePage) { codePage_ = std::move(codePage); }
+    const CellMetrics& Metrics() const { return metrics_; }
+    Fixed CellWidth() const { return cellWidth_; }
+
+    // The cell that starts at `byte` (a character boundary), with no width:
+    // what motion and character counts need, without asking the font.
+    Cell SegmentAt(std::string_view row, std::size_t byte) const;
+    // The same, placed at `x`, with its width (a tab's depends on `x`).
+    Cell CellAt(std::string_view row, std::size_t byte, Fixed x) const;
+
+    // Calls visit(cell, x) for the cells from the one starting at `byte`
+    // placed at `x`, until it returns false or the row ends. Returns the x
+    // behind the last cell visited.
+    template <typename Visit>
+    Fixed ForEachCell(std::string_view row, std::size_t byte, Fixed x, Visit visit) const {
+        while (byte < row.size()) {
+            const Cell cell = CellAt(row, byte, x);
+            if (!visit(cell, x)) return x;
+            x += cell.width;
+            byte += cell.length;
+        }
+        return x;
+    }
+
+    // How many UTF-16 code units a cell reads as: a character as itself, a
+    // mark as one picture or U+FFFD, a plain run one per byte.
+    static std::int64_t Utf16Length(const Cell& cell);
+    // Writes those units; returns the position behind them.
+    static char16_t* WriteUtf16(std::string_view row, const Cell& cell, char16_t* out);
+
+private:
+    std::shared_ptr<const CodePage> codePage_;
+    const CellMetrics& metrics_;
+    Fixed cellWidth_;
+};
+
+// Length of the run of printable ASCII bytes (0x20-0x7E) at the start of
+// `bytes`.
+std::size_t PlainAsciiPrefix(std::string_view bytes);
+
+}  // namespace hexlines

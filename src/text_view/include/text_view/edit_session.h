@@ -1,0 +1,174 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text_buffer/text_buffer.h"
+#include "text_view/cell_layout.h"
+#include "text_view/motion.h"
+#include "text_view/row_geometry.h"
+#include "text_view/text_offsets.h"
+
+namespace hexlines {
+
+// What the keys of a text area do, by name; the widget keeps the one table
+// from its toolkit's key sequences to these.
+enum class EditAction {
+    kMoveNextCharacter,
+    kMovePreviousCharacter,
+    kMoveNextWord,
+    kMovePreviousWord,
+    kMoveNextRow,
+    kMovePreviousRow,
+    kMoveNextPage,
+    kMovePreviousPage,
+    kMoveRowStart,
+    kMoveRowEnd,
+    kMoveTextStart,
+    kMoveTextEnd,
+    kSelectNextCharacter,
+    kSelectPreviousCharacter,
+    kSelectNextWord,
+    kSelectPreviousWord,
+    kSelectNextRow,
+    kSelectPreviousRow,
+    kSelectNextPage,
+    kSelectPreviousPage,
+    kSelectRowStart,
+    kSelectRowEnd,
+    kSelectTextStart,
+    kSelectTextEnd,
+    kSelectAll,
+    kDeletePreviousCharacter,
+    kDeleteNextCharacter,
+    kDeletePreviousWord,
+    kDeleteNextWord,
+    kInsertLineBreak,
+    kUndo,
+    kRedo,
+};
+
+// Whether an action changes the text (and so does nothing in a read-only area).
+bool IsEditingAction(EditAction action);
+
+// A change of the text as a screen reader reads it: at `offset` (UTF-16
+// units, rows joined by "\n") the units `removed` gave way to `inserted`.
+struct AccessibleTextChange {
+    std::int64_t offset = 0;
+    std::u16string removed;
+    std::u16string inserted;
+};
+
+// What an operation of the session changed, for the widget to repaint,
+// scroll and tell: the session never calls the widget.
+struct EditUpdate {
+    static constexpr std::size_t kToEnd = std::numeric_limits<std::size_t>::max();
+
+    // Rows to paint again, both included; lastRow kToEnd for all behind.
+    std::size_t firstRow = kToEnd;
+    std::size_t lastRow = 0;
+    bool textChanged = false;
+    bool caretMoved = false;
+    bool selectionChanged = false;
+    // The caret should be brought into view (a move or edit by the user).
+    bool revealCaret = false;
+    // Set while the session reports texts (SetReportTexts).
+    std::optional<AccessibleTextChange> accessibleChange;
+
+    bool Any() const { return textChanged || caretMoved || selectionChanged; }
+    void TouchRows(std::size_t first, std::size_t last);
+    // Adds what a later operation changed.
+    void Merge(EditUpdate later);
+};
+
+// The caret, the selection and the editing of one text area's bytes: the
+// core of a text area, without a widget. Positions are byte offsets into
+// the text; the caret and the anchor always stand on boundaries.
+class EditSession {
+public:
+    EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics);
+
+    const TextBuffer& Buffer() const { return buffer_; }
+    const CellLayout& Layout() const { return layout_; }
+    const RowGeometry& Geometry() const { return geometry_; }
+    const Motion& Moves() const { return motion_; }
+    const TextOffsets& Offsets() const { return offsets_; }
+
+    std::size_t Cursor() const { return cursor_; }
+    std::size_t Anchor() const { return anchor_; }
+    std::size_t SelectionStart() const { return std::min(cursor_, anchor_); }
+    std::size_t SelectionEnd() const { return std::max(cursor_, anchor_); }
+    bool HasSelection() const { return cursor_ != anchor_; }
+    std::size_t CursorRow() const { return buffer_.RowOf(cursor_); }
+    // The x that row moves aim for: where the caret stood after its last
+    // move along a row.
+    Fixed DesiredX() const { return desiredX_; }
+
+    // Replaces the whole text; caret and anchor at its start, no history.
+    EditUpdate SetBytes(std::string bytes);
+    // Hands the text over, leaving the area empty.
+    std::string TakeBytes(EditUpdate* update = nullptr);
+    // Reads the same text in another code page's bytes.
+    EditUpdate SetCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes);
+    void SetUndoEnabled(bool enabled) { buffer_.SetUndoEnabled(enabled); }
+    bool CanUndo() const { return buffer_.CanUndo(); }
+    bool CanRedo() const { return buffer_.CanRedo(); }
+    // While on, every text change carries its accessible form.
+    void SetReportTexts(bool report) { reportTexts_ = report; }
+
+    // A key's action; `pageRows` rows make a page. Editing actions do
+    // nothing when `editable` is false.
+    EditUpdate Perform(EditAction action, std::size_t pageRows, bool editable = true);
+    // Moves the caret (a boundary at or before `position`); with
+    // `keepAnchor` the selection stretches from the anchor to it.
+    EditUpdate MoveTo(std::size_t position, bool keepAnchor);
+    EditUpdate Select(std::size_t anchor, std::size_t cursor);
+    // The selection widened to whole words (a double click and its drag) or
+    // to the row with its break (a triple click).
+    EditUpdate SelectWordsBetween(std::size_t anchor, std::size_t cursor);
+    EditUpdate SelectRow(std::size_t position);
+    // The caret `rows` rows up or down, at the desired x.
+    EditUpdate MoveByRows(long rows, bool keepAnchor);
+
+    // Replaces the selection with `bytes` (in the area's code page).
+    EditUpdate ReplaceSelection(std::string bytes, TextBuffer::Merge merge = TextBuffer::Merge::kNone);
+    // Replaces [from, to) and leaves the caret behind the new bytes.
+    EditUpdate Replace(std::size_t from, std::size_t to, std::string bytes,
+                       TextBuffer::Merge merge = TextBuffer::Merge::kNone);
+    // Text from outside (UTF-8: typed, pasted, dropped) as the area's bytes:
+    // every line break CR LF, characters in the code page.
+    std::string BytesOfText(std::string utf8) const;
+    EditUpdate Undo();
+    EditUpdate Redo();
+
+private:
+    EditUpdate PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX = false);
+    // Makes a change of [from, to) by `apply`, and its accessible form
+    // while texts are reported.
+    EditUpdate ChangeText(std::size_t from, std::size_t to, const std::function<TextBuffer::Change()>& apply);
+    EditUpdate ApplyChange(const TextBuffer::Change& change, std::size_t rowsBefore);
+    EditUpdate Delete(std::size_t other);
+    std::size_t RowMoveTarget(long rows) const;
+    // The accessible text around [from, to), wide enough that no CR LF pair
+    // or character made or broken by the edit lies outside it.
+    std::size_t ReportStart(std::size_t from) const;
+    std::size_t ReportEnd(std::size_t to) const;
+
+    CellLayout layout_;
+    TextBuffer buffer_;
+    RowGeometry geometry_;
+    Motion motion_;
+    TextOffsets offsets_;
+    std::size_t cursor_ = 0;
+    std::size_t anchor_ = 0;
+    Fixed desiredX_ = 0;
+    bool reportTexts_ = false;
+};
+
+}  // namespace hexlines

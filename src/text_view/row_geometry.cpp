@@ -1,0 +1,125 @@
+#include "text_view/row_geometry.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace hexlines {
+namespace {
+
+constexpr std::size_t kNoByte = std::numeric_limits<std::size_t>::max();
+constexpr Fixed kNoX = std::numeric_limits<Fixed>::max();
+
+}  // namespace
+
+const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte, Fixed x) const {
+    const std::string_view bytes = buffer_.RowBytes(row);
+    if (bytes.size() < 2 * kCheckpointSpacing) return nullptr;
+    Scan& scan = scans_[row];
+    if (scan.byte >= bytes.size() || (byte != kNoByte && scan.byte > byte) || (x != kNoX && scan.x > x))
+        return &scan;
+    const Fixed cell = layout_.CellWidth();
+    // A little beyond what was asked, so that nearby questions find it done.
+    const std::size_t stopByte = byte == kNoByte ? kNoByte : byte + kCheckpointSpacing;
+    const Fixed stopX = x == kNoX ? kNoX : x + static_cast<Fixed>(kCheckpointSpacing) * cell;
+    const Fixed end = layout_.ForEachCell(bytes, scan.byte, scan.x, [&](const Cell& c, Fixed cx) {
+        if (c.byte > stopByte || cx > stopX) {
+            scan.byte = c.byte;
+            scan.x = cx;
+            return false;
+        }
+        if (c.kind == CellKind::kPlainRun) {
+            // Inside a run of one-cell bytes every byte is a boundary.
+            for (std::size_t next = scan.points.back().byte + kCheckpointSpacing; next < c.byte + c.length;
+                 next += kCheckpointSpacing) {
+                if (next > c.byte) scan.points.push_back({next, cx + static_cast<Fixed>(next - c.byte) * cell});
+            }
+        } else if (c.byte >= scan.points.back().byte + kCheckpointSpacing) {
+            scan.points.push_back({c.byte, cx});
+        }
+        scan.byte = c.byte + c.length;
+        scan.x = cx + c.width;
+        return true;
+    });
+    if (scan.byte >= bytes.size()) NoteWidth(end);
+    return &scan;
+}
+
+RowGeometry::Checkpoint RowGeometry::CheckpointAtOrBeforeByte(std::size_t row, std::size_t byte) const {
+    const Scan* scan = ScanUpTo(row, byte, kNoX);
+    if (scan == nullptr) return {0, 0};
+    const auto after = std::upper_bound(scan->points.begin(), scan->points.end(), byte,
+                                        [](std::size_t value, const Checkpoint& p) { return value < p.byte; });
+    return *(after - 1);
+}
+
+RowGeometry::Checkpoint RowGeometry::CheckpointAtOrBeforeX(std::size_t row, Fixed x) const {
+    const Scan* scan = ScanUpTo(row, kNoByte, x);
+    if (scan == nullptr) return {0, 0};
+    const auto after = std::upper_bound(scan->points.begin(), scan->points.end(), x,
+                                        [](Fixed value, const Checkpoint& p) { return value < p.x; });
+    return *(after - 1);
+}
+
+Fixed RowGeometry::XOf(std::size_t row, std::size_t byteInRow) const {
+    const std::string_view bytes = buffer_.RowBytes(row);
+    const Checkpoint start = CheckpointAtOrBeforeByte(row, byteInRow);
+    Fixed found = -1;
+    const Fixed end = layout_.ForEachCell(bytes, start.byte, start.x, [&](const Cell& cell, Fixed x) {
+        if (cell.byte + cell.length <= byteInRow) return true;
+        found = cell.kind == CellKind::kPlainRun
+                    ? x + static_cast<Fixed>(byteInRow - cell.byte) * layout_.CellWidth()
+                    : x;
+        return false;
+    });
+    if (found >= 0) return found;
+    if (start.byte == 0) NoteWidth(end);
+    return end;
+}
+
+std::size_t RowGeometry::ByteAtX(std::size_t row, Fixed x) const {
+    const std::string_view bytes = buffer_.RowBytes(row);
+    const Checkpoint start = CheckpointAtOrBeforeX(row, x);
+    std::size_t found = bytes.size();
+    layout_.ForEachCell(bytes, start.byte, start.x, [&](const Cell& cell, Fixed cellX) {
+        if (x >= cellX + cell.width) return true;
+        if (cell.kind == CellKind::kPlainRun) {
+            const Fixed width = layout_.CellWidth();
+            const auto index = static_cast<std::size_t>(std::max<Fixed>(0, (x - cellX + width / 2) / width));
+            found = cell.byte + std::min(index, cell.length);
+        } else {
+            found = x < cellX + cell.width / 2 ? cell.byte : cell.byte + cell.length;
+        }
+        return false;
+    });
+    return found;
+}
+
+std::size_t RowGeometry::CharacterStart(std::size_t row, std::size_t byteInRow) const {
+    const std::string_view bytes = buffer_.RowBytes(row);
+    if (byteInRow >= bytes.size()) return bytes.size();
+    // Checkpoints stand on boundaries, so the walk needs no widths.
+    const Checkpoint from = CheckpointAtOrBeforeByte(row, byteInRow);
+    std::size_t at = from.byte;
+    while (true) {
+        const Cell cell = layout_.SegmentAt(bytes, at);
+        if (at + cell.length > byteInRow) return cell.kind == CellKind::kPlainRun ? byteInRow : at;
+        at += cell.length;
+    }
+}
+
+Fixed RowGeometry::WidthEstimate(std::size_t row) const {
+    const std::size_t length = buffer_.RowEnd(row) - buffer_.RowStart(row);
+    const auto known = scans_.find(row);
+    if (known == scans_.end()) return static_cast<Fixed>(length) * layout_.CellWidth();
+    return known->second.x + static_cast<Fixed>(length - known->second.byte) * layout_.CellWidth();
+}
+
+void RowGeometry::Forget() {
+    scans_.clear();
+}
+
+void RowGeometry::NoteWidth(Fixed width) const {
+    widestMeasured_ = std::max(widestMeasured_, width);
+}
+
+}  // namespace hexlines

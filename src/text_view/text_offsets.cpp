@@ -1,0 +1,93 @@
+#include "text_view/text_offsets.h"
+
+#include <algorithm>
+
+namespace hexlines {
+
+std::int64_t TextOffsets::OffsetInRow(std::size_t row, std::size_t byteInRow) const {
+    const std::string_view bytes = buffer_.RowBytes(row).substr(0, byteInRow);
+    std::int64_t count = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Cell cell = layout_.SegmentAt(bytes, at);
+        count += CellLayout::Utf16Length(cell);
+        at += cell.length;
+    }
+    return count;
+}
+
+void TextOffsets::CountRows(std::size_t upToRow) const {
+    if (rowOffsets_.empty()) rowOffsets_.push_back(0);
+    while (rowOffsets_.size() <= upToRow) {
+        const std::size_t row = rowOffsets_.size() - 1;
+        const std::size_t length = buffer_.RowEnd(row) - buffer_.RowStart(row);
+        rowOffsets_.push_back(rowOffsets_.back() + OffsetInRow(row, length) + 1);  // and the break
+    }
+}
+
+void TextOffsets::ForgetFrom(std::size_t row) {
+    if (rowOffsets_.size() > row + 1) rowOffsets_.resize(row + 1);
+}
+
+std::int64_t TextOffsets::OffsetOf(std::size_t position) const {
+    position = std::min(position, buffer_.Size());
+    const std::size_t row = buffer_.RowOf(position);
+    CountRows(row);
+    const std::size_t length = buffer_.RowEnd(row) - buffer_.RowStart(row);
+    // A position between CR and LF counts as the row's end.
+    return rowOffsets_[row] + OffsetInRow(row, std::min(position - buffer_.RowStart(row), length));
+}
+
+std::size_t TextOffsets::PositionOf(std::int64_t offset) const {
+    const std::size_t lastRow = buffer_.RowCount() - 1;
+    CountRows(lastRow);
+    offset = std::clamp<std::int64_t>(offset, 0, CharacterCount());
+    const auto rows = rowOffsets_.begin() + static_cast<std::ptrdiff_t>(lastRow + 1);
+    const auto after = std::upper_bound(rowOffsets_.begin(), rows, offset);
+    const auto row = static_cast<std::size_t>(after - rowOffsets_.begin()) - 1;
+    const std::string_view bytes = buffer_.RowBytes(row);
+    std::int64_t left = offset - rowOffsets_[row];
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Cell cell = layout_.SegmentAt(bytes, at);
+        const std::int64_t units = CellLayout::Utf16Length(cell);
+        if (left < units)
+            return buffer_.RowStart(row) + at + (cell.kind == CellKind::kPlainRun ? static_cast<std::size_t>(left) : 0);
+        left -= units;
+        at += cell.length;
+    }
+    return buffer_.RowEnd(row);
+}
+
+std::int64_t TextOffsets::TextLength(std::size_t from, std::size_t to, std::size_t lineBreakLength) const {
+    if (to <= from) return 0;
+    const std::int64_t units = OffsetOf(to) - OffsetOf(from);
+    const auto breaks = static_cast<std::int64_t>(buffer_.RowOf(to) - buffer_.RowOf(from));
+    return units + breaks * (static_cast<std::int64_t>(lineBreakLength) - 1);
+}
+
+char16_t* TextOffsets::WriteText(std::size_t from, std::size_t to, std::u16string_view lineBreak,
+                                 char16_t* out) const {
+    if (to <= from) return out;
+    const std::size_t firstRow = buffer_.RowOf(from);
+    for (std::size_t row = firstRow; row < buffer_.RowCount(); ++row) {
+        const std::size_t start = buffer_.RowStart(row);
+        if (start > to) break;
+        if (row > firstRow) out = std::copy(lineBreak.begin(), lineBreak.end(), out);
+        const std::string_view bytes = buffer_.RowBytes(row);
+        const std::size_t end = std::min(bytes.size(), to - start);
+        const std::string_view part = bytes.substr(0, end);
+        for (std::size_t at = from > start ? from - start : 0; at < end;) {
+            const Cell cell = layout_.SegmentAt(part, at);
+            out = CellLayout::WriteUtf16(part, cell, out);
+            at += cell.length;
+        }
+    }
+    return out;
+}
+
+std::u16string TextOffsets::Text(std::size_t from, std::size_t to, std::u16string_view lineBreak) const {
+    std::u16string text(static_cast<std::size_t>(TextLength(from, to, lineBreak.size())), u'\0');
+    WriteText(from, to, lineBreak, text.data());
+    return text;
+}
+
+}  // namespace hexlines

@@ -1,0 +1,114 @@
+#include "row_painter.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <cmath>
+
+#include "font_cells.h"
+
+namespace hexlines {
+namespace {
+
+double pixels(Fixed x) {
+    return static_cast<double>(x) / static_cast<double>(kFixedUnit);
+}
+
+}  // namespace
+
+RowPainter::RowPainter(const FontCells& cells, int rowHeight, int ascent)
+    : cells_(cells), rowHeight_(rowHeight), ascent_(ascent) {}
+
+void RowPainter::setPalette(const QPalette& palette, qreal devicePixelRatio) {
+    palette_ = palette;
+    devicePixelRatio_ = devicePixelRatio;
+    markPixmaps_.clear();
+}
+
+void RowPainter::drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const {
+    if (!cells_.rawFont().isValid()) {
+        painter.drawText(QPointF(pixels(x), baseline),
+                         QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return;
+    }
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    indexes.reserve(static_cast<qsizetype>(bytes.size()));
+    positions.reserve(static_cast<qsizetype>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        indexes.append(cells_.asciiGlyph(bytes[i]));
+        positions.append(QPointF(pixels(x + static_cast<Fixed>(i) * cells_.CellWidth()), 0));
+    }
+    QGlyphRun run;
+    run.setRawFont(cells_.rawFont());
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, baseline), run);
+}
+
+// Binary results are full of marks, and a rounded box with text is slow to
+// draw each time.
+const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const {
+    const std::uint32_t key =
+        byte | (kind == CellKind::kByteMark ? 0x100U : 0U) | (selected ? 0x200U : 0U);
+    const auto known = markPixmaps_.find(key);
+    if (known != markPixmaps_.end()) return known->second;
+    QPixmap pixmap(QSize(static_cast<int>(std::ceil(pixels(width))), rowHeight_) * devicePixelRatio_);
+    pixmap.setDevicePixelRatio(devicePixelRatio_);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(palette_.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen(Qt::NoPen);
+    const QRectF box(1, 1, pixels(width) - 2, rowHeight_ - 2);
+    painter.drawRoundedRect(box, 2, 2);
+    painter.setPen(palette_.color(selected ? QPalette::Highlight : QPalette::Base));
+    painter.setFont(cells_.markFont());
+    painter.drawText(box, Qt::AlignCenter, FontCells::markText(kind, byte));
+    painter.end();
+    return markPixmaps_.emplace(key, std::move(pixmap)).first->second;
+}
+
+Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const RowGeometry& geometry,
+                           std::string_view bytes, std::size_t row, int y, Fixed left, Fixed right,
+                           bool selected) const {
+    const Fixed cellWidth = cells_.CellWidth();
+    const int baseline = y + ascent_;
+    const RowGeometry::Checkpoint start = geometry.CheckpointAtOrBeforeX(row, left);
+    painter.setPen(palette_.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    bool endInView = true;
+    const Fixed end = layout.ForEachCell(bytes, start.byte, start.x, [&](const Cell& cell, Fixed x) {
+        if (x >= right) {
+            endInView = false;
+            return false;
+        }
+        if (x + cell.width <= left) return true;
+        const Fixed viewX = x - left;
+        switch (cell.kind) {
+            case CellKind::kPlainRun: {
+                const auto skip = static_cast<std::size_t>(std::max<Fixed>(0, (left - x) / cellWidth));
+                const auto shown =
+                    std::min(cell.length - skip, static_cast<std::size_t>((right - left) / cellWidth + 2));
+                drawPlainRun(painter, bytes.substr(cell.byte + skip, shown),
+                             viewX + static_cast<Fixed>(skip) * cellWidth, baseline);
+                break;
+            }
+            case CellKind::kCharacter: {
+                const char32_t character[] = {cell.codePoint};
+                painter.drawText(QPointF(pixels(viewX), baseline), QString::fromUcs4(character, 1));
+                break;
+            }
+            case CellKind::kControlMark:
+            case CellKind::kByteMark:
+                painter.drawPixmap(QPointF(pixels(viewX), y),
+                                   markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint), cell.width,
+                                              selected));
+                break;
+            case CellKind::kTab:
+                break;
+        }
+        return true;
+    });
+    return endInView && start.byte == 0 ? end : -1;
+}
+
+}  // namespace hexlines

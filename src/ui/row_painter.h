@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPalette>
+#include <QPixmap>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include "text_view/cell_layout.h"
+#include "text_view/row_geometry.h"
+
+class QPainter;
+
+namespace hexlines {
+
+class FontCells;
+
+// Draws a text area's rows: plain runs as the font's glyphs at the places
+// the layout gives, other characters one by one, marks as rounded boxes
+// holding their short names, drawn once per byte, kind and colouring.
+class RowPainter {
+public:
+    RowPainter(const FontCells& cells, int rowHeight, int ascent);
+
+    // Draws the cells of row `row` between `left` and `right` (layout
+    // coordinates) with the painter's x at the view's left edge, in the
+    // colours of selected text or not. Returns the x behind the last cell
+    // drawn when the row ended in view, else -1.
+    Fixed paintRow(QPainter& painter, const CellLayout& layout, const RowGeometry& geometry,
+                   std::string_view bytes, std::size_t row, int y, Fixed left, Fixed right,
+                   bool selected) const;
+    // The colours or the screen changed: marks are drawn anew.
+    void setPalette(const QPalette& palette, qreal devicePixelRatio);
+
+private:
+    void drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const;
+    const QPixmap& markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const;
+
+    const FontCells& cells_;
+    int rowHeight_;
+    int ascent_;
+    QPalette palette_;
+    qreal devicePixelRatio_ = 1.0;
+    mutable std::unordered_map<std::uint32_t, QPixmap> markPixmaps_;
+};
+
+}  // namespace hexlines
