@@ -79,12 +79,17 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     return button;
 }
 
-// Sets a right-justified line label's caption, growing it to the left.
-void setLineCaption(QLabel* label, const QString& caption) {
+// Sets a right-justified line label's caption, growing it to the left. A
+// screen reader reads the label by its name with the number ("Input line
+// 4"), and hears the name change.
+void setLineCaption(QLabel* label, const QString& name, const QString& caption) {
     if (label->text() == caption) return;
     label->setText(caption);
     label->adjustSize();
     label->move(kLineLabelRight - label->width(), label->y());
+    bool isNumber = false;
+    caption.toLong(&isNumber);
+    label->setAccessibleName(isNumber ? name + QLatin1Char(' ') + caption : name);
 }
 
 // The busy cursor from its creation until restore() or its end, whichever
@@ -103,8 +108,8 @@ private:
     bool busy_ = true;
 };
 
-void showLineOfSelection(const ByteTextEdit* edit, QLabel* label) {
-    setLineCaption(label, QString::number(edit->selectionStartLine() + 1));
+void showLineOfSelection(const ByteTextEdit* edit, QLabel* label, const QString& name) {
+    setLineCaption(label, name, QString::number(edit->selectionStartLine() + 1));
 }
 
 }  // namespace
@@ -139,9 +144,9 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     toHexButton_ = makeButton("Button1", "String -> Hex", commandPanel_, {4, 16, 129, 25});
     toTextButton_ = makeButton("Button2", "Hex -> String", commandPanel_, {4, 48, 129, 25});
     inputLineLabel_ = makeLabel("Label1", "Label1", commandPanel_, {88, kInputLineLabelTop});
-    inputLineLabel_->setAccessibleName(tr("Input line"));
+    inputLineLabel_->setAccessibleName(inputLineName());
     outputLineLabel_ = makeLabel("Label2", "Label2", commandPanel_, {88, kOutputLineLabelTop});
-    outputLineLabel_->setAccessibleName(tr("Output line"));
+    outputLineLabel_->setAccessibleName(outputLineName());
     startSpinBox_ = new LenientSpinBox(kStartMinimum, kStartMaximum, kStartMinimum, commandPanel_);
     startSpinBox_->setObjectName("SpinEdit1");
     startSpinBox_->setAccessibleName(tr("Start"));
@@ -161,8 +166,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     codePageBox_->view()->setMinimumWidth(codePageBox_->view()->sizeHintForColumn(0) + 8);
     codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
     codePageLabel_->setBuddy(codePageBox_);
-    setLineCaption(inputLineLabel_, "Label1");
-    setLineCaption(outputLineLabel_, "Label2");
+    setLineCaption(inputLineLabel_, inputLineName(), "Label1");
+    setLineCaption(outputLineLabel_, outputLineName(), "Label2");
 
     inputEdit_->setBytes("Memo1");
     outputEdit_->setBytes("Memo2");
@@ -211,8 +216,8 @@ void MainWindow::clearOnFirstShow() {
     outputEdit_->clear();
     saveOutputAction_->setEnabled(false);
     outputEdit_->setReadOnly(true);
-    setLineCaption(inputLineLabel_, "");
-    setLineCaption(outputLineLabel_, "");
+    setLineCaption(inputLineLabel_, inputLineName(), "");
+    setLineCaption(outputLineLabel_, outputLineName(), "");
 }
 
 void MainWindow::convertToHex() {
@@ -338,12 +343,20 @@ void MainWindow::reportSaveFailure(const QString& path, const QString& reason) {
     box.exec();
 }
 
+QString MainWindow::inputLineName() {
+    return tr("Input line");
+}
+
+QString MainWindow::outputLineName() {
+    return tr("Output line");
+}
+
 void MainWindow::showInputLine() {
-    showLineOfSelection(inputEdit_, inputLineLabel_);
+    showLineOfSelection(inputEdit_, inputLineLabel_, inputLineName());
 }
 
 void MainWindow::showOutputLine() {
-    showLineOfSelection(outputEdit_, outputLineLabel_);
+    showLineOfSelection(outputEdit_, outputLineLabel_, outputLineName());
 }
 
 }  // namespace hexlines

@@ -7,10 +7,13 @@
 #include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QAccessible>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -58,22 +61,86 @@ private slots:
         key(Qt::Key_Home);
         key(Qt::Key_Delete);
         QCOMPARE(text(), "bc df"s);
-        key(Qt::Key_Right, Qt::ControlModifier);  // to the end of "bc"
+        key(Qt::Key_Right, Qt::ControlModifier);  // to the start of "df"
         key(Qt::Key_Left, Qt::ShiftModifier);
         type("X");
-        QCOMPARE(text(), "bX df"s);
+        QCOMPARE(text(), "bcXdf"s);
         key(Qt::Key_End);
         key(Qt::Key_Return);
         type("gh");
-        QCOMPARE(text(), "bX df\r\ngh"s);
+        QCOMPARE(text(), "bcXdf\r\ngh"s);
         key(Qt::Key_Up);  // keeps the column as far as the row allows
         QCOMPARE(edit_->cursorLine(), 0);
         QCOMPARE(edit_->cursorColumn(), 2);
         key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
         key(Qt::Key_Delete);
-        QCOMPARE(text(), "bX"s);
+        QCOMPARE(text(), "bc"s);
         key(Qt::Key_Home, Qt::ControlModifier);
         QCOMPARE(edit_->cursorColumn(), 0);
+    }
+
+    // The same keys on QPlainTextEdit and on the area, from the same text:
+    // the text, the caret and the selection end up the same.
+    void keysEditAsInQtsOwnEditor_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("keys");
+        // Keys: a letter types itself; R L U D right/left/up/down, H E
+        // home/end, B backspace, X delete, Z undo, Y redo; ^ adds Ctrl and
+        // + adds Shift to the next key.
+        QTest::newRow("Ctrl+Right goes to the next word's start") << "abc def  ghi" << "^R^R^R";
+        QTest::newRow("separators are words of their own") << "a.b, c--d(e)" << "^R^R^R^R^R^R^R";
+        QTest::newRow("Ctrl+Left from the end") << "abc, def ghi" << "^E^L^L^L^L";
+        QTest::newRow("Shift+Ctrl+Right then typing") << "one two three" << "^+R^+Rx";
+        QTest::newRow("Ctrl+Backspace and Ctrl+Delete") << "one two three" << "^E^B^H^X";
+        QTest::newRow("words across rows") << "ab\ncd" << "^R^R^R^L^L";
+        QTest::newRow("Left and Right end a selection at its ends") << "abcdef" << "RR+R+RL+R+R+RR+L+LR";
+        QTest::newRow("Shift+Up on the first row selects to its start") << "abc\ndef" << "^HRR+U";
+        QTest::newRow("Shift+Down on the last row selects to its end") << "abc\ndef" << "^ERDL+D";
+        QTest::newRow("a run of deletes is one undo step") << "abcdef" << "^EBBBZ";
+        QTest::newRow("forward deletes too, undone and redone") << "abcdef" << "^HXXXZY";
+        QTest::newRow("typing then deleting are two steps") << "" << "abcBBZ";
+        QTest::newRow("Hangul by characters and words") << "\uD55C\uAE00 \uD55C" << "^HR^RB";
+    }
+    void keysEditAsInQtsOwnEditor() {
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QPlainTextEdit qt;
+        qt.setFont(edit_->font());
+        qt.resize(edit_->size());
+        qt.show();
+        qt.setPlainText(start);
+        edit_->setBytes(start.toUtf8().replace("\n", "\r\n").toStdString());
+        for (QWidget* widget : {static_cast<QWidget*>(&qt), static_cast<QWidget*>(edit_.get())}) {
+            QApplication::setActiveWindow(widget);
+            widget->setFocus();
+            Qt::KeyboardModifiers modifiers;
+            for (const QChar c : keys) {
+                const std::map<QChar, Qt::Key> named = {
+                    {'R', Qt::Key_Right}, {'L', Qt::Key_Left},  {'U', Qt::Key_Up},        {'D', Qt::Key_Down},
+                    {'H', Qt::Key_Home},  {'E', Qt::Key_End},   {'B', Qt::Key_Backspace}, {'X', Qt::Key_Delete},
+                    {'Z', Qt::Key_Z},     {'Y', Qt::Key_Z}};
+                if (c == '^') {
+                    modifiers |= Qt::ControlModifier;
+                } else if (c == '+') {
+                    modifiers |= Qt::ShiftModifier;
+                } else if (named.count(c) > 0) {
+                    if (c == 'Z') modifiers |= Qt::ControlModifier;
+                    if (c == 'Y') modifiers |= Qt::ControlModifier | Qt::ShiftModifier;
+                    QTest::keyClick(widget, named.at(c), modifiers);
+                    modifiers = {};
+                } else {
+                    QTest::keyClicks(widget, QString(c), modifiers);
+                    modifiers = {};
+                }
+            }
+        }
+        QAccessibleTextInterface* ours = QAccessible::queryAccessibleInterface(edit_.get())->textInterface();
+        QCOMPARE(ours->text(0, ours->characterCount()), qt.toPlainText());
+        QCOMPARE(ours->cursorPosition(), qt.textCursor().position());
+        int from = ours->cursorPosition(), to = from;
+        if (ours->selectionCount() > 0) ours->selection(0, &from, &to);
+        QCOMPARE(from, qt.textCursor().selectionStart());
+        QCOMPARE(to, qt.textCursor().selectionEnd());
     }
 
     void undoAndRedoTakeTypedTextAsAWhole() {

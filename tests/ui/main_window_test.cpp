@@ -40,6 +40,11 @@ using namespace std::string_literals;
 
 namespace {
 
+QList<QAccessible::Event>& seenLabelEvents() {
+    static QList<QAccessible::Event> events;
+    return events;
+}
+
 struct BoxSeen {
     int count = 0;
     QString title;
@@ -526,7 +531,7 @@ private slots:
             QStringList actions;
         };
         const Case cases[] = {
-            {inputEdit(), {"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}},
+            {inputEdit(), {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}},
             {outputEdit(), {"&Copy", "Select &All", "Save Output &As…"}},
         };
         for (const auto& c : cases) {
@@ -550,21 +555,29 @@ private slots:
         QVERIFY(accessible != nullptr);
         QAccessibleTextInterface* text = accessible->textInterface();
         QVERIFY(text != nullptr);
-        QCOMPARE(text->characterCount(), 9);
-        QCOMPARE(text->text(4, 6), QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80"));
+        // Rows joined by "\n", as Qt's editors give them: one unit per break.
+        QCOMPARE(text->characterCount(), 7);
+        QCOMPARE(accessible->text(QAccessible::Value), QString::fromUtf8("ab\n\xED\x95\x9C\xEA\xB8\x80\nz"));
+        QCOMPARE(text->text(3, 5), QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80"));
         int start = -1, end = -1;
-        QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
-                 QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80\r\n"));
-        QCOMPARE(start, 4);
-        QCOMPARE(end, 8);
-        text->setCursorPosition(6);
+        QCOMPARE(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end),
+                 QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80\n"));
+        QCOMPARE(start, 3);
+        QCOMPARE(end, 6);
+        text->setCursorPosition(5);
         QCOMPARE(inputEdit()->cursorLine(), 1);
         QCOMPARE(inputEdit()->cursorColumn(), 2);
-        QCOMPARE(text->cursorPosition(), 6);
-        text->setSelection(0, 1, 5);
+        QCOMPARE(text->cursorPosition(), 5);
+        text->setSelection(0, 1, 4);
         text->selection(0, &start, &end);
         QCOMPARE(start, 1);
-        QCOMPARE(end, 5);
+        QCOMPARE(end, 4);
+        // The input area is editable through the interface too; the output is not.
+        QAccessibleEditableTextInterface* editable = accessible->editableTextInterface();
+        QVERIFY(editable != nullptr);
+        editable->replaceText(0, 2, "xyz");
+        QCOMPARE(std::string(inputEdit()->bytes()), "xyz\r\n\xED\x95\x9C\xEA\xB8\x80\r\nz"s);
+        QVERIFY(QAccessible::queryAccessibleInterface(outputEdit())->editableTextInterface() == nullptr);
         QVERIFY(accessible->state().editable);
         QVERIFY(QAccessible::queryAccessibleInterface(outputEdit())->state().readOnly);
     }
@@ -578,7 +591,7 @@ private slots:
             {inputEdit(), "Input"},
             {outputEdit(), "Output"},
             {startSpinBox(), "Start"},
-            {inputLineLabel(), "Input line"},
+            {inputLineLabel(), "Input line"},  // no number before the first click
             {outputLineLabel(), "Output line"},
             {toHexButton(), "String -> Hex"},
         };
@@ -586,6 +599,20 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(c.widget)->text(QAccessible::Name), c.name);
         }
         QCOMPARE(child<QLabel>("Label3")->buddy(), startSpinBox());
+        // A line label is read with its number, and a screen reader hears it change.
+        setInput("a\r\nb\r\nc\r\nd");
+        QAccessible::setActive(true);
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            qDebug() << event->type() << (event->object() ? event->object()->objectName() : QString());
+            if (event->object() != nullptr && event->object()->objectName() == "Label1")
+                seenLabelEvents().append(event->type());
+        });
+        seenLabelEvents().clear();
+        QTest::mouseClick(inputEdit()->viewport(), Qt::LeftButton, {}, inputEdit()->pointAt(3));
+        QAccessible::installUpdateHandler(nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(inputLineLabel())->text(QAccessible::Name),
+                 QString("Input line 4"));
+        QVERIFY(seenLabelEvents().contains(QAccessible::NameChanged));
     }
 
     void theCodePageDropDownListsTheSystemsFirstThenTheOthers() {

@@ -49,6 +49,9 @@ private:
     // to a file the user chooses.
     void saveOutput();
     void clearOnFirstShow();
+    // What screen readers call the line labels, before their number.
+    static QString inputLineName();
+    static QString outputLineName();
     void showInputLine();
     void showOutputLine();
     // Reads the input area, runs the command and shows what it wrote in the
