@@ -24,8 +24,8 @@ void TrimCommonEnds(AccessibleTextChange& change) {
     const std::size_t shorter = std::min(change.removed.size(), change.inserted.size());
     while (prefix < shorter && change.removed[prefix] == change.inserted[prefix]) ++prefix;
     std::size_t suffix = 0;
-    while (suffix < shorter - prefix &&
-           change.removed[change.removed.size() - 1 - suffix] == change.inserted[change.inserted.size() - 1 - suffix])
+    while (suffix < shorter - prefix && change.removed[change.removed.size() - 1 - suffix] ==
+                                            change.inserted[change.inserted.size() - 1 - suffix])
         ++suffix;
     change.removed = change.removed.substr(prefix, change.removed.size() - prefix - suffix);
     change.inserted = change.inserted.substr(prefix, change.inserted.size() - prefix - suffix);
@@ -105,7 +105,8 @@ EditUpdate EditSession::PlaceCursor(std::size_t position, bool keepAnchor, bool 
         desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
     }
     update.caretMoved = cursor_ != oldCursor;
-    update.selectionChanged = (oldCursor != oldAnchor || HasSelection()) && (cursor_ != oldCursor || anchor_ != oldAnchor);
+    update.selectionChanged =
+        (oldCursor != oldAnchor || HasSelection()) && (cursor_ != oldCursor || anchor_ != oldAnchor);
     update.TouchRows(buffer_.RowOf(std::min({oldLow, SelectionStart(), buffer_.Size()})),
                      buffer_.RowOf(std::min(std::max(oldHigh, SelectionEnd()), buffer_.Size())));
     return update;
@@ -156,7 +157,8 @@ EditUpdate EditSession::MoveByRows(long rows, bool keepAnchor) {
     } else {
         target = RowMoveTarget(rows);
     }
-    const bool alongRow = buffer_.RowOf(target) == row && (rows < 0 ? row == 0 : row + 1 == buffer_.RowCount());
+    const bool alongRow =
+        buffer_.RowOf(target) == row && (rows < 0 ? row == 0 : row + 1 == buffer_.RowCount());
     EditUpdate update = PlaceCursor(target, keepAnchor, !alongRow || target == cursor_);
     update.revealCaret = true;
     return update;
@@ -223,13 +225,13 @@ EditUpdate EditSession::Perform(EditAction action, std::size_t pageRows, bool ed
             return update;
         }
         case A::kDeletePreviousCharacter:
-            return Delete(motion_.PreviousCharacter(cursor_));
+            return Delete(motion_.PreviousCharacter(cursor_), TextBuffer::Merge::kDeleting);
         case A::kDeleteNextCharacter:
-            return Delete(motion_.NextCharacter(cursor_));
+            return Delete(motion_.NextCharacter(cursor_), TextBuffer::Merge::kDeleting);
         case A::kDeletePreviousWord:
-            return Delete(motion_.PreviousWordStart(cursor_));
+            return Delete(motion_.PreviousWordStart(cursor_), TextBuffer::Merge::kNone);
         case A::kDeleteNextWord:
-            return Delete(motion_.NextWordStart(cursor_));
+            return Delete(motion_.NextWordStart(cursor_), TextBuffer::Merge::kNone);
         case A::kInsertLineBreak:
             return ReplaceSelection(std::string(kAreaLineBreak));
         case A::kUndo:
@@ -240,10 +242,10 @@ EditUpdate EditSession::Perform(EditAction action, std::size_t pageRows, bool ed
     return {};
 }
 
-EditUpdate EditSession::Delete(std::size_t other) {
+EditUpdate EditSession::Delete(std::size_t other, TextBuffer::Merge merge) {
     if (HasSelection()) return ReplaceSelection({});
     if (other == cursor_) return {};
-    return Replace(std::min(other, cursor_), std::max(other, cursor_), {}, TextBuffer::Merge::kDeleting);
+    return Replace(std::min(other, cursor_), std::max(other, cursor_), {}, merge);
 }
 
 EditUpdate EditSession::ReplaceSelection(std::string bytes, TextBuffer::Merge merge) {
@@ -255,12 +257,23 @@ std::size_t EditSession::ReportStart(std::size_t from) const {
 }
 
 std::size_t EditSession::ReportEnd(std::size_t to) const {
-    const std::size_t wanted = std::min(to + kReportMargin, buffer_.Size());
-    const std::size_t boundary = motion_.BoundaryAtOrBefore(wanted);
-    return boundary == wanted ? wanted : motion_.NextCharacter(boundary);
+    const std::string_view bytes = buffer_.Bytes();
+    if (layout_.codePage().IsUtf8()) {
+        // UTF-8 finds its way back within a character's length.
+        return motion_.BoundaryAtOrAfter(std::min(to + kReportMargin, bytes.size()));
+    }
+    // In a double-byte code page a new lead byte can pair up every byte
+    // behind it anew, up to a byte that is neither a lead nor a trail byte:
+    // one below 0x40 (a CR may start a CR LF pair, so not that one).
+    for (std::size_t at = to; at < bytes.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x40 && byte != '\r') return at + 1;
+    }
+    return bytes.size();
 }
 
-EditUpdate EditSession::Replace(std::size_t from, std::size_t to, std::string bytes, TextBuffer::Merge merge) {
+EditUpdate EditSession::Replace(std::size_t from, std::size_t to, std::string bytes,
+                                TextBuffer::Merge merge) {
     return ChangeText(from, to, [&] { return buffer_.Replace(from, to, std::move(bytes), merge); });
 }
 
@@ -289,7 +302,9 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     geometry_.Forget();
     offsets_.ForgetFrom(first);
     const std::size_t oldLow = SelectionStart(), oldHigh = SelectionEnd();
-    cursor_ = anchor_ = change.position + change.inserted;
+    // Behind the new bytes, or behind the character they became part of (a
+    // lead byte typed before a byte that can trail it).
+    cursor_ = anchor_ = motion_.BoundaryAtOrAfter(change.position + change.inserted);
     const std::size_t row = buffer_.RowOf(cursor_);
     desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
     EditUpdate update;
@@ -298,7 +313,8 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     update.selectionChanged = oldLow != oldHigh;
     update.revealCaret = true;
     const bool rowsMoved = buffer_.RowCount() != rowsBefore;
-    update.TouchRows(first, rowsMoved ? EditUpdate::kToEnd : buffer_.RowOf(change.position + change.inserted) + 1);
+    update.TouchRows(first,
+                     rowsMoved ? EditUpdate::kToEnd : buffer_.RowOf(change.position + change.inserted) + 1);
     return update;
 }
 

@@ -4,13 +4,52 @@ namespace hexlines {
 
 Motion::Class ClassOfCodePoint(char32_t c) {
     switch (c) {
-        case U'.': case U',': case U'?': case U'!': case U'@': case U'#': case U'$': case U':':
-        case U';': case U'-': case U'<': case U'>': case U'[': case U']': case U'(': case U')':
-        case U'{': case U'}': case U'=': case U'/': case U'+': case U'%': case U'&': case U'^':
-        case U'*': case U'\'': case U'"': case U'`': case U'~': case U'|': case U'\\':
+        case U'.':
+        case U',':
+        case U'?':
+        case U'!':
+        case U'@':
+        case U'#':
+        case U'$':
+        case U':':
+        case U';':
+        case U'-':
+        case U'<':
+        case U'>':
+        case U'[':
+        case U']':
+        case U'(':
+        case U')':
+        case U'{':
+        case U'}':
+        case U'=':
+        case U'/':
+        case U'+':
+        case U'%':
+        case U'&':
+        case U'^':
+        case U'*':
+        case U'\'':
+        case U'"':
+        case U'`':
+        case U'~':
+        case U'|':
+        case U'\\':
             return Motion::Class::kSeparator;
-        case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case U' ': case 0x85: case 0xA0:
-        case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+        case U'\t':
+        case U'\n':
+        case U'\v':
+        case U'\f':
+        case U'\r':
+        case U' ':
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
             return Motion::Class::kSpace;
         default:
             return c >= 0x2000 && c <= 0x200A ? Motion::Class::kSpace : Motion::Class::kWord;
@@ -40,12 +79,18 @@ bool IsPrintableAscii(char byte) {
 
 }  // namespace
 
+std::size_t Motion::BoundaryAtOrAfter(std::size_t position) const {
+    const std::size_t before = BoundaryAtOrBefore(position);
+    return before == position ? position : NextCharacter(before);
+}
+
 std::size_t Motion::NextCharacter(std::size_t position) const {
     // A boundary holding printable ASCII starts a one-byte character in
     // every code page offered; no cell needs finding.
     if (position < buffer_.Size() && IsPrintableAscii(buffer_.Bytes()[position])) return position + 1;
     const std::size_t row = buffer_.RowOf(position);
-    if (position >= buffer_.RowEnd(row)) return row + 1 < buffer_.RowCount() ? buffer_.RowStart(row + 1) : position;
+    if (position >= buffer_.RowEnd(row))
+        return row + 1 < buffer_.RowCount() ? buffer_.RowStart(row + 1) : position;
     const Cell cell = layout_.SegmentAt(buffer_.RowBytes(row), position - buffer_.RowStart(row));
     return position + (cell.kind == CellKind::kPlainRun ? 1 : cell.length);
 }
@@ -58,15 +103,15 @@ std::size_t Motion::PreviousCharacter(std::size_t position) const {
     // Printable ASCII behind a byte below 0x80 (or the row's start) starts
     // a character: lead bytes of double-byte code pages are 0x81 and up.
     const std::string_view bytes = buffer_.Bytes();
-    if (IsPrintableAscii(bytes[position - 1]) &&
-        (position - 1 == start || layout_.codePage().IsUtf8() ||
-         static_cast<unsigned char>(bytes[position - 2]) < 0x80))
+    if (IsPrintableAscii(bytes[position - 1]) && (position - 1 == start || layout_.codePage().IsUtf8() ||
+                                                  static_cast<unsigned char>(bytes[position - 2]) < 0x80))
         return position - 1;
     return BoundaryAtOrBefore(position - 1);
 }
 
 Motion::Class Motion::ClassAt(std::size_t position) const {
-    if (IsPrintableAscii(buffer_.Bytes()[position])) return ClassOfCodePoint(static_cast<char32_t>(buffer_.Bytes()[position]));
+    if (IsPrintableAscii(buffer_.Bytes()[position]))
+        return ClassOfCodePoint(static_cast<char32_t>(buffer_.Bytes()[position]));
     const std::size_t row = buffer_.RowOf(position);
     const Cell cell = layout_.SegmentAt(buffer_.RowBytes(row), position - buffer_.RowStart(row));
     switch (cell.kind) {
@@ -105,7 +150,8 @@ std::size_t Motion::PreviousWordStart(std::size_t position) const {
         while (position > start && classBefore(position) == Class::kSeparator)
             position = PreviousCharacter(position);
     } else {
-        while (position > start && classBefore(position) == Class::kWord) position = PreviousCharacter(position);
+        while (position > start && classBefore(position) == Class::kWord)
+            position = PreviousCharacter(position);
     }
     return position;
 }
@@ -115,7 +161,8 @@ std::size_t Motion::WordStartAround(std::size_t position) const {
     position = BoundaryAtOrBefore(position);
     if (position >= RowEndOf(position)) return position;
     const Class kind = ClassAt(position);
-    while (position > start && ClassAt(PreviousCharacter(position)) == kind) position = PreviousCharacter(position);
+    while (position > start && ClassAt(PreviousCharacter(position)) == kind)
+        position = PreviousCharacter(position);
     return position;
 }
 

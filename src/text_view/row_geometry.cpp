@@ -31,7 +31,8 @@ const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte
             // Inside a run of one-cell bytes every byte is a boundary.
             for (std::size_t next = scan.points.back().byte + kCheckpointSpacing; next < c.byte + c.length;
                  next += kCheckpointSpacing) {
-                if (next > c.byte) scan.points.push_back({next, cx + static_cast<Fixed>(next - c.byte) * cell});
+                if (next > c.byte)
+                    scan.points.push_back({next, cx + static_cast<Fixed>(next - c.byte) * cell});
             }
         } else if (c.byte >= scan.points.back().byte + kCheckpointSpacing) {
             scan.points.push_back({c.byte, cx});
@@ -47,8 +48,9 @@ const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte
 RowGeometry::Checkpoint RowGeometry::CheckpointAtOrBeforeByte(std::size_t row, std::size_t byte) const {
     const Scan* scan = ScanUpTo(row, byte, kNoX);
     if (scan == nullptr) return {0, 0};
-    const auto after = std::upper_bound(scan->points.begin(), scan->points.end(), byte,
-                                        [](std::size_t value, const Checkpoint& p) { return value < p.byte; });
+    const auto after =
+        std::upper_bound(scan->points.begin(), scan->points.end(), byte,
+                         [](std::size_t value, const Checkpoint& p) { return value < p.byte; });
     return *(after - 1);
 }
 

@@ -50,7 +50,8 @@ std::size_t TextOffsets::PositionOf(std::int64_t offset) const {
         const Cell cell = layout_.SegmentAt(bytes, at);
         const std::int64_t units = CellLayout::Utf16Length(cell);
         if (left < units)
-            return buffer_.RowStart(row) + at + (cell.kind == CellKind::kPlainRun ? static_cast<std::size_t>(left) : 0);
+            return buffer_.RowStart(row) + at +
+                   (cell.kind == CellKind::kPlainRun ? static_cast<std::size_t>(left) : 0);
         left -= units;
         at += cell.length;
     }

@@ -146,8 +146,8 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
     if (!update.Any()) return;
     if (update.textChanged) updateScrollBars();
     if (update.firstRow != EditUpdate::kToEnd) {
-        updateRows(update.firstRow, update.lastRow == EditUpdate::kToEnd ? session_->Buffer().RowCount()
-                                                                           : update.lastRow);
+        updateRows(update.firstRow,
+                   update.lastRow == EditUpdate::kToEnd ? session_->Buffer().RowCount() : update.lastRow);
     }
     if (update.revealCaret) ensureCursorVisible();
     restartCaretBlink();
@@ -286,7 +286,8 @@ void ByteTextEdit::copy() const {
 void ByteTextEdit::setPrimarySelection() const {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (session_->HasSelection() && clipboard->supportsSelection())
-        clipboard->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()), QClipboard::Selection);
+        clipboard->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()),
+                           QClipboard::Selection);
 }
 
 void ByteTextEdit::paste() {
@@ -434,7 +435,8 @@ void ByteTextEdit::ensureCursorVisible() {
     const long row = cursorLine();
     QScrollBar* vertical = verticalScrollBar();
     if (row < vertical->value()) vertical->setValue(static_cast<int>(row));
-    if (row >= vertical->value() + visibleRows()) vertical->setValue(static_cast<int>(row) - visibleRows() + 1);
+    if (row >= vertical->value() + visibleRows())
+        vertical->setValue(static_cast<int>(row) - visibleRows() + 1);
     const long long x = xOfPosition(session_->Cursor()) / kFixedUnit;
     QScrollBar* horizontal = horizontalScrollBar();
     const int margin = viewport()->width() / 4;
@@ -490,7 +492,8 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     const Fixed left = static_cast<Fixed>(horizontalScrollBar()->value()) * kFixedUnit;
     const Fixed right = left + static_cast<Fixed>(viewport()->width()) * kFixedUnit;
     const auto firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
-    const std::size_t lastRow = std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(visibleRows()) + 1);
+    const std::size_t lastRow =
+        std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
     const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
     long long widest = 0;
@@ -553,7 +556,8 @@ void ByteTextEdit::timerEvent(QTimerEvent* event) {
         if (lastMousePoint_.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         if (lastMousePoint_.y() > view.bottom())
             verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        if (lastMousePoint_.x() < 0) horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        if (lastMousePoint_.x() < 0)
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         if (lastMousePoint_.x() > view.right())
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         const std::size_t position = positionAt(lastMousePoint_);
@@ -576,7 +580,8 @@ bool ByteTextEdit::performKey(QKeyEvent* event) {
         const auto page = static_cast<std::size_t>(visibleRows());
         if (binding.action == EditAction::kMoveNextPage || binding.action == EditAction::kSelectNextPage)
             verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
-        if (binding.action == EditAction::kMovePreviousPage || binding.action == EditAction::kSelectPreviousPage)
+        if (binding.action == EditAction::kMovePreviousPage ||
+            binding.action == EditAction::kSelectPreviousPage)
             verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
         run([&] { return session_->Perform(binding.action, page, !readOnly_); });
         if (selects(binding.action)) setPrimarySelection();
@@ -619,7 +624,8 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         event->ignore();
         return;
     }
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0) insertText(event->commitString(), true);
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+        insertText(event->commitString(), true);
     preedit_ = event->preeditString();
     ensureCursorVisible();
     viewport()->update();
@@ -639,7 +645,8 @@ QVariant ByteTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
             return static_cast<int>(textOf(surroundingStart(), cursor).size());
         case Qt::ImAnchorPosition:
             return static_cast<int>(
-                textOf(surroundingStart(), std::clamp(session_->Anchor(), surroundingStart(), surroundingEnd()))
+                textOf(surroundingStart(),
+                       std::clamp(session_->Anchor(), surroundingStart(), surroundingEnd()))
                     .size());
         case Qt::ImSurroundingText:
             return textOf(surroundingStart(), surroundingEnd());
@@ -655,15 +662,17 @@ QVariant ByteTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 std::size_t ByteTextEdit::surroundingStart() const {
     const std::size_t cursor = session_->Cursor();
     const std::size_t rowStart = session_->Moves().RowStartOf(cursor);
-    return cursor - rowStart <= kSurroundingBytes ? rowStart
-                                                  : session_->Moves().BoundaryAtOrBefore(cursor - kSurroundingBytes);
+    return cursor - rowStart <= kSurroundingBytes
+               ? rowStart
+               : session_->Moves().BoundaryAtOrBefore(cursor - kSurroundingBytes);
 }
 
 std::size_t ByteTextEdit::surroundingEnd() const {
     const std::size_t cursor = session_->Cursor();
     const std::size_t rowEnd = session_->Moves().RowEndOf(cursor);
-    return rowEnd - cursor <= kSurroundingBytes ? rowEnd
-                                                : session_->Moves().BoundaryAtOrBefore(cursor + kSurroundingBytes);
+    return rowEnd - cursor <= kSurroundingBytes
+               ? rowEnd
+               : session_->Moves().BoundaryAtOrBefore(cursor + kSurroundingBytes);
 }
 
 // ---- mouse ---------------------------------------------------------------------------
@@ -674,9 +683,9 @@ void ByteTextEdit::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const std::size_t position = positionAt(point);
     pressPoint_ = point;
-    const bool tripleClick = sinceDoubleClick_.isValid() &&
-                             sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
-                             (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
+    const bool tripleClick =
+        sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
+        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
     sinceDoubleClick_.invalidate();
     if (tripleClick) {
         // The row with its break, as in Qt's editors; dragging goes on by rows.
@@ -704,7 +713,8 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
         mime->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()));
         drag->setMimeData(mime);
         const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
-        const Qt::DropAction action = drag->exec(readOnly_ ? Qt::CopyAction : Qt::MoveAction | Qt::CopyAction);
+        const Qt::DropAction action =
+            drag->exec(readOnly_ ? Qt::CopyAction : Qt::MoveAction | Qt::CopyAction);
         // A move into another widget takes the text out of this one.
         if (action == Qt::MoveAction && drag->target() != viewport() && !readOnly_)
             run([&] { return session_->Replace(from, to, {}); });
@@ -772,7 +782,8 @@ void ByteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
         const std::size_t position = positionAt(point);
         run([&] { return session_->MoveTo(position, false); });  // a click into the selection drops it
     }
-    const bool click = event->button() == Qt::LeftButton && leftPressedInside_ && viewport()->rect().contains(point);
+    const bool click =
+        event->button() == Qt::LeftButton && leftPressedInside_ && viewport()->rect().contains(point);
     if (event->button() == Qt::LeftButton) {
         leftPressedInside_ = false;
         setPrimarySelection();

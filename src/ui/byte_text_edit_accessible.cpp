@@ -94,7 +94,8 @@ void ByteTextEditAccessible::setCursorPosition(int position) {
 
 QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     if (endOffset <= startOffset) return {};
-    const std::u16string text = area_.editSession().Offsets().Text(positionOf(startOffset), positionOf(endOffset));
+    const std::u16string text =
+        area_.editSession().Offsets().Text(positionOf(startOffset), positionOf(endOffset));
     return QString::fromStdU16String(text);
 }
 

@@ -2,6 +2,7 @@
 // clipboard, input methods, drops, long rows and the colours it paints.
 #include "ui/byte_text_edit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -9,7 +10,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QAccessible>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
@@ -87,19 +87,32 @@ private slots:
         // Keys: a letter types itself; R L U D right/left/up/down, H E
         // home/end, B backspace, X delete, Z undo, Y redo; ^ adds Ctrl and
         // + adds Shift to the next key.
-        QTest::newRow("Ctrl+Right goes to the next word's start") << "abc def  ghi" << "^R^R^R";
-        QTest::newRow("separators are words of their own") << "a.b, c--d(e)" << "^R^R^R^R^R^R^R";
-        QTest::newRow("Ctrl+Left from the end") << "abc, def ghi" << "^E^L^L^L^L";
-        QTest::newRow("Shift+Ctrl+Right then typing") << "one two three" << "^+R^+Rx";
-        QTest::newRow("Ctrl+Backspace and Ctrl+Delete") << "one two three" << "^E^B^H^X";
-        QTest::newRow("words across rows") << "ab\ncd" << "^R^R^R^L^L";
-        QTest::newRow("Left and Right end a selection at its ends") << "abcdef" << "RR+R+RL+R+R+RR+L+LR";
-        QTest::newRow("Shift+Up on the first row selects to its start") << "abc\ndef" << "^HRR+U";
-        QTest::newRow("Shift+Down on the last row selects to its end") << "abc\ndef" << "^ERDL+D";
-        QTest::newRow("a run of deletes is one undo step") << "abcdef" << "^EBBBZ";
-        QTest::newRow("forward deletes too, undone and redone") << "abcdef" << "^HXXXZY";
-        QTest::newRow("typing then deleting are two steps") << "" << "abcBBZ";
-        QTest::newRow("Hangul by characters and words") << "\uD55C\uAE00 \uD55C" << "^HR^RB";
+        QTest::newRow("Ctrl+Right goes to the next word's start") << "abc def  ghi"
+                                                                  << "^R^R^R";
+        QTest::newRow("separators are words of their own") << "a.b, c--d(e)"
+                                                           << "^R^R^R^R^R^R^R";
+        QTest::newRow("Ctrl+Left from the end") << "abc, def ghi"
+                                                << "^E^L^L^L^L";
+        QTest::newRow("Shift+Ctrl+Right then typing") << "one two three"
+                                                      << "^+R^+Rx";
+        QTest::newRow("Ctrl+Backspace and Ctrl+Delete") << "one two three"
+                                                        << "^E^B^H^X";
+        QTest::newRow("words across rows") << "ab\ncd"
+                                           << "^R^R^R^L^L";
+        QTest::newRow("Left and Right end a selection at its ends") << "abcdef"
+                                                                    << "RR+R+RL+R+R+RR+L+LR";
+        QTest::newRow("Shift+Up on the first row selects to its start") << "abc\ndef"
+                                                                        << "^HRR+U";
+        QTest::newRow("Shift+Down on the last row selects to its end") << "abc\ndef"
+                                                                       << "^ERDL+D";
+        QTest::newRow("a run of deletes is one undo step") << "abcdef"
+                                                           << "^EBBBZ";
+        QTest::newRow("forward deletes too, undone and redone") << "abcdef"
+                                                                << "^HXXXZY";
+        QTest::newRow("typing then deleting are two steps") << ""
+                                                            << "abcBBZ";
+        QTest::newRow("Hangul by characters and words") << "\uD55C\uAE00 \uD55C"
+                                                        << "^HR^RB";
     }
     void keysEditAsInQtsOwnEditor() {
         QFETCH(QString, start);
@@ -115,10 +128,11 @@ private slots:
             widget->setFocus();
             Qt::KeyboardModifiers modifiers;
             for (const QChar c : keys) {
-                const std::map<QChar, Qt::Key> named = {
-                    {'R', Qt::Key_Right}, {'L', Qt::Key_Left},  {'U', Qt::Key_Up},        {'D', Qt::Key_Down},
-                    {'H', Qt::Key_Home},  {'E', Qt::Key_End},   {'B', Qt::Key_Backspace}, {'X', Qt::Key_Delete},
-                    {'Z', Qt::Key_Z},     {'Y', Qt::Key_Z}};
+                const std::map<QChar, Qt::Key> named = {{'R', Qt::Key_Right},     {'L', Qt::Key_Left},
+                                                        {'U', Qt::Key_Up},        {'D', Qt::Key_Down},
+                                                        {'H', Qt::Key_Home},      {'E', Qt::Key_End},
+                                                        {'B', Qt::Key_Backspace}, {'X', Qt::Key_Delete},
+                                                        {'Z', Qt::Key_Z},         {'Y', Qt::Key_Z}};
                 if (c == '^') {
                     modifiers |= Qt::ControlModifier;
                 } else if (c == '+') {

@@ -40,11 +40,6 @@ using namespace std::string_literals;
 
 namespace {
 
-QList<QAccessible::Event>& seenLabelEvents() {
-    static QList<QAccessible::Event> events;
-    return events;
-}
-
 struct BoxSeen {
     int count = 0;
     QString title;
@@ -599,20 +594,11 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(c.widget)->text(QAccessible::Name), c.name);
         }
         QCOMPARE(child<QLabel>("Label3")->buddy(), startSpinBox());
-        // A line label is read with its number, and a screen reader hears it change.
+        // A line label is read with its number (the screen-reader test hears it change).
         setInput("a\r\nb\r\nc\r\nd");
-        QAccessible::setActive(true);
-        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-            qDebug() << event->type() << (event->object() ? event->object()->objectName() : QString());
-            if (event->object() != nullptr && event->object()->objectName() == "Label1")
-                seenLabelEvents().append(event->type());
-        });
-        seenLabelEvents().clear();
         QTest::mouseClick(inputEdit()->viewport(), Qt::LeftButton, {}, inputEdit()->pointAt(3));
-        QAccessible::installUpdateHandler(nullptr);
         QCOMPARE(QAccessible::queryAccessibleInterface(inputLineLabel())->text(QAccessible::Name),
                  QString("Input line 4"));
-        QVERIFY(seenLabelEvents().contains(QAccessible::NameChanged));
     }
 
     void theCodePageDropDownListsTheSystemsFirstThenTheOthers() {

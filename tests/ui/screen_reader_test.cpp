@@ -38,8 +38,7 @@ private:
     ByteTextEdit* output() const { return child<ByteTextEdit>("Memo2"); }
 
     void readEvents() {
-        while (listener_.canReadLine())
-            events_ << QString::fromUtf8(listener_.readLine()).trimmed();
+        while (listener_.canReadLine()) events_ << QString::fromUtf8(listener_.readLine()).trimmed();
     }
     // Waits until the listener has heard `event` (type, details, text and
     // source, tab-separated, as it prints them).

@@ -153,7 +153,9 @@ private:
     // while texts are reported.
     EditUpdate ChangeText(std::size_t from, std::size_t to, const std::function<TextBuffer::Change()>& apply);
     EditUpdate ApplyChange(const TextBuffer::Change& change, std::size_t rowsBefore);
-    EditUpdate Delete(std::size_t other);
+    // Deletes from the caret to `other`, or the selection; deleting by
+    // characters joins the undo step before, as in Qt's editors.
+    EditUpdate Delete(std::size_t other, TextBuffer::Merge merge);
     std::size_t RowMoveTarget(long rows) const;
     // The accessible text around [from, to), wide enough that no CR LF pair
     // or character made or broken by the edit lies outside it.

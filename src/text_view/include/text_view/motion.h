@@ -36,6 +36,8 @@ public:
     // The boundary at or before `position`: the start of the character that
     // holds it, or the row's end for a position inside a CR LF.
     std::size_t BoundaryAtOrBefore(std::size_t position) const;
+    // The boundary at or after `position`.
+    std::size_t BoundaryAtOrAfter(std::size_t position) const;
 
     enum class Class { kWord, kSeparator, kSpace };
     // The class of the character that starts at `position` (within a row).

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixed_cells.h"
+#include "text_view/edit_session.h"
+
+namespace hexlines {
+namespace {
+
+using namespace std::string_literals;
+constexpr Fixed kCell = FixedCells::kCell;
+
+std::shared_ptr<const CodePage> Utf8() {
+    static const auto utf8 = std::make_shared<const CodePage>("UTF-8");
+    return utf8;
+}
+
+struct Area {
+    FixedCells cells;
+    EditSession session;
+    explicit Area(const std::string& text, std::shared_ptr<const CodePage> codePage = Utf8())
+        : session(std::move(codePage), cells) {
+        session.SetBytes(text);
+    }
+};
+
+TEST(CellLayout, CutsARowIntoRunsCharactersTabsAndMarks) {
+    FixedCells cells;
+    const CellLayout layout(Utf8(), cells);
+    const std::string row =
+        "ab\t\xED\x95\x9C\x01\xFF"
+        "e\xCC\x81";
+    struct Expected {
+        CellKind kind;
+        std::size_t length;
+        Fixed width;
+    };
+    const std::vector<Expected> expected = {
+        {CellKind::kPlainRun, 2, 2 * kCell},  {CellKind::kTab, 1, 6 * kCell},  // to the 8th cell
+        {CellKind::kCharacter, 3, 2 * kCell}, {CellKind::kControlMark, 1, 3 * kCell},
+        {CellKind::kByteMark, 1, 3 * kCell},  {CellKind::kPlainRun, 1, kCell},
+        {CellKind::kCharacter, 2, 0},  // a combining accent joins the e
+    };
+    std::vector<Expected> seen;
+    layout.ForEachCell(row, 0, 0, [&](const Cell& cell, Fixed) {
+        seen.push_back({cell.kind, cell.length, cell.width});
+        return true;
+    });
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(seen[i].length, expected[i].length) << i;
+        EXPECT_EQ(seen[i].width, expected[i].width) << i;
+    }
+}
+
+TEST(Motion, CharactersNeverStopInsideACharacterOrACrLf) {
+    Area area("a\xED\x95\x9C\r\n\x01z");
+    const Motion& moves = area.session.Moves();
+    std::vector<std::size_t> forward{0};
+    while (moves.NextCharacter(forward.back()) != forward.back())
+        forward.push_back(moves.NextCharacter(forward.back()));
+    EXPECT_EQ(forward, (std::vector<std::size_t>{0, 1, 4, 6, 7, 8}));
+    std::vector<std::size_t> back{8};
+    while (back.back() > 0) back.push_back(moves.PreviousCharacter(back.back()));
+    EXPECT_EQ(back, (std::vector<std::size_t>{8, 7, 6, 4, 1, 0}));
+    EXPECT_EQ(moves.BoundaryAtOrBefore(3), 1u);  // inside the Hangul syllable
+    EXPECT_EQ(moves.BoundaryAtOrBefore(5), 4u);  // between CR and LF
+}
+
+TEST(Motion, WordsAsInQtsEditors) {
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> nextStarts;  // Ctrl+Right from 0 until the end
+    };
+    const Case cases[] = {
+        {"abc def  ghi", {4, 9, 12}},
+        {"a.b, c--d(e)", {1, 2, 3, 5, 6, 8, 9, 10, 11, 12}},
+        {"snake_case x", {11, 12}},
+        {"ab\r\ncd", {2, 4, 6}},                 // a row's end, then the next row's start
+        {"\xED\x95\x9C\xEA\xB8\x80 z", {7, 8}},  // Hangul is a word
+        {"\tx", {1, 2}},                         // leading white space is skipped
+    };
+    for (const Case& c : cases) {
+        Area area(c.text);
+        const Motion& moves = area.session.Moves();
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < c.text.size();) starts.push_back(at = moves.NextWordStart(at));
+        EXPECT_EQ(starts, c.nextStarts) << c.text;
+        // Ctrl+Left goes back through the same stops, and to 0.
+        std::vector<std::size_t> back;
+        for (std::size_t at = c.text.size(); at > 0;) back.push_back(at = moves.PreviousWordStart(at));
+        EXPECT_EQ(back.back(), 0u) << c.text;
+    }
+}
+
+TEST(Motion, ADoubleClickTakesTheRunOfItsClass) {
+    Area area("one, two  three");
+    const Motion& moves = area.session.Moves();
+    struct Case {
+        std::size_t at, start, end;
+    };
+    for (const Case c : {Case{1, 0, 3}, Case{3, 3, 4}, Case{8, 8, 10}, Case{12, 10, 15}}) {
+        EXPECT_EQ(moves.WordStartAround(c.at), c.start) << c.at;
+        EXPECT_EQ(moves.WordEndAround(c.at), c.end) << c.at;
+    }
+}
+
+TEST(RowGeometry, XAndByteOfEveryBoundaryAgree) {
+    Area area("a\t\xED\x95\x9C\x01x");
+    const RowGeometry& geometry = area.session.Geometry();
+    const std::vector<std::pair<std::size_t, Fixed>> boundaries = {
+        {0, 0}, {1, kCell}, {2, 8 * kCell}, {5, 10 * kCell}, {6, 13 * kCell}, {7, 14 * kCell}};
+    for (const auto& [byte, x] : boundaries) {
+        EXPECT_EQ(geometry.XOf(0, byte), x) << byte;
+        EXPECT_EQ(geometry.ByteAtX(0, x), byte) << byte;
+        EXPECT_EQ(geometry.ByteAtX(0, x + kCell / 3), byte) << "nearest boundary " << byte;
+    }
+    EXPECT_EQ(geometry.CharacterStart(0, 3), 2u);
+}
+
+// Counts what the font is asked, to show that a long row costs only what is
+// looked at.
+class CountingCells final : public CellMetrics {
+public:
+    Fixed CellWidth() const override { return kCell; }
+    Fixed CharacterWidth(char32_t) const override {
+        ++asked;
+        return kCell;
+    }
+    Fixed MarkWidth(CellKind, unsigned char) const override {
+        ++asked;
+        return 3 * kCell;
+    }
+    mutable std::size_t asked = 0;
+};
+
+TEST(RowGeometry, ALongRowIsMeasuredOnlyAsFarAsItIsLookedAt) {
+    std::string row;
+    for (int i = 0; i < 1'000'000; ++i) row += i % 2 == 0 ? "\xC3\xA9" : "\x01";  // é and a mark
+    CountingCells cells;
+    EditSession session(Utf8(), cells);
+    session.SetBytes(row);
+    const RowGeometry& geometry = session.Geometry();
+    const Fixed x = geometry.XOf(0, 3000);
+    EXPECT_EQ(x, 1000 * kCell + 1000 * 3 * kCell);
+    EXPECT_LT(cells.asked, 10'000u);  // a few checkpoints' worth, not 10^6
+    EXPECT_EQ(geometry.ByteAtX(0, x), 3000u);
+    // Far out, the same answers as a walk from the row's start would give.
+    EXPECT_EQ(geometry.XOf(0, 1'499'997), 499'999 * kCell + 499'999 * 3 * kCell);
+    EXPECT_EQ(geometry.XOf(0, row.size()), 500'000 * 4 * kCell);
+    EXPECT_EQ(geometry.WidestMeasured(), 500'000 * 4 * kCell);
+}
+
+TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {
+    // An astral character is two units; marks one; CR LF one; a lone CR is
+    // a mark of its own.
+    Area area("a\xF0\x9F\x98\x80\r\n\x01\r\xFF\r\nz");
+    const TextOffsets& offsets = area.session.Offsets();
+    EXPECT_EQ(offsets.CharacterCount(), 9);
+    EXPECT_EQ(offsets.Text(0, area.session.Buffer().Size()), u"a\U0001F600\n\u2401\u240D\uFFFD\nz");
+    EXPECT_EQ(offsets.Text(0, 11, u"\r\n"), u"a\U0001F600\r\n\u2401\u240D\uFFFD");
+    struct Case {
+        std::size_t position;
+        std::int64_t offset;
+    };
+    for (const Case c :
+         {Case{0, 0}, Case{1, 1}, Case{5, 3}, Case{6, 3}, Case{7, 4}, Case{10, 7}, Case{12, 8}}) {
+        EXPECT_EQ(offsets.OffsetOf(c.position), c.offset) << c.position;
+    }
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{5, 3}, Case{7, 4}, Case{12, 8}, Case{13, 9}}) {
+        EXPECT_EQ(offsets.PositionOf(c.offset), c.position) << c.offset;
+    }
+    EXPECT_EQ(offsets.PositionOf(2), 1u);  // inside the astral character: its start
+}
+
+TEST(EditSession, KeysMoveSelectAndEditAsInQtsEditors) {
+    struct Step {
+        EditAction action;
+        std::string text;  // after the action
+        std::size_t anchor, cursor;
+    };
+    Area area("abc def\r\nxy");
+    EditSession& s = area.session;
+    const std::vector<Step> steps = {
+        {EditAction::kMoveNextWord, "abc def\r\nxy", 4, 4},
+        {EditAction::kSelectNextCharacter, "abc def\r\nxy", 4, 5},
+        {EditAction::kSelectNextCharacter, "abc def\r\nxy", 4, 6},
+        {EditAction::kMovePreviousCharacter, "abc def\r\nxy", 4, 4},  // to the selection's start
+        {EditAction::kSelectPreviousCharacter, "abc def\r\nxy", 4, 3},
+        {EditAction::kMoveNextCharacter, "abc def\r\nxy", 4, 4},  // to its end
+        {EditAction::kSelectPreviousRow, "abc def\r\nxy", 4, 0},  // the first row: to the start
+        {EditAction::kMoveTextEnd, "abc def\r\nxy", 11, 11},
+        {EditAction::kDeletePreviousWord, "abc def\r\n", 9, 9},
+        {EditAction::kDeletePreviousCharacter, "abc def", 7, 7},  // the whole CR LF
+        {EditAction::kDeletePreviousCharacter, "abc de", 6, 6},
+        {EditAction::kUndo, "abc def\r\n", 9, 9},  // the run of deletes at once
+        {EditAction::kUndo, "abc def\r\nxy", 11, 11},
+        {EditAction::kRedo, "abc def\r\n", 9, 9},
+        {EditAction::kInsertLineBreak, "abc def\r\n\r\n", 11, 11},
+        {EditAction::kSelectPreviousRow, "abc def\r\n\r\n", 11, 9},
+        {EditAction::kSelectAll, "abc def\r\n\r\n", 0, 11},
+        {EditAction::kDeleteNextCharacter, "", 0, 0},
+    };
+    for (const Step& step : steps) {
+        s.Perform(step.action, 10);
+        EXPECT_EQ(s.Buffer().Bytes(), step.text) << static_cast<int>(step.action);
+        EXPECT_EQ(s.Anchor(), step.anchor) << static_cast<int>(step.action);
+        EXPECT_EQ(s.Cursor(), step.cursor) << static_cast<int>(step.action);
+    }
+    s.SetBytes("kept");
+    EXPECT_FALSE(s.Perform(EditAction::kDeletePreviousCharacter, 10, false).textChanged);
+    EXPECT_EQ(s.Buffer().Bytes(), "kept");
+}
+
+TEST(EditSession, RowMovesKeepTheColumnTheCaretCameFrom) {
+    Area area("abcdef\r\nx\r\nabcdef");
+    EditSession& s = area.session;
+    s.MoveTo(5, false);
+    s.Perform(EditAction::kMoveNextRow, 10);
+    EXPECT_EQ(s.Cursor(), 9u);  // the end of "x"
+    s.Perform(EditAction::kMoveNextRow, 10);
+    EXPECT_EQ(s.Cursor(), 16u);  // column 5 again
+}
+
+TEST(EditSession, ReportsEachEditAsAScreenReaderReadsIt) {
+    struct Case {
+        std::string text;
+        std::size_t from, to;
+        std::string with;
+        std::int64_t offset;
+        std::u16string removed, inserted;
+    };
+    const Case cases[] = {
+        {"abc", 1, 1, "xy", 1, u"", u"xy"},
+        {"abc", 0, 2, "", 0, u"ab", u""},
+        {"ab\r\ncd", 2, 4, "", 2, u"\n", u""},
+        {"ab\r\ncd", 1, 5, "Z", 1, u"b\nc", u"Z"},
+        // Joining a lone CR and LF into a break changes how both read.
+        {"a\rx\nb", 2, 3, "", 1, u"\u240Dx\u240A", u"\n"},
+        {"\xED\x95\x9C", 3, 3, "\xEA\xB8\x80", 1, u"", u"\uAE00"},
+    };
+    for (const Case& c : cases) {
+        Area area(c.text);
+        area.session.SetReportTexts(true);
+        const EditUpdate update = area.session.Replace(c.from, c.to, c.with);
+        ASSERT_TRUE(update.accessibleChange.has_value()) << c.text;
+        EXPECT_EQ(update.accessibleChange->offset, c.offset) << c.text;
+        EXPECT_EQ(update.accessibleChange->removed, c.removed) << c.text;
+        EXPECT_EQ(update.accessibleChange->inserted, c.inserted) << c.text;
+    }
+    Area quiet("abc");
+    EXPECT_FALSE(quiet.session.Replace(0, 1, "").accessibleChange.has_value());
+}
+
+TEST(EditSession, ADoubleByteCodePageMovesByWholeCharacters) {
+    const auto cp949 = std::make_shared<const CodePage>("949");
+    Area area(
+        "A\xC7\xD1"
+        "B",
+        cp949);  // 한 between A and B, its trail byte D1 no letter
+    const Motion& moves = area.session.Moves();
+    EXPECT_EQ(moves.NextCharacter(1), 3u);
+    EXPECT_EQ(moves.PreviousCharacter(3), 1u);
+    Area trailIsALetter("\xB0\x41x", cp949);  // a pair whose trail byte is 'A'
+    EXPECT_EQ(trailIsALetter.session.Moves().PreviousCharacter(2), 0u);
+    EXPECT_EQ(trailIsALetter.session.Offsets().CharacterCount(), 2);
+}
+
+}  // namespace
+}  // namespace hexlines
