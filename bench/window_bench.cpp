@@ -2,6 +2,7 @@
 // time of each step of a conversion (median of several runs) and peak memory.
 #include <sys/resource.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/line_commands.h"
@@ -148,13 +150,62 @@ void PrintLongLine(std::size_t bytes, int runs) {
     std::printf("%8zu MB %14.1f %22.1f %22.1f\n", bytes >> 20, pasteMs, clickMs, scrollMs);
 }
 
+// One row of random bytes: its hex pasted as one line, decoded by "Hex ->
+// String" and shown. Most of its characters are marks and characters the
+// font has to measure, unlike a row of ASCII.
+void PrintRandomBytesRow(std::size_t bytes, int runs) {
+    Window w;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> digit(0, 15);
+    std::string hex(2 * bytes, '0');
+    for (char& c : hex) c = "0123456789ABCDEF"[digit(random)];
+    w.input->setBytes(std::move(hex));
+    Show(w.input);
+    const double clickMs = MedianMs(runs, [&] {
+        QTest::mouseClick(w.toText, Qt::LeftButton);
+        Show(w.output);
+    });
+    std::printf("%8zu MB of random bytes on one row, Hex -> String: click to shown %.1f ms\n", bytes >> 20,
+                clickMs);
+}
+
+// Click to shown for 10^6 lines each way on the platform the environment
+// names, where a screen reader may be listening: run once with a listener
+// and once without, on the same display.
+int RunScreenReaderComparison(std::size_t lines, int runs) {
+    std::printf("screen reader listening: %s\n", QAccessible::isActive() ? "yes" : "no");
+    for (const bool toHex : {true, false}) {
+        Window w;
+        w.input->setBytes(Lines(lines, !toHex));
+        QPushButton* button = toHex ? w.toHex : w.toText;
+        const double clickMs = MedianMs(runs, [&] {
+            QTest::mouseClick(button, Qt::LeftButton);
+            Show(w.output);
+        });
+        std::printf("%zu lines, %s: click to shown %.1f ms\n", lines,
+                    toHex ? "String -> Hex" : "Hex -> String", clickMs);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // window_bench screen-reader [LINES]: on the display and platform the
+    // environment gives, waiting up to 10 s for a listening screen reader.
+    const bool screenReader = argc > 1 && std::string_view(argv[1]) == "screen-reader";
+    if (!screenReader) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
     QApplication qt(argc, argv);
+    if (screenReader) {
+        // The bridge turns on once it has asked the bus whether one listens.
+        const QDeadlineTimer patience(10000);
+        while (qEnvironmentVariableIsSet("HEXLINES_EXPECT_SCREEN_READER") && !QAccessible::isActive() &&
+               !patience.hasExpired())
+            QTest::qWait(50);
+        return RunScreenReaderComparison(argc > 2 ? std::stoul(argv[2]) : 1'000'000, 5);
+    }
     const int runs = 3;
     std::printf("%-10s %-14s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste", "set input",
                 "click", "key at end", "peak RSS MB", "peak/text");
@@ -218,5 +269,7 @@ int main(int argc, char** argv) {
     for (const std::size_t bytes : {std::size_t{5} << 20, std::size_t{10} << 20, std::size_t{50} << 20}) {
         PrintLongLine(bytes, runs);
     }
+    std::printf("\n");
+    PrintRandomBytesRow(std::size_t{5} << 20, runs);
     return 0;
 }

@@ -61,7 +61,8 @@ EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMet
 EditUpdate EditSession::SetBytes(std::string bytes) {
     EditUpdate update;
     AccessibleTextChange change;
-    if (reportTexts_) change.removed.assign(static_cast<std::size_t>(offsets_.CharacterCount()), u' ');
+    if (reportTexts_)
+        change.removed = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
     const bool hadSelection = HasSelection();
     buffer_.SetBytes(std::move(bytes));
     geometry_.Forget();
@@ -73,7 +74,7 @@ EditUpdate EditSession::SetBytes(std::string bytes) {
     update.textChanged = update.caretMoved = true;
     update.selectionChanged = hadSelection;
     if (reportTexts_) {
-        change.inserted = offsets_.Text(0, buffer_.Size());
+        change.inserted = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
         update.accessibleChange = std::move(change);
     }
     return update;
@@ -81,7 +82,8 @@ EditUpdate EditSession::SetBytes(std::string bytes) {
 
 std::string EditSession::TakeBytes(EditUpdate* update) {
     AccessibleTextChange change;
-    if (reportTexts_) change.removed.assign(static_cast<std::size_t>(offsets_.CharacterCount()), u' ');
+    if (reportTexts_)
+        change.removed = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
     std::string taken = buffer_.TakeBytes();
     EditUpdate done = SetBytes({});
     if (reportTexts_) done.accessibleChange = std::move(change);
@@ -285,13 +287,20 @@ EditUpdate EditSession::ChangeText(std::size_t from, std::size_t to,
         reportFrom = ReportStart(from);
         const std::size_t reportTo = ReportEnd(to);
         tail = buffer_.Size() - reportTo;
-        change = AccessibleTextChange{offsets_.OffsetOf(reportFrom), offsets_.Text(reportFrom, reportTo), {}};
+        change =
+            AccessibleTextChange{offsets_.OffsetOf(reportFrom),
+                                 offsets_.TextUpTo(reportFrom, reportTo, AccessibleTextChange::kLongestText),
+                                 {}};
     }
     const std::size_t rowsBefore = buffer_.RowCount();
     EditUpdate update = ApplyChange(apply(), rowsBefore);
     if (change) {
-        change->inserted = offsets_.Text(reportFrom, buffer_.Size() - tail);
-        TrimCommonEnds(*change);
+        change->inserted =
+            offsets_.TextUpTo(reportFrom, buffer_.Size() - tail, AccessibleTextChange::kLongestText);
+        // Only whole texts can be cut to where they differ.
+        const bool whole = change->removed.size() < AccessibleTextChange::kLongestText &&
+                           change->inserted.size() < AccessibleTextChange::kLongestText;
+        if (whole) TrimCommonEnds(*change);
         update.accessibleChange = std::move(change);
     }
     return update;

@@ -91,4 +91,31 @@ std::u16string TextOffsets::Text(std::size_t from, std::size_t to, std::u16strin
     return text;
 }
 
+std::u16string TextOffsets::TextUpTo(std::size_t from, std::size_t to, std::size_t maxUnits) const {
+    std::u16string text;
+    if (to <= from) return text;
+    char16_t units[2];
+    const std::size_t firstRow = buffer_.RowOf(from);
+    for (std::size_t row = firstRow; row < buffer_.RowCount() && text.size() < maxUnits; ++row) {
+        const std::size_t start = buffer_.RowStart(row);
+        if (start > to) break;
+        if (row > firstRow) text += u'\n';
+        const std::string_view part =
+            buffer_.RowBytes(row).substr(0, std::min(buffer_.RowEnd(row), to) - start);
+        for (std::size_t at = from > start ? from - start : 0; at < part.size() && text.size() < maxUnits;) {
+            Cell cell = layout_.SegmentAt(part, at);
+            if (cell.kind == CellKind::kPlainRun) cell.length = std::min(cell.length, maxUnits - text.size());
+            if (cell.kind == CellKind::kPlainRun) {
+                for (std::size_t i = 0; i < cell.length; ++i)
+                    text += static_cast<char16_t>(static_cast<unsigned char>(part[at + i]));
+            } else {
+                text.append(units, CellLayout::WriteUtf16(part, cell, units));
+            }
+            at += cell.length;
+        }
+    }
+    if (text.size() > maxUnits) text.resize(maxUnits);
+    return text;
+}
+
 }  // namespace hexlines

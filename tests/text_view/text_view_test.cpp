@@ -254,6 +254,15 @@ TEST(EditSession, ReportsEachEditAsAScreenReaderReadsIt) {
     }
     Area quiet("abc");
     EXPECT_FALSE(quiet.session.Replace(0, 1, "").accessibleChange.has_value());
+    // A large result is announced by its start; the whole stays readable.
+    constexpr std::size_t kLongest = AccessibleTextChange::kLongestText;
+    Area large(std::string(3 * kLongest, 'q'));
+    large.session.SetReportTexts(true);
+    const EditUpdate replaced =
+        large.session.SetBytes(std::string(kLongest, 'r') + "\r\n" + std::string(kLongest, 'r'));
+    EXPECT_EQ(replaced.accessibleChange->removed, std::u16string(kLongest, u'q'));
+    EXPECT_EQ(replaced.accessibleChange->inserted, std::u16string(kLongest, u'r'));
+    EXPECT_EQ(large.session.Offsets().CharacterCount(), static_cast<std::int64_t>(2 * kLongest + 1));
 }
 
 TEST(EditSession, ADoubleByteCodePageMovesByWholeCharacters) {

@@ -110,7 +110,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
         QVERIFY(heard(event("object:text-changed:insert", 0, 7, "abc\\nAB\\n", "Output")));
         QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);  // replaces the result
-        QVERIFY(heard(event("object:text-changed:delete", 0, 7, "       ", "Output")));
+        QVERIFY(heard(event("object:text-changed:delete", 0, 7, "abc\\nAB\\n", "Output")));
         QVERIFY(heard(event("object:text-changed:insert", 0, 22, "363136323633\\n34313432\\n", "Output")));
         QTest::mouseClick(input()->viewport(), Qt::LeftButton, {}, input()->pointAt(1));
         QVERIFY(heard(event("object:property-change:accessible-name", 0, 0, "", "Input line 2")));

@@ -59,7 +59,12 @@ bool IsEditingAction(EditAction action);
 
 // A change of the text as a screen reader reads it: at `offset` (UTF-16
 // units, rows joined by "\n") the units `removed` gave way to `inserted`.
+// A text longer than kLongestText units (a large result or paste) is
+// reported by its first kLongestText units: more than anyone has read out,
+// and the whole of it would cost the screen reader's bus many times the
+// conversion. The area's text interface still gives all of it.
 struct AccessibleTextChange {
+    static constexpr std::size_t kLongestText = std::size_t{1} << 16;
     std::int64_t offset = 0;
     std::u16string removed;
     std::u16string inserted;

@@ -35,6 +35,9 @@ public:
     std::int64_t TextLength(std::size_t from, std::size_t to, std::size_t lineBreakLength) const;
     char16_t* WriteText(std::size_t from, std::size_t to, std::u16string_view lineBreak, char16_t* out) const;
     std::u16string Text(std::size_t from, std::size_t to, std::u16string_view lineBreak = u"\n") const;
+    // The first `maxUnits` units of Text(from, to) (rows joined by "\n"),
+    // found without counting the rest.
+    std::u16string TextUpTo(std::size_t from, std::size_t to, std::size_t maxUnits) const;
 
     // The text changed at or behind the start of `row`.
     void ForgetFrom(std::size_t row);
