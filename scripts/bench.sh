@@ -23,3 +23,5 @@ echo "== the same window without huge pages for large allocations, 10^6 lines"
 for command in to-hex from-hex; do
   QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.text.font.db=false" "$build/bench/window_bench_small_pages" 1000000 "$command" | tail -1
 done
+echo "== a conversion with and without a screen reader listening (X display, accessibility bus)"
+"$root/bench/screen_reader_cost.sh" "$build/bench/window_bench"
