@@ -59,10 +59,16 @@ EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMet
       offsets_(buffer_, layout_) {}
 
 EditUpdate EditSession::SetBytes(std::string bytes) {
+    return ReplaceAll(std::move(bytes), nullptr);
+}
+
+EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage) {
     EditUpdate update;
     AccessibleTextChange change;
+    // The old text as it read, before a new code page reads it otherwise.
     if (reportTexts_)
         change.removed = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
+    if (codePage) layout_.SetCodePage(std::move(codePage));
     const bool hadSelection = HasSelection();
     buffer_.SetBytes(std::move(bytes));
     geometry_.Forget();
@@ -92,8 +98,7 @@ std::string EditSession::TakeBytes(EditUpdate* update) {
 }
 
 EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
-    layout_.SetCodePage(std::move(codePage));
-    return SetBytes(std::move(bytes));
+    return ReplaceAll(std::move(bytes), std::move(codePage));
 }
 
 EditUpdate EditSession::PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX) {
@@ -169,58 +174,15 @@ EditUpdate EditSession::MoveByRows(long rows, bool keepAnchor) {
 EditUpdate EditSession::Perform(EditAction action, std::size_t pageRows, bool editable) {
     using A = EditAction;
     if (IsEditingAction(action) && !editable) return {};
-    const auto page = static_cast<long>(std::max<std::size_t>(1, pageRows));
-    const auto move = [&](std::size_t target, bool keepAnchor) { return MoveTo(target, keepAnchor); };
+    if (action <= A::kSelectTextEnd) {
+        // Each selecting action is its moving one that keeps the anchor.
+        const bool select = action >= A::kSelectNextCharacter;
+        constexpr int kSelectFromMove =
+            static_cast<int>(A::kSelectNextCharacter) - static_cast<int>(A::kMoveNextCharacter);
+        return Move(select ? static_cast<A>(static_cast<int>(action) - kSelectFromMove) : action, select,
+                    pageRows);
+    }
     switch (action) {
-        case A::kMoveNextCharacter:
-            // With a selection the caret goes to its end, as in Qt's editors.
-            return move(HasSelection() ? SelectionEnd() : motion_.NextCharacter(cursor_), false);
-        case A::kMovePreviousCharacter:
-            return move(HasSelection() ? SelectionStart() : motion_.PreviousCharacter(cursor_), false);
-        case A::kMoveNextWord:
-            return move(motion_.NextWordStart(cursor_), false);
-        case A::kMovePreviousWord:
-            return move(motion_.PreviousWordStart(cursor_), false);
-        case A::kMoveNextRow:
-            return MoveByRows(1, false);
-        case A::kMovePreviousRow:
-            return MoveByRows(-1, false);
-        case A::kMoveNextPage:
-            return MoveByRows(page, false);
-        case A::kMovePreviousPage:
-            return MoveByRows(-page, false);
-        case A::kMoveRowStart:
-            return move(motion_.RowStartOf(cursor_), false);
-        case A::kMoveRowEnd:
-            return move(motion_.RowEndOf(cursor_), false);
-        case A::kMoveTextStart:
-            return move(0, false);
-        case A::kMoveTextEnd:
-            return move(buffer_.Size(), false);
-        case A::kSelectNextCharacter:
-            return move(motion_.NextCharacter(cursor_), true);
-        case A::kSelectPreviousCharacter:
-            return move(motion_.PreviousCharacter(cursor_), true);
-        case A::kSelectNextWord:
-            return move(motion_.NextWordStart(cursor_), true);
-        case A::kSelectPreviousWord:
-            return move(motion_.PreviousWordStart(cursor_), true);
-        case A::kSelectNextRow:
-            return MoveByRows(1, true);
-        case A::kSelectPreviousRow:
-            return MoveByRows(-1, true);
-        case A::kSelectNextPage:
-            return MoveByRows(page, true);
-        case A::kSelectPreviousPage:
-            return MoveByRows(-page, true);
-        case A::kSelectRowStart:
-            return move(motion_.RowStartOf(cursor_), true);
-        case A::kSelectRowEnd:
-            return move(motion_.RowEndOf(cursor_), true);
-        case A::kSelectTextStart:
-            return move(0, true);
-        case A::kSelectTextEnd:
-            return move(buffer_.Size(), true);
         case A::kSelectAll: {
             EditUpdate update = Select(0, buffer_.Size());
             update.revealCaret = false;
@@ -240,8 +202,46 @@ EditUpdate EditSession::Perform(EditAction action, std::size_t pageRows, bool ed
             return Undo();
         case A::kRedo:
             return Redo();
+        default:
+            return {};
     }
-    return {};
+}
+
+EditUpdate EditSession::Move(EditAction move, bool keepAnchor, std::size_t pageRows) {
+    using A = EditAction;
+    const auto page = static_cast<long>(std::max<std::size_t>(1, pageRows));
+    switch (move) {
+        case A::kMoveNextCharacter:
+            // Without Shift a selection ends at its end, as in Qt's editors.
+            return MoveTo(HasSelection() && !keepAnchor ? SelectionEnd() : motion_.NextCharacter(cursor_),
+                          keepAnchor);
+        case A::kMovePreviousCharacter:
+            return MoveTo(
+                HasSelection() && !keepAnchor ? SelectionStart() : motion_.PreviousCharacter(cursor_),
+                keepAnchor);
+        case A::kMoveNextWord:
+            return MoveTo(motion_.NextWordStart(cursor_), keepAnchor);
+        case A::kMovePreviousWord:
+            return MoveTo(motion_.PreviousWordStart(cursor_), keepAnchor);
+        case A::kMoveNextRow:
+            return MoveByRows(1, keepAnchor);
+        case A::kMovePreviousRow:
+            return MoveByRows(-1, keepAnchor);
+        case A::kMoveNextPage:
+            return MoveByRows(page, keepAnchor);
+        case A::kMovePreviousPage:
+            return MoveByRows(-page, keepAnchor);
+        case A::kMoveRowStart:
+            return MoveTo(motion_.RowStartOf(cursor_), keepAnchor);
+        case A::kMoveRowEnd:
+            return MoveTo(motion_.RowEndOf(cursor_), keepAnchor);
+        case A::kMoveTextStart:
+            return MoveTo(0, keepAnchor);
+        case A::kMoveTextEnd:
+            return MoveTo(buffer_.Size(), keepAnchor);
+        default:
+            return {};
+    }
 }
 
 EditUpdate EditSession::Delete(std::size_t other, TextBuffer::Merge merge) {

@@ -195,11 +195,20 @@ std::string_view ByteTextEdit::bytes() const {
 }
 
 void ByteTextEdit::setBytes(std::string bytes) {
-    // Until a row is measured, its width is taken as a cell per byte.
-    std::size_t longest = 0;
+    replaceAll([&] { return session_->SetBytes(std::move(bytes)); });
+}
+
+void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
+    replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(bytes)); });
+}
+
+template <typename Operation>
+void ByteTextEdit::replaceAll(Operation operation) {
     run([&] {
-        EditUpdate update = session_->SetBytes(std::move(bytes));
+        EditUpdate update = operation();
+        // Until a row is measured, its width is taken as a cell per byte.
         const TextBuffer& buffer = session_->Buffer();
+        std::size_t longest = 0;
         for (std::size_t row = 0; row < buffer.RowCount(); ++row)
             longest = std::max(longest, buffer.RowEnd(row) - buffer.RowStart(row));
         widestRow_ = static_cast<long long>(longest) * cells_->CellWidth();
@@ -208,11 +217,6 @@ void ByteTextEdit::setBytes(std::string bytes) {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
-}
-
-void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
-    session_->SetCodePage(std::move(codePage), {});
-    setBytes(std::move(bytes));
 }
 
 const CodePage& ByteTextEdit::codePage() const {

@@ -18,7 +18,8 @@
 namespace hexlines {
 
 // What the keys of a text area do, by name; the widget keeps the one table
-// from its toolkit's key sequences to these.
+// from its toolkit's key sequences to these. The selecting actions stand in
+// the order of the moving ones.
 enum class EditAction {
     kMoveNextCharacter,
     kMovePreviousCharacter,
@@ -153,6 +154,10 @@ public:
     EditUpdate Redo();
 
 private:
+    // The whole text anew, read in `codePage` when one is given.
+    EditUpdate ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage);
+    // A moving action (kMove...), selecting with `keepAnchor`.
+    EditUpdate Move(EditAction move, bool keepAnchor, std::size_t pageRows);
     EditUpdate PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX = false);
     // Makes a change of [from, to) by `apply`, and its accessible form
     // while texts are reported.

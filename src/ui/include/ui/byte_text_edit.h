@@ -132,6 +132,9 @@ private:
     template <typename Operation>
     void run(Operation operation);
     void showUpdate(const EditUpdate& update);
+    // A whole new text: the scroll bars start afresh.
+    template <typename Operation>
+    void replaceAll(Operation operation);
     void tellScreenReaders(const EditUpdate& update);
     void insertText(const QString& text, bool typing);
     bool performKey(QKeyEvent* event);
