@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto cp949 = std::make_shared<const CodePage>("949");
     const auto codePage = next() % 2 == 0 ? utf8 : cp949;
     UnitCells cells;
-    EditSession session(codePage, cells);
+    // Offset marks every few bytes, so that short texts use them too.
+    EditSession session(codePage, cells, 1 + next() % 4);
     session.SetReportTexts(true);
     std::u16string before = u"";
     while (at < size) {

@@ -52,11 +52,12 @@ void EditUpdate::Merge(EditUpdate later) {
     if (later.accessibleChange) accessibleChange = std::move(later.accessibleChange);
 }
 
-EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics)
+EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics,
+                         std::size_t offsetMarkSpacing)
     : layout_(std::move(codePage), metrics),
       geometry_(buffer_, layout_),
       motion_(buffer_, layout_, geometry_),
-      offsets_(buffer_, layout_) {}
+      offsets_(buffer_, layout_, offsetMarkSpacing) {}
 
 EditUpdate EditSession::SetBytes(std::string bytes) {
     return ReplaceAll(std::move(bytes), nullptr);

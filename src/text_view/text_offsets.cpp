@@ -1,13 +1,43 @@
 #include "text_view/text_offsets.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace hexlines {
 
+namespace {
+
+constexpr std::size_t kNoByte = std::numeric_limits<std::size_t>::max();
+constexpr std::int64_t kNoUnits = std::numeric_limits<std::int64_t>::max();
+
+}  // namespace
+
+TextOffsets::Mark TextOffsets::MarkBefore(std::size_t row, std::size_t byte, std::int64_t units) const {
+    const std::string_view bytes = buffer_.RowBytes(row);
+    if (bytes.size() < 2 * markSpacing_) return {0, 0};
+    RowMarks& known = rowMarks_[row];
+    // Walk on until the question lies behind the walk, placing a mark at
+    // the first boundary past each spacing.
+    while (known.scanned.byte < bytes.size() && known.scanned.byte <= byte && known.scanned.units <= units) {
+        const Cell cell = layout_.SegmentAt(bytes, known.scanned.byte);
+        known.scanned.byte += cell.length;
+        known.scanned.units += CellLayout::Utf16Length(cell);
+        if (known.scanned.byte >= known.marks.back().byte + markSpacing_)
+            known.marks.push_back(known.scanned);
+    }
+    const auto after = byte != kNoByte
+                           ? std::upper_bound(known.marks.begin(), known.marks.end(), byte,
+                                              [](std::size_t b, const Mark& m) { return b < m.byte; })
+                           : std::upper_bound(known.marks.begin(), known.marks.end(), units,
+                                              [](std::int64_t u, const Mark& m) { return u < m.units; });
+    return *(after - 1);
+}
+
 std::int64_t TextOffsets::OffsetInRow(std::size_t row, std::size_t byteInRow) const {
     const std::string_view bytes = buffer_.RowBytes(row).substr(0, byteInRow);
-    std::int64_t count = 0;
-    for (std::size_t at = 0; at < bytes.size();) {
+    const Mark mark = MarkBefore(row, byteInRow, kNoUnits);
+    std::int64_t count = mark.units;
+    for (std::size_t at = mark.byte; at < bytes.size();) {
         const Cell cell = layout_.SegmentAt(bytes, at);
         count += CellLayout::Utf16Length(cell);
         at += cell.length;
@@ -26,6 +56,7 @@ void TextOffsets::CountRows(std::size_t upToRow) const {
 
 void TextOffsets::ForgetFrom(std::size_t row) {
     if (rowOffsets_.size() > row + 1) rowOffsets_.resize(row + 1);
+    std::erase_if(rowMarks_, [row](const auto& marks) { return marks.first >= row; });
 }
 
 std::int64_t TextOffsets::OffsetOf(std::size_t position) const {
@@ -45,8 +76,9 @@ std::size_t TextOffsets::PositionOf(std::int64_t offset) const {
     const auto after = std::upper_bound(rowOffsets_.begin(), rows, offset);
     const auto row = static_cast<std::size_t>(after - rowOffsets_.begin()) - 1;
     const std::string_view bytes = buffer_.RowBytes(row);
-    std::int64_t left = offset - rowOffsets_[row];
-    for (std::size_t at = 0; at < bytes.size();) {
+    const Mark mark = MarkBefore(row, kNoByte, offset - rowOffsets_[row]);
+    std::int64_t left = offset - rowOffsets_[row] - mark.units;
+    for (std::size_t at = mark.byte; at < bytes.size();) {
         const Cell cell = layout_.SegmentAt(bytes, at);
         const std::int64_t units = CellLayout::Utf16Length(cell);
         if (left < units)

@@ -177,6 +177,25 @@ TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {
     EXPECT_EQ(offsets.PositionOf(2), 1u);  // inside the astral character: its start
 }
 
+TEST(TextOffsets, ALongRowIsCountedFromMarksAlongIt) {
+    // Marks every 16 bytes on a row of Hangul, astral characters and marks:
+    // the same offsets as the plain count, also after an edit.
+    FixedCells cells;
+    std::string row;
+    for (int i = 0; i < 50; ++i) row += "\xED\x95\x9C\xF0\x9F\x98\x80\x01z";
+    EditSession marked(Utf8(), cells, 16), plain(Utf8(), cells, 1 << 20);
+    for (EditSession* s : {&marked, &plain}) {
+        s->SetBytes(row + "\r\n" + row);
+        s->Replace(200, 200, "\xC3\xA9");
+    }
+    const std::size_t size = marked.Buffer().Size();
+    for (std::size_t p = 0; p <= size; p = marked.Moves().NextCharacter(p)) {
+        EXPECT_EQ(marked.Offsets().OffsetOf(p), plain.Offsets().OffsetOf(p)) << p;
+        EXPECT_EQ(marked.Offsets().PositionOf(plain.Offsets().OffsetOf(p)), p) << p;
+        if (p == size) break;
+    }
+}
+
 TEST(EditSession, KeysMoveSelectAndEditAsInQtsEditors) {
     struct Step {
         EditAction action;

@@ -98,7 +98,10 @@ struct EditUpdate {
 // the text; the caret and the anchor always stand on boundaries.
 class EditSession {
 public:
-    EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics);
+    // Long rows keep screen-reader offset marks every `offsetMarkSpacing`
+    // bytes (see TextOffsets).
+    EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics,
+                std::size_t offsetMarkSpacing = 4096);
 
     const TextBuffer& Buffer() const { return buffer_; }
     const CellLayout& Layout() const { return layout_; }

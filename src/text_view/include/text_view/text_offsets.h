@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text_buffer/text_buffer.h"
@@ -19,7 +20,11 @@ namespace hexlines {
 // touches that row or one before it (ForgetFrom).
 class TextOffsets {
 public:
-    TextOffsets(const TextBuffer& buffer, const CellLayout& layout) : buffer_(buffer), layout_(layout) {}
+    // A long row keeps marks (byte, units) about every `markSpacing` bytes,
+    // found as far along as a question has needed, so that the caret's
+    // offset far out on a row of many megabytes is a search and a short walk.
+    TextOffsets(const TextBuffer& buffer, const CellLayout& layout, std::size_t markSpacing = 4096)
+        : buffer_(buffer), layout_(layout), markSpacing_(markSpacing) {}
 
     std::int64_t OffsetOf(std::size_t position) const;
     // The position of an offset (clamped to the text); an offset inside a
@@ -43,10 +48,23 @@ public:
     void ForgetFrom(std::size_t row);
 
 private:
+    struct Mark {
+        std::size_t byte;  // a character boundary
+        std::int64_t units;
+    };
+    struct RowMarks {
+        std::vector<Mark> marks{{0, 0}};
+        Mark scanned{0, 0};  // how far the row has been walked
+    };
     void CountRows(std::size_t upToRow) const;
+    // The last mark at or before `byte` (or before `units`), the row
+    // walked as far as needed; {0, 0} for a short row.
+    Mark MarkBefore(std::size_t row, std::size_t byte, std::int64_t units) const;
 
     const TextBuffer& buffer_;
     const CellLayout& layout_;
+    std::size_t markSpacing_;
+    mutable std::unordered_map<std::size_t, RowMarks> rowMarks_;
     mutable std::vector<std::int64_t> rowOffsets_;  // of each row's start, for rows counted so far
 };
 
