@@ -45,9 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string model;
     std::vector<std::string> history{model};  // model after each done step
     std::size_t done = 0;
-    // Typed insertions right behind each other are one undo step.
-    bool lastWasTyping = false;
+    // Typed insertions right behind each other are one undo step, and so
+    // are removals each right before or at the one before (Backspace, Delete).
+    using Merge = TextBuffer::Merge;
+    Merge last = Merge::kNone;
     std::size_t typingEnd = 0;
+    std::size_t deletedAt = 0;
     std::size_t at = 0;
     auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
     while (at < size) {
@@ -55,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (op % 4 == 0 && buffer.CanUndo()) {
             buffer.Undo();
             model = history[--done];
-            lastWasTyping = false;
+            last = Merge::kNone;
         } else if (op % 4 == 1 && buffer.CanRedo()) {
             buffer.Redo();
             model = history[++done];
-            lastWasTyping = false;
+            last = Merge::kNone;
         } else {
             const std::size_t from = model.empty() ? 0 : next() % (model.size() + 1);
             const std::size_t length = next() % 4;
@@ -69,9 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t b = next();
                 with += static_cast<char>(b % 3 == 0 ? '\r' : b % 3 == 1 ? '\n' : static_cast<char>(b));
             }
-            const bool typing = (op & 0x80) != 0;
-            const bool joins = typing && from == to && lastWasTyping && typingEnd == from;
-            buffer.Replace(from, to, with, typing);
+            const Merge merge = (op & 0x80) != 0   ? Merge::kTyping
+                                : (op & 0x40) != 0 ? Merge::kDeleting
+                                                   : Merge::kNone;
+            const bool typing = merge == Merge::kTyping && from == to;
+            const bool deleting = merge == Merge::kDeleting && from < to && with.empty();
+            const bool joins =
+                (typing && last == Merge::kTyping && typingEnd == from) ||
+                (deleting && last == Merge::kDeleting && (to == deletedAt || from == deletedAt));
+            buffer.Replace(from, to, with, merge);
             model.replace(from, to - from, with);
             history.resize(done + 1);
             if (joins) {
@@ -80,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 history.push_back(model);
                 ++done;
             }
-            lastWasTyping = typing && from == to;
+            last = typing ? Merge::kTyping : deleting ? Merge::kDeleting : Merge::kNone;
             typingEnd = from + with.size();
+            deletedAt = from;
         }
         CheckAgainst(buffer, model);
     }
