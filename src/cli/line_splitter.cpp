@@ -21,6 +21,7 @@ void LineSplitter::HandOnPieceOfPartialLine() {
 
 void LineSplitter::AddLine(std::string_view lineWithoutLf) {
     if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
+    currentLineBytes_ = lineWithoutLf.size();
     lineInPieces_ = false;
     batch_.Add(lineWithoutLf);
 }
@@ -33,6 +34,7 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
     while (const void* found = std::memchr(data + lineStart, '\n', chunk.size() - lineStart)) {
         const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - data);
         if (lineStart == 0 && !partialLine_.empty()) {
+            currentLineBytes_ = partialLine_.size() + lf;
             partialLine_.append(chunk.substr(0, lf));
             AddLine(partialLine_);
         } else {
@@ -43,6 +45,7 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
     }
     if (batch_.Count() > 0) handle(batch_);
     const std::string_view rest = chunk.substr(lineStart);
+    currentLineBytes_ = (lineStart > 0 ? 0 : partialLine_.size()) + rest.size();
     if (lineStart > 0) {
         partialLine_.assign(rest);  // the batch that viewed the old one is done
     } else {
@@ -56,6 +59,7 @@ void LineSplitter::Finish(const BatchHandler& handle) {
     // A line whose pieces went on already ends here, even with nothing left.
     if (partialLine_.empty() && !lineInPieces_) return;
     batch_.Add(partialLine_);
+    currentLineBytes_ = partialLine_.size();
     lineInPieces_ = false;
     handle(batch_);
     partialLine_.clear();

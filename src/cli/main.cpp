@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,8 +65,18 @@ class IoError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Output could not be written: nothing more can go out.
+class WriteError : public IoError {
+    using IoError::IoError;
+};
+
 // The reader of standard output has gone: the run ends without a word.
 class ClosedPipe : public std::exception {};
+
+// A line too long for the memory there is, after the lines before it.
+struct OutOfMemory {
+    std::size_t lineBytes;
+};
 
 struct Options {
     bool toHex = true;
@@ -90,8 +102,47 @@ std::int32_t ParseStart(std::string_view text) {
     return value;
 }
 
-// Returns nothing when the run is to stop with status 0 (help, version).
-std::optional<Options> ParseArguments(const std::vector<std::string_view>& args) {
+// Buffered writes to a file descriptor. A closed pipe ends the run quietly,
+// as usual for filters (on POSIX systems SIGPIPE ends it first).
+class Output {
+public:
+    explicit Output(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+
+    void Write(std::string_view bytes) {
+        if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+        if (bytes.size() >= kBufferSize) {
+            WriteAll(bytes);
+        } else {
+            buffer_.append(bytes);
+        }
+    }
+
+    void Flush() {
+        // Emptied first: what failed to go out is not tried again.
+        const std::string pending = std::exchange(buffer_, {});
+        buffer_.reserve(kBufferSize);
+        WriteAll(pending);
+    }
+
+private:
+    void WriteAll(std::string_view bytes) const {
+        while (!bytes.empty()) {
+            const std::ptrdiff_t written = platform::WriteSome(fd_, bytes.data(), bytes.size());
+            if (written < 0) {
+                if (platform::IsClosedPipe(errno)) throw ClosedPipe();
+                throw WriteError("cannot write: " + std::string(std::strerror(errno)));
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+
+    int fd_;
+    std::string buffer_;
+};
+
+// Returns nothing when the run is to stop with status 0 (help, version,
+// written to `output` like any other output).
+std::optional<Options> ParseArguments(const std::vector<std::string_view>& args, Output& output) {
     Options options;
     std::optional<std::string_view> command, file;
     bool optionsEnded = false;
@@ -99,11 +150,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(kUsage, stdout);
+            output.Write(kUsage);
             return std::nullopt;
         }
         if (!optionsEnded && arg == "--version") {
-            std::printf("%s %s\n", kProgram, kHexlinesVersion);
+            output.Write(std::string(kProgram) + " " + kHexlinesVersion + "\n");
             return std::nullopt;
         }
         if (!optionsEnded && arg == "--") {
@@ -203,42 +254,6 @@ private:
     bool lostAny_ = false;
 };
 
-// Buffered writes to a file descriptor. A closed pipe ends the run quietly,
-// as usual for filters (on POSIX systems SIGPIPE ends it first).
-class Output {
-public:
-    explicit Output(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
-
-    void Write(std::string_view bytes) {
-        if (buffer_.size() + bytes.size() > kBufferSize) Flush();
-        if (bytes.size() >= kBufferSize) {
-            WriteAll(bytes);
-        } else {
-            buffer_.append(bytes);
-        }
-    }
-
-    void Flush() {
-        WriteAll(buffer_);
-        buffer_.clear();
-    }
-
-private:
-    void WriteAll(std::string_view bytes) const {
-        while (!bytes.empty()) {
-            const std::ptrdiff_t written = platform::WriteSome(fd_, bytes.data(), bytes.size());
-            if (written < 0) {
-                if (platform::IsClosedPipe(errno)) throw ClosedPipe();
-                throw IoError("cannot write: " + ErrnoText());
-            }
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        }
-    }
-
-    int fd_;
-    std::string buffer_;
-};
-
 // Every result line goes out as it is made, ended by LF; with a transcoder,
 // in the locale's text.
 class StreamOutputLines final : public OutputLineList {
@@ -315,13 +330,31 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
         }
     };
     std::vector<char> buffer(kBufferSize);
-    for (;;) {
-        const std::ptrdiff_t got = platform::ReadSome(inputFd, buffer.data(), buffer.size());
-        if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
-        if (got == 0) break;
-        splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), convert);
+    try {
+        for (;;) {
+            const std::ptrdiff_t got = platform::ReadSome(inputFd, buffer.data(), buffer.size());
+            if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
+            if (got == 0) break;
+            splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), convert);
+        }
+        splitter.Finish(convert);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory{splitter.CurrentLineBytes()};
     }
-    splitter.Finish(convert);
+}
+
+// Writes the lines converted before a failure, so that none is lost; false
+// when that fails as well (and is then what is reported).
+bool WriteConvertedLines(Output& output) {
+    try {
+        output.Flush();
+        return true;
+    } catch (const ClosedPipe&) {
+        return false;
+    } catch (const IoError& error) {
+        PrintError(error.what());
+        return false;
+    }
 }
 
 }  // namespace
@@ -335,8 +368,11 @@ int main(int argc, char** argv) {
     StreamOutputLines lines(output);
     std::optional<LineTranscoder> transcoder;
     try {
-        const std::optional<Options> options = ParseArguments(args);
-        if (!options) return 0;
+        const std::optional<Options> options = ParseArguments(args, output);
+        if (!options) {
+            output.Flush();
+            return 0;
+        }
         if (options->codePage) {
             transcoder.emplace(*options->codePage, options->toHex);
             if (!options->toHex) lines.SetTranscoder(&*transcoder);
@@ -349,21 +385,28 @@ int main(int argc, char** argv) {
     } catch (const ClosedPipe&) {
         return kUsageOrIoError;
     } catch (const ConversionError& failure) {
-        try {
-            output.Flush();
-        } catch (const ClosedPipe&) {
-            return kUsageOrIoError;
-        } catch (const IoError& error) {
-            PrintError(error.what());
-            return kUsageOrIoError;
-        }
+        if (!WriteConvertedLines(output)) return kUsageOrIoError;
         PrintError("line " + std::to_string(lines.Appended() + 1) + ": " +
                    MessageWithFullStop(failure.Message()));
         return kConversionFailed;
+    } catch (const OutOfMemory& failure) {
+        if (!WriteConvertedLines(output)) return kUsageOrIoError;
+        PrintError("line " + std::to_string(lines.Appended() + 1) + ": not enough memory for a line of " +
+                   std::to_string(failure.lineBytes) + " bytes");
+        return kUsageOrIoError;
+    } catch (const std::bad_alloc&) {
+        if (!WriteConvertedLines(output)) return kUsageOrIoError;
+        PrintError("not enough memory");
+        return kUsageOrIoError;
     } catch (const UsageError& error) {
         PrintError(error.what());
         return kUsageOrIoError;
+    } catch (const WriteError& error) {
+        PrintError(error.what());
+        return kUsageOrIoError;
     } catch (const IoError& error) {
+        // A read error: the lines before it go out first.
+        if (!WriteConvertedLines(output)) return kUsageOrIoError;
         PrintError(error.what());
         return kUsageOrIoError;
     }

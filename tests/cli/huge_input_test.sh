@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Hostile and huge input through hexlines-cli: nothing may be lost, and memory
 # stays bounded by the longest line.
-# Usage: huge_input_test.sh PATH/TO/hexlines-cli [--no-memory-bound]
+# Usage: huge_input_test.sh PATH/TO/hexlines-cli PATH/TO/fail_second_read.so [--sanitized]
 # (sanitizer builds hold freed memory in quarantine, so their peak says
-# nothing about the program's own use)
+# nothing about the program's own use, and they need more address space
+# than a memory limit leaves)
 set -euo pipefail
 cli=${1:?hexlines-cli}
+fail_second_read=${2:?the preloadable library that fails the second read}
 memory_bound=true
-[[ ${2:-} == --no-memory-bound ]] && memory_bound=false
+[[ ${3:-} == --sanitized ]] && memory_bound=false
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -56,6 +58,38 @@ check "CR LF, NUL and lone CR" cmp -s <(printf 'ab\n\0b\rc\n') "$work/mixed.back
 for start in -2147483648 2147483647; do
   check "start $start" test "$(printf '41424344\n' | "$cli" from-hex --start "$start")" = "ABCD"
 done
+
+# Output that cannot be written is an error, also for --help and --version.
+for args in --version --help "to-hex $work/mixed"; do
+  status=0
+  # shellcheck disable=SC2086
+  "$cli" $args >/dev/full 2>"$work/err" || status=$?
+  check "$args to a full disk: status 2" test "$status" -eq 2
+  check "$args to a full disk: the reason" grep -q 'cannot write: No space left on device' "$work/err"
+done
+
+# A read error after some lines: the lines before it are written, then the error.
+head -c $((3 << 20)) /dev/zero | tr '\0' '\n' | sed 's/^$/41/' >"$work/lines"
+status=0
+LD_PRELOAD=$fail_second_read "$cli" from-hex <"$work/lines" >"$work/out" 2>"$work/err" || status=$?
+check "read error: status 2" test "$status" -eq 2
+check "read error: the reason" grep -q "cannot read '-': Input/output error" "$work/err"
+check "read error: the lines of the first read are written" test "$(grep -c '^A$' "$work/out")" -gt 100000
+
+# Out of memory: every line converted before is written, then which line
+# could not be held and how long it was so far.
+if $memory_bound; then
+  for args in from-hex "to-hex --code-page 1252"; do
+    status=0
+    # shellcheck disable=SC2086
+    (ulimit -v 600000; { printf '4142\n4344\n'; head -c 1500000000 /dev/zero; } | "$cli" $args) \
+      >"$work/out" 2>"$work/err" || status=$?
+    check "out of memory, $args: status 2" test "$status" -eq 2
+    check "out of memory, $args: the lines before it" test "$(head -n 2 "$work/out" | tr '\n' ' ')" = \
+      "$([[ $args == from-hex ]] && echo 'AB CD ' || echo '34313432 34333434 ')"
+    check "out of memory, $args: the report" grep -Eq '^hexlines-cli: line 3: not enough memory for a line of [0-9]+ bytes$' "$work/err"
+  done
+fi
 
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]

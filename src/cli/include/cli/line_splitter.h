@@ -28,6 +28,10 @@ public:
     void Feed(std::string_view chunk, const BatchHandler& handle);
     void Finish(const BatchHandler& handle);
 
+    // The length of the line being read or converted, as far as it has
+    // come: what a report says when the line cannot be held.
+    std::size_t CurrentLineBytes() const { return currentLineBytes_; }
+
 private:
     void AddLine(std::string_view lineWithoutLf);
 
@@ -37,6 +41,7 @@ private:
     std::size_t pieceSize_ = 0;
     std::string partialLine_;
     bool lineInPieces_ = false;  // pieces of the line in progress went on
+    std::size_t currentLineBytes_ = 0;
     LineViews batch_;
 };
 
