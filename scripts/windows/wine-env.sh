@@ -9,3 +9,6 @@ export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 export LANG=ko_KR.UTF-8
 wineboot --init >/dev/null 2>&1
+# One wine server for the whole run, started here: the tests do not each
+# pay for a cold start.
+wineserver -p
