@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <utility>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/line_splitter.h"

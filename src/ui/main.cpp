@@ -13,9 +13,9 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // Qt aborts when it cannot reach a display; tell the user plainly instead.
+    const std::string path = argv[0];
+    const std::string module = path.substr(path.find_last_of('/') + 1);
     if (!hexlines::platform::DisplayAvailable()) {
-        const std::string path = argv[0];
-        const std::string module = path.substr(path.find_last_of('/') + 1);
         std::fputs(
             hexlines::StartupFailureText("Exception", module, nullptr,
                                          "Cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set")
@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    hexlines::reportDisplayFailuresAsStartupFailures(module);
     QApplication application(argc, argv);
+    hexlines::stopReportingDisplayFailures();
     hexlines::setApplicationIdentity(QApplication::applicationFilePath());
     std::string codePage;
     try {

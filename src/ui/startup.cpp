@@ -6,8 +6,10 @@
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "codec/errors.h"
 #include "encoding/code_page.h"
@@ -28,7 +30,44 @@ void endOnTerminationRequest() {
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QApplication::closeAllWindows(); });
 }
 
+std::string& startupModule() {
+    static std::string module;
+    return module;
+}
+
+// What the platform plugin said first: why the display could not be opened
+// (what follows is Qt giving up on it).
+QString& lastPlatformMessage() {
+    static QString message;
+    return message;
+}
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        const QString reason =
+            lastPlatformMessage().isEmpty() ? message.section('\n', 0, 0) : lastPlatformMessage();
+        const std::string text = StartupFailureText("Exception", startupModule(), nullptr,
+                                                    "Cannot open a display: " + reason.toStdString());
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category != nullptr && std::string_view(context.category).starts_with("qt.qpa") &&
+        lastPlatformMessage().isEmpty())
+        lastPlatformMessage() = message;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 }  // namespace
+
+void reportDisplayFailuresAsStartupFailures(const std::string& module) {
+    startupModule() = module;
+    qInstallMessageHandler(startupMessageHandler);
+}
+
+void stopReportingDisplayFailures() {
+    qInstallMessageHandler(nullptr);
+}
 
 void setApplicationIdentity(const QString& executablePath) {
     QCoreApplication::setApplicationName(

@@ -21,6 +21,14 @@ void setApplicationIdentity(const QString& executablePath);
 // creating the window, which is shown in the start-up failure box.
 int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow);
 
+// Until the application object exists, a display that cannot be opened
+// (DISPLAY naming no server, a platform plugin that cannot start) ends the
+// program with its own start-up failure text on standard error and exit
+// code 1, instead of Qt's abort. `module` is the executable's file name.
+void reportDisplayFailuresAsStartupFailures(const std::string& module);
+// Hands messages back to Qt's own handling, once the application exists.
+void stopReportingDisplayFailures();
+
 // The box for a failure that ends the start-up.
 void showStartupFailure(const std::exception& failure);
 
