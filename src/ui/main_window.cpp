@@ -327,14 +327,28 @@ void MainWindow::saveOutput() {
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Output As"), saveFolder_);
     if (path.isEmpty()) return;
     saveFolder_ = QFileInfo(path).absolutePath();
-    // Written beside the target and renamed over it only when complete, so
-    // a failure leaves an existing file as it was.
-    QSaveFile file(path);
-    const bool saved =
-        file.open(QIODevice::WriteOnly) &&
-        file.write(result.data(), static_cast<qint64>(result.size())) == static_cast<qint64>(result.size()) &&
-        file.commit();
-    if (!saved) reportSaveFailure(path, file.errorString());
+    QString reason;
+    {
+        // Written beside the target and renamed over it only when complete,
+        // so a failure leaves an existing file as it was.
+        QSaveFile file(path);
+        if (writeWhole(file, result)) return;
+        reason = file.errorString();
+    }  // the temporary and its blocks are gone before the box opens
+    reportSaveFailure(path, reason);
+}
+
+bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes) {
+    // Unbuffered, and on after a short write: the write that then fails
+    // carries the system's reason ("No space left on device"), where a
+    // short write alone has none.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    while (!bytes.empty()) {
+        const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return file.commit();
 }
 
 void MainWindow::reportSaveFailure(const QString& path, const QString& reason) {

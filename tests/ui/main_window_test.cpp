@@ -1,7 +1,10 @@
 #include "ui/main_window.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include <QAbstractItemView>
@@ -765,6 +768,34 @@ private slots:
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files),
                  QStringList{"kept.bin"});  // no temporary file left
+    }
+
+    void aDiskThatFillsDuringTheSaveGivesTheSystemsReason() {
+#ifdef _WIN32
+        QSKIP("file size limits are POSIX");
+#else
+        std::string hex;
+        for (int i = 0; i < 4096; ++i) hex += "41";
+        setInput(hex);
+        click(toTextButton());
+        const QString target = inFolder("kept.bin");
+        writeFile(target, "old");
+        // The file may grow to 1 KiB: the write stops part way, as on a disk
+        // that fills, and the next write says why.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{1024, limit.rlim_max};
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        BoxSeen box;
+        answerSaveDialogsDuring(target,
+                                [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, previousHandler);
+        QCOMPARE(box.text, "Cannot save \"" + QDir::toNativeSeparators(target) + "\": File too large");
+        QCOMPARE(readFile(target), "old"s);
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files), QStringList{"kept.bin"});
+#endif
     }
 
     void enlargingTheWindowGivesTheHeightToTheOutput() {

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSaveFile;
 
 namespace hexlines {
 
@@ -65,6 +67,7 @@ private:
     bool confirmLosses(std::size_t characters, const QString& codePage);
     std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
     void reportSaveFailure(const QString& path, const QString& reason);
+    static bool writeWhole(QSaveFile& file, std::string_view bytes);
 
     std::shared_ptr<const CodePage> codePage_;
     int codePageIndex_ = 0;
