@@ -8,7 +8,8 @@ export WINEDEBUG=-all
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer
 export LANG=ko_KR.UTF-8
-wineboot --init >/dev/null 2>&1
-# One wine server for the whole run, started here: the tests do not each
-# pay for a cold start.
+# One wine server for the whole run, started first and kept until the end:
+# the tests do not each pay for a cold start.
+mkdir -p "$WINEPREFIX"
 wineserver -p
+wineboot --init >/dev/null 2>&1
