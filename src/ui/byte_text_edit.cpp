@@ -16,6 +16,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "byte_text_edit_accessible.h"
 #include "encoding/code_page.h"
@@ -101,6 +102,12 @@ std::string utf8Of(const QString& text) {
     return utf8;
 }
 
+// Qt counts characters in int; a text of more than 2^31 characters is read
+// up to there.
+int accessibleOffset(std::int64_t offset) {
+    return static_cast<int>(std::min<std::int64_t>(offset, std::numeric_limits<int>::max()));
+}
+
 double pixels(Fixed x) {
     return static_cast<double>(x) / static_cast<double>(kFixedUnit);
 }
@@ -160,7 +167,7 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
 void ByteTextEdit::tellScreenReaders(const EditUpdate& update) {
     if (update.accessibleChange) {
         const AccessibleTextChange& change = *update.accessibleChange;
-        const auto offset = static_cast<int>(change.offset);
+        const int offset = accessibleOffset(change.offset);
         const QString removed = QString::fromStdU16String(change.removed);
         const QString inserted = QString::fromStdU16String(change.inserted);
         if (removed.isEmpty() && !inserted.isEmpty()) {
@@ -176,14 +183,14 @@ void ByteTextEdit::tellScreenReaders(const EditUpdate& update) {
     }
     const TextOffsets& offsets = session_->Offsets();
     if (update.selectionChanged) {
-        const auto start = static_cast<int>(offsets.OffsetOf(session_->SelectionStart()));
-        const auto end = static_cast<int>(offsets.OffsetOf(session_->SelectionEnd()));
+        const int start = accessibleOffset(offsets.OffsetOf(session_->SelectionStart()));
+        const int end = accessibleOffset(offsets.OffsetOf(session_->SelectionEnd()));
         QAccessibleTextSelectionEvent event(this, start, end);
-        event.setCursorPosition(static_cast<int>(offsets.OffsetOf(session_->Cursor())));
+        event.setCursorPosition(accessibleOffset(offsets.OffsetOf(session_->Cursor())));
         QAccessible::updateAccessibility(&event);
     }
     if (update.caretMoved || update.textChanged) {
-        QAccessibleTextCursorEvent event(this, static_cast<int>(offsets.OffsetOf(session_->Cursor())));
+        QAccessibleTextCursorEvent event(this, accessibleOffset(offsets.OffsetOf(session_->Cursor())));
         QAccessible::updateAccessibility(&event);
     }
 }
