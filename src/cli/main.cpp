@@ -102,6 +102,10 @@ std::int32_t ParseStart(std::string_view text) {
     return value;
 }
 
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
 // Buffered writes to a file descriptor. A closed pipe ends the run quietly,
 // as usual for filters (on POSIX systems SIGPIPE ends it first).
 class Output {
@@ -130,7 +134,7 @@ private:
             const std::ptrdiff_t written = platform::WriteSome(fd_, bytes.data(), bytes.size());
             if (written < 0) {
                 if (platform::IsClosedPipe(errno)) throw ClosedPipe();
-                throw WriteError("cannot write: " + std::string(std::strerror(errno)));
+                throw WriteError("cannot write: " + ErrnoText());
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -188,10 +192,6 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args,
     if (options.toHex && startGiven) throw UsageError("--start belongs to from-hex");
     if (file) options.file = *file;
     return options;
-}
-
-std::string ErrnoText() {
-    return std::strerror(errno);
 }
 
 void PrintError(std::string_view message) {

@@ -63,7 +63,8 @@ EditUpdate EditSession::SetBytes(std::string bytes) {
     return ReplaceAll(std::move(bytes), nullptr);
 }
 
-EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage) {
+EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage,
+                                   std::string* taken) {
     EditUpdate update;
     AccessibleTextChange change;
     // The old text as it read, before a new code page reads it otherwise.
@@ -71,6 +72,7 @@ EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const Code
         change.removed = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
     if (codePage) layout_.SetCodePage(std::move(codePage));
     const bool hadSelection = HasSelection();
+    if (taken != nullptr) *taken = buffer_.TakeBytes();
     buffer_.SetBytes(std::move(bytes));
     geometry_.Forget();
     geometry_.ForgetWidest();
@@ -88,12 +90,8 @@ EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const Code
 }
 
 std::string EditSession::TakeBytes(EditUpdate* update) {
-    AccessibleTextChange change;
-    if (reportTexts_)
-        change.removed = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
-    std::string taken = buffer_.TakeBytes();
-    EditUpdate done = SetBytes({});
-    if (reportTexts_) done.accessibleChange = std::move(change);
+    std::string taken;
+    EditUpdate done = ReplaceAll({}, nullptr, &taken);
     if (update != nullptr) update->Merge(std::move(done));
     return taken;
 }

@@ -109,13 +109,6 @@ std::size_t RowGeometry::CharacterStart(std::size_t row, std::size_t byteInRow) 
     }
 }
 
-Fixed RowGeometry::WidthEstimate(std::size_t row) const {
-    const std::size_t length = buffer_.RowEnd(row) - buffer_.RowStart(row);
-    const auto known = scans_.find(row);
-    if (known == scans_.end()) return static_cast<Fixed>(length) * layout_.CellWidth();
-    return known->second.x + static_cast<Fixed>(length - known->second.byte) * layout_.CellWidth();
-}
-
 void RowGeometry::Forget() {
     scans_.clear();
 }

@@ -51,9 +51,7 @@ public:
     CellLayout(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics);
 
     const CodePage& codePage() const { return *codePage_; }
-    const std::shared_ptr<const CodePage>& SharedCodePage() const { return codePage_; }
     void SetCodePage(std::shared_ptr<const CodePage> codePage) { codePage_ = std::move(codePage); }
-    const CellMetrics& Metrics() const { return metrics_; }
     Fixed CellWidth() const { return cellWidth_; }
 
     // The cell that starts at `byte` (a character boundary), with no width:

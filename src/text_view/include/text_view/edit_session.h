@@ -115,9 +115,6 @@ public:
     std::size_t SelectionEnd() const { return std::max(cursor_, anchor_); }
     bool HasSelection() const { return cursor_ != anchor_; }
     std::size_t CursorRow() const { return buffer_.RowOf(cursor_); }
-    // The x that row moves aim for: where the caret stood after its last
-    // move along a row.
-    Fixed DesiredX() const { return desiredX_; }
 
     // Replaces the whole text; caret and anchor at its start, no history.
     EditUpdate SetBytes(std::string bytes);
@@ -157,8 +154,10 @@ public:
     EditUpdate Redo();
 
 private:
-    // The whole text anew, read in `codePage` when one is given.
-    EditUpdate ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage);
+    // The whole text anew, read in `codePage` when one is given; the old
+    // text is handed to `taken` when one is given.
+    EditUpdate ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage,
+                          std::string* taken = nullptr);
     // A moving action (kMove...), selecting with `keepAnchor`.
     EditUpdate Move(EditAction move, bool keepAnchor, std::size_t pageRows);
     EditUpdate PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX = false);

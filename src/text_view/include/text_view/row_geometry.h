@@ -34,9 +34,6 @@ public:
     // A checkpoint at or before the byte, or at or before the x.
     Checkpoint CheckpointAtOrBeforeByte(std::size_t row, std::size_t byte) const;
     Checkpoint CheckpointAtOrBeforeX(std::size_t row, Fixed x) const;
-    // The row's width as far as it is known: measured up to where it has
-    // been looked at, a cell per byte beyond.
-    Fixed WidthEstimate(std::size_t row) const;
     // The widest row width measured so far.
     Fixed WidestMeasured() const { return widestMeasured_; }
     // Drops what was found (the text changed); the widest width stays a
