@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace hexlines {
@@ -22,36 +23,35 @@ void AddRowStartsOfPairs(std::string_view bytes, std::size_t from, std::size_t t
     }
 }
 
+std::size_t CountLineFeeds(std::string_view bytes) {
+    std::size_t count = 0;
+    for (const char *p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
+         ++p) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 TextBuffer::TextBuffer() : rowStarts_{0} {}
 
-void TextBuffer::SetBytes(std::string bytes) {
-    bytes_ = std::move(bytes);
+IndexedBytes IndexRows(std::string bytes) {
+    // Counted first, so that the index is made in one allocation.
+    std::vector<std::size_t> starts;
+    starts.reserve(CountLineFeeds(bytes) + 1);
+    starts.push_back(0);
+    AddRowStartsOfPairs(bytes, 0, bytes.size(), starts);
+    return {std::move(bytes), std::move(starts)};
+}
+
+void TextBuffer::SetBytes(IndexedBytes text) noexcept {
+    bytes_ = std::move(text.bytes);
+    rowStarts_ = std::move(text.rowStarts);
     steps_.clear();
     undone_ = 0;
     lastMerge_ = Merge::kNone;
-    IndexRows();
-}
-
-std::string TextBuffer::TakeBytes() {
-    std::string taken = std::move(bytes_);
-    SetBytes({});
-    return taken;
-}
-
-void TextBuffer::IndexRows() {
-    // Counted first, so that the index is made in one allocation.
-    std::size_t breaks = 0;
-    for (const char *p = bytes_.data(), *end = p + bytes_.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
-         ++p) {
-        ++breaks;
-    }
-    rowStarts_.clear();
-    rowStarts_.reserve(breaks + 1);
-    rowStarts_.push_back(0);
-    AddRowStartsOfPairs(bytes_, 0, bytes_.size(), rowStarts_);
 }
 
 std::size_t TextBuffer::RowEnd(std::size_t row) const {
@@ -67,12 +67,16 @@ std::size_t TextBuffer::RowOf(std::size_t position) const {
     return static_cast<std::size_t>(after - rowStarts_.begin()) - 1;
 }
 
-void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string with) {
+void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& with) {
+    // Room first for every row start the new bytes can bring (a pair per LF
+    // in them, and one made with the byte behind them): once the bytes have
+    // changed, nothing may fail.
+    rowStarts_.reserve(rowStarts_.size() + CountLineFeeds(with) + 1);
     const std::size_t inserted = with.size();
     if (from == 0 && to == bytes_.size()) {
         bytes_ = std::move(with);
     } else {
-        bytes_.replace(from, to - from, with);
+        bytes_.replace(from, to - from, with);  // leaves the text as it was when it fails
     }
     // Row starts whose CR LF touched the replaced bytes go; those behind move
     // by the change in length; pairs around the new bytes are found again.
@@ -81,42 +85,58 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string with
     const auto eraseTo = std::upper_bound(eraseFrom, rowStarts_.end(), to + 2);
     const auto kept = rowStarts_.erase(eraseFrom, eraseTo);
     const std::ptrdiff_t delta =
-        static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(to - from);
+        static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(to - from);
     for (auto it = kept; it != rowStarts_.end(); ++it)
         *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
-    std::vector<std::size_t> found;
-    AddRowStartsOfPairs(bytes_, from > 0 ? from - 1 : 0, from + inserted + 1, found);
-    rowStarts_.insert(std::lower_bound(rowStarts_.begin() + 1, rowStarts_.end(), firstTouched), found.begin(),
-                      found.end());
+    // The new starts go behind the others, then into their place.
+    const std::size_t before = rowStarts_.size();
+    AddRowStartsOfPairs(bytes_, from > 0 ? from - 1 : 0, from + inserted + 1, rowStarts_);
+    const auto place = std::lower_bound(
+        rowStarts_.begin() + 1, rowStarts_.begin() + static_cast<std::ptrdiff_t>(before), firstTouched);
+    std::rotate(place, rowStarts_.begin() + static_cast<std::ptrdiff_t>(before), rowStarts_.end());
 }
 
 TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, Merge merge) {
-    if (undoEnabled_) {
-        steps_.resize(steps_.size() - undone_);
-        undone_ = 0;
-        Step* last = steps_.empty() ? nullptr : &steps_.back();
-        const bool typing = merge == Merge::kTyping && from == to;
-        const bool deleting = merge == Merge::kDeleting && from < to && with.empty();
-        const bool joinsTyping = typing && lastMerge_ == Merge::kTyping && last != nullptr &&
-                                 last->position + last->insertedLength == from;
-        const bool joinsDeleting = deleting && lastMerge_ == Merge::kDeleting && last != nullptr &&
-                                   (to == last->position || from == last->position);
-        if (joinsTyping) {
-            last->insertedLength += with.size();
-        } else if (joinsDeleting && to == last->position) {  // Backspace: the removed bytes come first
-            last->saved.insert(0, bytes_, from, to - from);
-            last->position = from;
-            last->removedLength += to - from;
-        } else if (joinsDeleting) {  // Delete: the removed bytes follow
-            last->saved.append(bytes_, from, to - from);
-            last->removedLength += to - from;
-        } else {
-            steps_.push_back({from, to - from, with.size(), bytes_.substr(from, to - from)});
-        }
-        lastMerge_ = typing ? Merge::kTyping : deleting ? Merge::kDeleting : Merge::kNone;
-    }
     const std::size_t inserted = with.size();
-    ApplyReplace(from, to, std::move(with));
+    if (!undoEnabled_) {
+        ApplyReplace(from, to, with);
+        return {from, to - from, inserted};
+    }
+    // Everything the step needs is made before the text changes, and the
+    // history changes only once the text has: a failure changes nothing.
+    const std::size_t kept = steps_.size() - undone_;
+    Step* last = kept == 0 ? nullptr : &steps_[kept - 1];
+    const bool typing = merge == Merge::kTyping && from == to;
+    const bool deleting = merge == Merge::kDeleting && from < to && with.empty();
+    const bool joinsTyping = typing && undone_ == 0 && lastMerge_ == Merge::kTyping && last != nullptr &&
+                             last->position + last->insertedLength == from;
+    const bool joinsDeleting = deleting && undone_ == 0 && lastMerge_ == Merge::kDeleting &&
+                               last != nullptr && (to == last->position || from == last->position);
+    std::optional<Step> step;
+    if (joinsDeleting) {
+        last->saved.reserve(last->saved.size() + (to - from));
+    } else if (!joinsTyping) {
+        step = Step{from, to - from, inserted, bytes_.substr(from, to - from)};
+        steps_.reserve(kept + 1);
+    }
+    std::string removed = joinsDeleting ? bytes_.substr(from, to - from) : std::string();
+    ApplyReplace(from, to, with);
+
+    steps_.resize(kept);  // what could be redone is gone
+    undone_ = 0;
+    if (joinsTyping) {
+        last->insertedLength += inserted;
+    } else if (joinsDeleting && to == last->position) {  // Backspace: the removed bytes come first
+        last->saved.insert(0, removed);
+        last->position = from;
+        last->removedLength += to - from;
+    } else if (joinsDeleting) {  // Delete: the removed bytes follow
+        last->saved.append(removed);
+        last->removedLength += to - from;
+    } else {
+        steps_.push_back(std::move(*step));
+    }
+    lastMerge_ = typing ? Merge::kTyping : deleting ? Merge::kDeleting : Merge::kNone;
     return {from, to - from, inserted};
 }
 
@@ -128,10 +148,11 @@ void TextBuffer::SetUndoEnabled(bool enabled) {
 
 TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
+    std::string inserted = bytes_.substr(step.position, step.insertedLength);
+    ApplyReplace(step.position, step.position + step.insertedLength, step.saved);
+    step.saved = std::move(inserted);
     ++undone_;
     lastMerge_ = Merge::kNone;
-    std::string removed = std::exchange(step.saved, bytes_.substr(step.position, step.insertedLength));
-    ApplyReplace(step.position, step.position + step.insertedLength, std::move(removed));
     return {step.position, step.insertedLength, step.removedLength};
 }
 
@@ -146,11 +167,12 @@ TextBuffer::Change TextBuffer::NextRedo() const {
 }
 
 TextBuffer::Change TextBuffer::Redo() {
+    Step& step = steps_[steps_.size() - undone_];
+    std::string removed = bytes_.substr(step.position, step.removedLength);
+    ApplyReplace(step.position, step.position + step.removedLength, step.saved);
+    step.saved = std::move(removed);
     --undone_;
-    Step& step = steps_[steps_.size() - 1 - undone_];
     lastMerge_ = Merge::kNone;
-    std::string inserted = std::exchange(step.saved, bytes_.substr(step.position, step.removedLength));
-    ApplyReplace(step.position, step.position + step.removedLength, std::move(inserted));
     return {step.position, step.removedLength, step.insertedLength};
 }
 

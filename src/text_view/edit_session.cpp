@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <utility>
 
 #include "commands/text_area.h"
@@ -60,20 +61,20 @@ EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMet
       offsets_(buffer_, layout_, offsetMarkSpacing) {}
 
 EditUpdate EditSession::SetBytes(std::string bytes) {
-    return ReplaceAll(std::move(bytes), nullptr);
+    return ReplaceAll(IndexRows(std::move(bytes)), nullptr);
 }
 
-EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage,
-                                   std::string* taken) {
+EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
+    return ReplaceAll(std::move(text), std::move(codePage));
+}
+
+EditUpdate EditSession::ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage) {
     EditUpdate update;
-    AccessibleTextChange change;
     // The old text as it read, before a new code page reads it otherwise.
-    if (reportTexts_)
-        change.removed = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
+    std::optional<std::u16string> removed = ReportedText(0, buffer_.Size());
     if (codePage) layout_.SetCodePage(std::move(codePage));
     const bool hadSelection = HasSelection();
-    if (taken != nullptr) *taken = buffer_.TakeBytes();
-    buffer_.SetBytes(std::move(bytes));
+    buffer_.SetBytes(std::move(text));
     geometry_.Forget();
     geometry_.ForgetWidest();
     offsets_.ForgetFrom(0);
@@ -82,22 +83,24 @@ EditUpdate EditSession::ReplaceAll(std::string bytes, std::shared_ptr<const Code
     update.TouchRows(0, EditUpdate::kToEnd);
     update.textChanged = update.caretMoved = true;
     update.selectionChanged = hadSelection;
-    if (reportTexts_) {
-        change.inserted = offsets_.TextUpTo(0, buffer_.Size(), AccessibleTextChange::kLongestText);
-        update.accessibleChange = std::move(change);
-    }
+    std::optional<std::u16string> inserted;
+    if (removed) inserted = ReportedText(0, buffer_.Size());
+    if (inserted)
+        update.accessibleChange = AccessibleTextChange{0, std::move(*removed), std::move(*inserted)};
     return update;
 }
 
-std::string EditSession::TakeBytes(EditUpdate* update) {
-    std::string taken;
-    EditUpdate done = ReplaceAll({}, nullptr, &taken);
-    if (update != nullptr) update->Merge(std::move(done));
-    return taken;
-}
-
-EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
-    return ReplaceAll(std::move(bytes), std::move(codePage));
+std::optional<std::u16string> EditSession::ReportedText(std::size_t from, std::size_t to,
+                                                        std::int64_t* offset) const {
+    if (!reportTexts_) return std::nullopt;
+    try {
+        if (offset != nullptr) *offset = offsets_.OffsetOf(from);
+        return offsets_.TextUpTo(from, to, AccessibleTextChange::kLongestText);
+    } catch (const std::bad_alloc&) {
+        // Too little memory left to tell the change: the text itself is
+        // what matters, and a screen reader reads it anew when it asks.
+        return std::nullopt;
+    }
 }
 
 EditUpdate EditSession::PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX) {
@@ -280,26 +283,24 @@ EditUpdate EditSession::Replace(std::size_t from, std::size_t to, std::string by
 
 EditUpdate EditSession::ChangeText(std::size_t from, std::size_t to,
                                    const std::function<TextBuffer::Change()>& apply) {
-    std::optional<AccessibleTextChange> change;
     std::size_t reportFrom = 0, tail = 0;
+    std::optional<std::u16string> removed;
+    std::int64_t offset = 0;
     if (reportTexts_) {
         reportFrom = ReportStart(from);
-        const std::size_t reportTo = ReportEnd(to);
-        tail = buffer_.Size() - reportTo;
-        change =
-            AccessibleTextChange{offsets_.OffsetOf(reportFrom),
-                                 offsets_.TextUpTo(reportFrom, reportTo, AccessibleTextChange::kLongestText),
-                                 {}};
+        tail = buffer_.Size() - ReportEnd(to);
+        removed = ReportedText(reportFrom, buffer_.Size() - tail, &offset);
     }
     const std::size_t rowsBefore = buffer_.RowCount();
     EditUpdate update = ApplyChange(apply(), rowsBefore);
-    if (change) {
-        change->inserted =
-            offsets_.TextUpTo(reportFrom, buffer_.Size() - tail, AccessibleTextChange::kLongestText);
+    std::optional<std::u16string> inserted;
+    if (removed) inserted = ReportedText(reportFrom, buffer_.Size() - tail);
+    if (inserted) {
+        AccessibleTextChange change{offset, std::move(*removed), std::move(*inserted)};
         // Only whole texts can be cut to where they differ.
-        const bool whole = change->removed.size() < AccessibleTextChange::kLongestText &&
-                           change->inserted.size() < AccessibleTextChange::kLongestText;
-        if (whole) TrimCommonEnds(*change);
+        const bool whole = change.removed.size() < AccessibleTextChange::kLongestText &&
+                           change.inserted.size() < AccessibleTextChange::kLongestText;
+        if (whole) TrimCommonEnds(change);
         update.accessibleChange = std::move(change);
     }
     return update;
@@ -314,7 +315,13 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     // lead byte typed before a byte that can trail it).
     cursor_ = anchor_ = motion_.BoundaryAtOrAfter(change.position + change.inserted);
     const std::size_t row = buffer_.RowOf(cursor_);
-    desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    try {
+        desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    } catch (const std::bad_alloc&) {
+        // The change is made; only the column the caret keeps on Up and
+        // Down, found along a long row, is lost.
+        desiredX_ = 0;
+    }
     EditUpdate update;
     update.textChanged = true;
     update.caretMoved = true;

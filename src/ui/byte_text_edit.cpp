@@ -17,12 +17,15 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "byte_text_edit_accessible.h"
 #include "encoding/code_page.h"
 #include "font_cells.h"
 #include "row_painter.h"
 #include "text_view/edit_session.h"
+#include "ui/amount_text.h"
 
 namespace hexlines {
 namespace {
@@ -149,6 +152,15 @@ void ByteTextEdit::run(Operation operation) {
     showUpdate(operation());
 }
 
+template <typename Action, typename Failure>
+void ByteTextEdit::tryAction(Action action, Failure failure) {
+    try {
+        action();
+    } catch (const std::bad_alloc&) {
+        emit notEnoughMemory(failure());
+    }
+}
+
 void ByteTextEdit::showUpdate(const EditUpdate& update) {
     if (!update.Any()) return;
     if (update.textChanged) updateScrollBars();
@@ -159,7 +171,13 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
     if (update.revealCaret) ensureCursorVisible();
     restartCaretBlink();
     updateMicroFocus();
-    if (QAccessible::isActive()) tellScreenReaders(update);
+    if (!QAccessible::isActive()) return;
+    try {
+        tellScreenReaders(update);
+    } catch (const std::bad_alloc&) {
+        // The change is made and shown; a screen reader that was not told
+        // reads the text anew when it next asks.
+    }
 }
 
 // Insertions, removals and replacements with their text and offset, as Qt's
@@ -205,8 +223,8 @@ void ByteTextEdit::setBytes(std::string bytes) {
     replaceAll([&] { return session_->SetBytes(std::move(bytes)); });
 }
 
-void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes) {
-    replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(bytes)); });
+void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
+    replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); });
 }
 
 template <typename Operation>
@@ -228,19 +246,6 @@ void ByteTextEdit::replaceAll(Operation operation) {
 
 const CodePage& ByteTextEdit::codePage() const {
     return session_->Layout().codePage();
-}
-
-std::string ByteTextEdit::takeBytes() {
-    std::string taken;
-    run([&] {
-        EditUpdate update;
-        taken = session_->TakeBytes(&update);
-        return update;
-    });
-    widestRow_ = 0;
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-    return taken;
 }
 
 void ByteTextEdit::clear() {
@@ -265,48 +270,103 @@ void ByteTextEdit::setHideSelection(bool hide) {
     viewport()->update();
 }
 
-void ByteTextEdit::insertText(const QString& text, bool typing) {
+void ByteTextEdit::insertText(const QString& text, Insertion insertion) {
     if (readOnly_) return;
-    run([&] {
-        return session_->ReplaceSelection(session_->BytesOfText(utf8Of(text)),
-                                          typing ? TextBuffer::Merge::kTyping : TextBuffer::Merge::kNone);
-    });
+    const TextBuffer::Merge merge =
+        insertion == Insertion::kTyping ? TextBuffer::Merge::kTyping : TextBuffer::Merge::kNone;
+    tryAction(
+        [&] { run([&] { return session_->ReplaceSelection(session_->BytesOfText(utf8Of(text)), merge); }); },
+        [&] {
+            const QString size = sizeText(utf8Size(text));
+            switch (insertion) {
+                case Insertion::kPasting:
+                    return tr("Not enough memory to paste %1.").arg(size);
+                case Insertion::kDropping:
+                    return tr("Not enough memory to drop %1.").arg(size);
+                case Insertion::kTyping:
+                    break;
+            }
+            return tr("Not enough memory to insert %1.").arg(size);
+        });
+}
+
+QString ByteTextEdit::failureText(EditAction action) const {
+    const std::size_t selected = session_->SelectionEnd() - session_->SelectionStart();
+    switch (action) {
+        case EditAction::kUndo:
+            return tr("Not enough memory to undo.");
+        case EditAction::kRedo:
+            return tr("Not enough memory to redo.");
+        case EditAction::kInsertLineBreak:
+            return tr("Not enough memory to insert a line break.");
+        default:
+            break;
+    }
+    if (IsEditingAction(action))
+        return tr("Not enough memory to delete %1.").arg(sizeText(std::max<std::size_t>(selected, 1)));
+    return tr("Not enough memory to move the caret.");
 }
 
 void ByteTextEdit::undo() {
-    if (!readOnly_) run([&] { return session_->Undo(); });
+    if (!readOnly_)
+        tryAction([&] { run([&] { return session_->Undo(); }); },
+                  [&] { return failureText(EditAction::kUndo); });
 }
 
 void ByteTextEdit::redo() {
-    if (!readOnly_) run([&] { return session_->Redo(); });
+    if (!readOnly_)
+        tryAction([&] { run([&] { return session_->Redo(); }); },
+                  [&] { return failureText(EditAction::kRedo); });
 }
 
 void ByteTextEdit::cut() {
     if (readOnly_ || !session_->HasSelection()) return;
-    copy();
-    deleteSelection();
+    const std::size_t selected = session_->SelectionEnd() - session_->SelectionStart();
+    tryAction(
+        [&] {
+            QGuiApplication::clipboard()->setText(
+                textOf(session_->SelectionStart(), session_->SelectionEnd()));
+            run([&] { return session_->ReplaceSelection({}); });
+        },
+        [&] { return tr("Not enough memory to cut %1.").arg(sizeText(selected)); });
 }
 
-void ByteTextEdit::copy() const {
-    if (session_->HasSelection())
-        QGuiApplication::clipboard()->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()));
+void ByteTextEdit::copy() {
+    if (!session_->HasSelection()) return;
+    tryAction(
+        [&] {
+            QGuiApplication::clipboard()->setText(
+                textOf(session_->SelectionStart(), session_->SelectionEnd()));
+        },
+        [&] {
+            return tr("Not enough memory to copy %1.")
+                .arg(sizeText(session_->SelectionEnd() - session_->SelectionStart()));
+        });
 }
 
 // What X11 users paste with the middle button: the selection as it was
 // last made by the user.
-void ByteTextEdit::setPrimarySelection() const {
+void ByteTextEdit::setPrimarySelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (session_->HasSelection() && clipboard->supportsSelection())
+    if (!session_->HasSelection() || !clipboard->supportsSelection()) return;
+    try {
         clipboard->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()),
                            QClipboard::Selection);
+    } catch (const std::bad_alloc&) {
+        // The user selected and did not ask to copy, so no box; but a
+        // middle click must not paste an older selection instead.
+        clipboard->clear(QClipboard::Selection);
+    }
 }
 
 void ByteTextEdit::paste() {
-    insertText(QGuiApplication::clipboard()->text(), false);
+    insertText(QGuiApplication::clipboard()->text(), Insertion::kPasting);
 }
 
 void ByteTextEdit::deleteSelection() {
-    if (!readOnly_ && session_->HasSelection()) run([&] { return session_->ReplaceSelection({}); });
+    if (readOnly_ || !session_->HasSelection()) return;
+    tryAction([&] { run([&] { return session_->ReplaceSelection({}); }); },
+              [&] { return failureText(EditAction::kDeleteNextCharacter); });
 }
 
 void ByteTextEdit::selectAll() {
@@ -349,7 +409,8 @@ void ByteTextEdit::selectBytes(std::size_t anchor, std::size_t cursor) {
 
 void ByteTextEdit::replaceBytes(std::size_t from, std::size_t to, const QString& text) {
     if (readOnly_) return;
-    run([&] { return session_->Replace(from, to, session_->BytesOfText(utf8Of(text))); });
+    tryAction([&] { run([&] { return session_->Replace(from, to, session_->BytesOfText(utf8Of(text))); }); },
+              [&] { return tr("Not enough memory to insert %1.").arg(sizeText(utf8Size(text))); });
 }
 
 QRect ByteTextEdit::screenRectOf(std::size_t position) const {
@@ -594,7 +655,8 @@ bool ByteTextEdit::performKey(QKeyEvent* event) {
         if (binding.action == EditAction::kMovePreviousPage ||
             binding.action == EditAction::kSelectPreviousPage)
             verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
-        run([&] { return session_->Perform(binding.action, page, !readOnly_); });
+        tryAction([&] { run([&] { return session_->Perform(binding.action, page, !readOnly_); }); },
+                  [&] { return failureText(binding.action); });
         if (selects(binding.action)) setPrimarySelection();
         return true;
     }
@@ -612,13 +674,14 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cut)) return cut();
     if (event->matches(QKeySequence::Paste)) return paste();
     if (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0) {
-        run([&] { return session_->Perform(EditAction::kDeletePreviousCharacter, 1); });
+        tryAction([&] { run([&] { return session_->Perform(EditAction::kDeletePreviousCharacter, 1); }); },
+                  [&] { return failureText(EditAction::kDeletePreviousCharacter); });
         return;
     }
     const QString text = event->text();
     const bool printable = !text.isEmpty() && text.at(0).isPrint();
     if (printable || text == QLatin1String("\t")) {
-        insertText(text, true);
+        insertText(text, Insertion::kTyping);
         return;
     }
     event->ignore();
@@ -636,7 +699,7 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-        insertText(event->commitString(), true);
+        insertText(event->commitString(), Insertion::kTyping);
     preedit_ = event->preeditString();
     ensureCursorVisible();
     viewport()->update();
@@ -719,16 +782,24 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
     if (mayDragSelection_) {
         if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
         mayDragSelection_ = false;
-        auto* drag = new QDrag(this);
-        auto* mime = new QMimeData;
-        mime->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()));
-        drag->setMimeData(mime);
         const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
+        auto mime = std::make_unique<QMimeData>();
+        bool ready = false;
+        tryAction(
+            [&] {
+                mime->setText(textOf(from, to));
+                ready = true;
+            },
+            [&] { return tr("Not enough memory to drag %1.").arg(sizeText(to - from)); });
+        if (!ready) return;
+        auto* drag = new QDrag(this);
+        drag->setMimeData(mime.release());
         const Qt::DropAction action =
             drag->exec(readOnly_ ? Qt::CopyAction : Qt::MoveAction | Qt::CopyAction);
         // A move into another widget takes the text out of this one.
         if (action == Qt::MoveAction && drag->target() != viewport() && !readOnly_)
-            run([&] { return session_->Replace(from, to, {}); });
+            tryAction([&] { run([&] { return session_->Replace(from, to, {}); }); },
+                      [&] { return failureText(EditAction::kDeleteNextCharacter); });
         return;
     }
     lastMousePoint_ = point;
@@ -783,7 +854,7 @@ void ByteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
             const QString text = clipboard->text(QClipboard::Selection);
             if (!text.isEmpty()) {
                 run([&] { return session_->MoveTo(positionAt(point), false); });
-                insertText(text, false);
+                insertText(text, Insertion::kPasting);
             }
         }
         return;
@@ -870,19 +941,45 @@ void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
 
 void ByteTextEdit::dropEvent(QDropEvent* event) {
     if (readOnly_ || !event->mimeData()->hasText()) return;
-    std::size_t at = positionAt(event->position().toPoint());
-    std::string bytes = session_->BytesOfText(utf8Of(event->mimeData()->text()));
-    if (event->source() == this && event->dropAction() == Qt::MoveAction && session_->HasSelection()) {
-        // Moving within the area: take the text out, then put it in.
-        const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
-        if (at >= from && at <= to) return;
-        run([&] { return session_->Replace(from, to, {}); });
-        if (at > to) at -= to - from;
-        event->setDropAction(Qt::CopyAction);  // the source has nothing left to remove
-    }
-    const std::size_t length = bytes.size();
-    run([&] { return session_->Replace(at, at, std::move(bytes)); });
-    run([&] { return session_->Select(at, at + length); });
+    const std::size_t at = positionAt(event->position().toPoint());
+    const QString text = event->mimeData()->text();
+    const bool moving =
+        event->source() == this && event->dropAction() == Qt::MoveAction && session_->HasSelection();
+    const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
+    if (moving && at >= from && at <= to) return;
+    tryAction(
+        [&] {
+            if (!moving) {
+                std::string bytes = session_->BytesOfText(utf8Of(text));
+                const std::size_t length = bytes.size();
+                run([&] { return session_->Replace(at, at, std::move(bytes)); });
+                run([&] { return session_->Select(at, at + length); });
+                return;
+            }
+            // Moving within the area: the selection's own bytes (its text
+            // shows marks as pictures), and the stretch from the selection
+            // to the drop point rewritten in one step, so that the move is
+            // undone as one and happens whole or not at all.
+            const std::string_view all = session_->Buffer().Bytes();
+            const std::string_view selected = all.substr(from, to - from);
+            std::string moved;
+            std::size_t start;
+            if (at > to) {
+                moved.reserve(at - from);
+                moved.append(all.substr(to, at - to)).append(selected);
+                start = at - selected.size();
+                run([&] { return session_->Replace(from, at, std::move(moved)); });
+            } else {
+                moved.reserve(to - at);
+                moved.append(selected).append(all.substr(at, from - at));
+                start = at;
+                run([&] { return session_->Replace(at, to, std::move(moved)); });
+            }
+            run([&] { return session_->Select(start, start + (to - from)); });
+        },
+        [&] { return tr("Not enough memory to drop %1.").arg(sizeText(utf8Size(text))); });
+    // Within the area the source has nothing left to remove.
+    if (moving) event->setDropAction(Qt::CopyAction);
     event->acceptProposedAction();
 }
 

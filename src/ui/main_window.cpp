@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
-#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +23,7 @@
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
+#include "ui/amount_text.h"
 #include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
 #include "ui/control_pictures.h"
@@ -194,6 +195,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
     connect(codePageBox_, &QComboBox::currentIndexChanged, this, &MainWindow::chooseCodePage);
     connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
+    connect(inputEdit_, &ByteTextEdit::notEnoughMemory, this, &MainWindow::showError);
+    connect(outputEdit_, &ByteTextEdit::notEnoughMemory, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
 }
 
@@ -233,38 +236,45 @@ void MainWindow::convertToText() {
 
 void MainWindow::runCommand(const Command& command) {
     BusyCursor busy;
-    const std::string_view input = inputEdit_->bytes();
+    const std::size_t inputSize = inputEdit_->bytes().size();
     const AreaRows lines(*inputEdit_);
-    // The last result's memory is already paged in; fresh pages cost more
-    // than the conversion on large texts.
-    std::string result = outputEdit_->takeBytes();
-    AreaOutputLines outputLines(result);
-    // Room for the longer result of either command, so the text is never
-    // moved while it grows; pages never written cost nothing.
-    result.reserve(2 * input.size() + 12 * lines.Count() + 2);
     std::optional<std::string> failure;
     try {
-        command(lines, outputLines);
-    } catch (const Error& error) {
-        failure = error.Message();
-    } catch (const std::exception& error) {
-        failure = error.what();
+        // The result is made beside the last one, which stays until the
+        // new one is shown: when memory runs out, nothing has changed.
+        std::string result;
+        // Room for the longer result of either command, so the text is
+        // never moved while it grows; pages never written cost nothing.
+        result.reserve(2 * inputSize + 12 * lines.Count() + 2);
+        AreaOutputLines outputLines(result);
+        try {
+            command(lines, outputLines);
+        } catch (const Error& error) {
+            failure = error.Message();
+        }
+        outputEdit_->setBytes(std::move(result));  // the lines written before a failure stay
+    } catch (const std::bad_alloc&) {
+        busy.restore();
+        showError(tr("Not enough memory to convert %1 lines (%2).")
+                      .arg(countText(lines.Count()), sizeText(inputSize)));
+        return;
     }
-    outputEdit_->setBytes(std::move(result));  // the lines written before a failure stay
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     busy.restore();
     if (failure) reportFailure(*failure);
 }
 
 void MainWindow::reportFailure(const std::string& message) {
-    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     // The message quotes input bytes, so it is shown as the areas show them.
     std::string decoded, shown;
     const std::string fullMessage = MessageWithFullStop(message);
     const std::string_view text = WithControlPictures(codePage_->ToText(fullMessage, decoded), shown);
-    ErrorBox box(QCoreApplication::applicationName(),
-                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"),
-                 QApplication::activeWindow());
+    showError(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"));
+}
+
+void MainWindow::showError(const QString& message) {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    ErrorBox box(QCoreApplication::applicationName(), message, QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -290,10 +300,25 @@ void MainWindow::chooseCodePage(int index) {
         reportFailure(failure.what());
         return;
     }
-    std::string input, output;
-    const std::size_t unheld =
-        Transcode(*codePage_, *chosen, inputEdit_->bytes(), input, InvalidBytes::kKeep).unheldCharacters +
-        Transcode(*codePage_, *chosen, outputEdit_->bytes(), output, InvalidBytes::kKeep).unheldCharacters;
+    // Both texts are made ready before either area changes: when memory
+    // runs out, both keep their text and the code page stays.
+    IndexedBytes input, output;
+    std::size_t unheld = 0;
+    try {
+        std::string inputBytes, outputBytes;
+        unheld = Transcode(*codePage_, *chosen, inputEdit_->bytes(), inputBytes, InvalidBytes::kKeep)
+                     .unheldCharacters +
+                 Transcode(*codePage_, *chosen, outputEdit_->bytes(), outputBytes, InvalidBytes::kKeep)
+                     .unheldCharacters;
+        input = IndexRows(std::move(inputBytes));
+        output = IndexRows(std::move(outputBytes));
+    } catch (const std::bad_alloc&) {
+        busy.restore();
+        keepPrevious();
+        showError(tr("Not enough memory to change the code page of %1.")
+                      .arg(sizeText(inputEdit_->bytes().size() + outputEdit_->bytes().size())));
+        return;
+    }
     busy.restore();
     if (unheld > 0 && !confirmLosses(unheld, codePageBox_->itemText(index))) {
         keepPrevious();

@@ -106,9 +106,7 @@ TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
     output.Replace(0, 0, "z", kTyping);
     output.Replace(0, 0, "abc\r\n");
     EXPECT_FALSE(output.CanUndo());
-    EXPECT_EQ(output.TakeBytes(), "abc\r\nz");
-    EXPECT_EQ(output.Size(), 0u);
-    EXPECT_EQ(output.RowCount(), 1u);
+    EXPECT_EQ(output.Bytes(), "abc\r\nz");
 }
 
 TEST(TextBuffer, ARunOfDeletesEitherWayIsUndoneAsAWholeAndNextUndoSaysWhatItWillDo) {

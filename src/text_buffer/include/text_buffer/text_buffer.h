@@ -3,13 +3,25 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hexlines {
 
+// A whole text with its row starts already found: everything a text area
+// needs to take it over made ready, so that taking it over cannot fail.
+struct IndexedBytes {
+    std::string bytes;
+    std::vector<std::size_t> rowStarts;
+};
+// May fail for want of memory (std::bad_alloc), with `bytes` lost.
+IndexedBytes IndexRows(std::string bytes);
+
 // The bytes of a text area and where its rows start. A row ends at the pair
 // CR LF only; a lone CR or LF is row content. The text "" has one empty row,
 // "ab\r\n" two rows ("ab" and an empty one). Edits are kept for undo and redo.
+// Every change either happens whole or, when memory runs out (std::bad_alloc),
+// leaves the text, its rows and its history exactly as they were.
 class TextBuffer {
 public:
     // A change made by Replace, Undo or Redo: `removed` bytes at `position`
@@ -26,9 +38,8 @@ public:
     std::size_t Size() const { return bytes_.size(); }
 
     // Replaces the whole text and forgets the undo history.
-    void SetBytes(std::string bytes);
-    // Hands the text over, leaving the buffer empty without history.
-    std::string TakeBytes();
+    void SetBytes(std::string bytes) { SetBytes(IndexRows(std::move(bytes))); }
+    void SetBytes(IndexedBytes text) noexcept;
 
     std::size_t RowCount() const { return rowStarts_.size(); }
     std::size_t RowStart(std::size_t row) const { return rowStarts_[row]; }
@@ -72,8 +83,9 @@ private:
         std::string saved;
     };
 
-    void ApplyReplace(std::size_t from, std::size_t to, std::string with);
-    void IndexRows();
+    // Replaces [from, to) with `with`, taking it over when it is the whole
+    // text; when memory runs out, the text and its rows are as they were.
+    void ApplyReplace(std::size_t from, std::size_t to, std::string& with);
 
     std::string bytes_;
     std::vector<std::size_t> rowStarts_;

@@ -96,6 +96,10 @@ struct EditUpdate {
 // The caret, the selection and the editing of one text area's bytes: the
 // core of a text area, without a widget. Positions are byte offsets into
 // the text; the caret and the anchor always stand on boundaries.
+//
+// Every operation either happens whole or, when memory runs out
+// (std::bad_alloc), leaves the text, the caret, the selection and the
+// history as they were.
 class EditSession {
 public:
     // Long rows keep screen-reader offset marks every `offsetMarkSpacing`
@@ -118,10 +122,9 @@ public:
 
     // Replaces the whole text; caret and anchor at its start, no history.
     EditUpdate SetBytes(std::string bytes);
-    // Hands the text over, leaving the area empty.
-    std::string TakeBytes(EditUpdate* update = nullptr);
-    // Reads the same text in another code page's bytes.
-    EditUpdate SetCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes);
+    // Reads the same text in another code page's bytes; nothing is left
+    // to fail once the new text is indexed.
+    EditUpdate SetCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
     void SetUndoEnabled(bool enabled) { buffer_.SetUndoEnabled(enabled); }
     bool CanUndo() const { return buffer_.CanUndo(); }
     bool CanRedo() const { return buffer_.CanRedo(); }
@@ -154,10 +157,13 @@ public:
     EditUpdate Redo();
 
 private:
-    // The whole text anew, read in `codePage` when one is given; the old
-    // text is handed to `taken` when one is given.
-    EditUpdate ReplaceAll(std::string bytes, std::shared_ptr<const CodePage> codePage,
-                          std::string* taken = nullptr);
+    // The whole text anew, read in `codePage` when one is given.
+    EditUpdate ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage);
+    // The accessible text of [from, to) while texts are reported, as far
+    // as a change reports it, and the offset of `from`; nothing when
+    // memory is short.
+    std::optional<std::u16string> ReportedText(std::size_t from, std::size_t to,
+                                               std::int64_t* offset = nullptr) const;
     // A moving action (kMove...), selecting with `keepAnchor`.
     EditUpdate Move(EditAction move, bool keepAnchor, std::size_t pageRows);
     EditUpdate PlaceCursor(std::size_t position, bool keepAnchor, bool keepDesiredX = false);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "text_buffer/text_buffer.h"
 #include "ui/text_area_access.h"
 
 class QFont;
@@ -33,6 +34,10 @@ enum class EditAction;
 // clipboard and drops, and tells screen readers what changed. Reports a
 // left click released inside its text area. Actions added with addAction()
 // end its context menu.
+//
+// When memory runs out during an edit (a paste, a drop, a deletion, undo or
+// redo) or a copy, the area stays exactly as it was, undo history included,
+// and notEnoughMemory() says in plain words what could not be done.
 class ByteTextEdit : public QAbstractScrollArea, public TextAreaAccess {
     Q_OBJECT
 public:
@@ -41,15 +46,14 @@ public:
 
     // The text, exactly; valid until the text changes.
     std::string_view bytes() const;
-    // Replaces the whole text; the undo history starts afresh.
+    // Replaces the whole text; the undo history starts afresh. Throws
+    // std::bad_alloc, with the area unchanged, when memory runs out.
     void setBytes(std::string bytes);
-    // Replaces the whole text with `bytes` read in another code page (the
-    // same text in that code page's bytes, say); the undo history starts afresh.
-    void setCodePage(std::shared_ptr<const CodePage> codePage, std::string bytes);
+    // Replaces the whole text with `text` read in another code page (the
+    // same text in that code page's bytes, say); the undo history starts
+    // afresh. Indexed beforehand, the text is taken over without a failure.
+    void setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
     const CodePage& codePage() const;
-    // Empties the area and hands its text over: a large result's memory,
-    // already paged in, can take the next one.
-    std::string takeBytes();
     bool isEmpty() const { return bytes().empty(); }
     void clear();
 
@@ -63,7 +67,7 @@ public:
     void undo();
     void redo();
     void cut();
-    void copy() const;
+    void copy();
     // Replaces the selection with the clipboard's text, its line breaks made
     // CR LF; does nothing in a read-only area.
     void paste();
@@ -103,6 +107,8 @@ signals:
     // A left button pressed and released inside the text area, after the
     // area has moved its caret and selection; once for a double click.
     void clicked();
+    // An edit or a copy found too little memory; the area is as it was.
+    void notEnoughMemory(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,9 +142,15 @@ private:
     template <typename Operation>
     void replaceAll(Operation operation);
     void tellScreenReaders(const EditUpdate& update);
-    void insertText(const QString& text, bool typing);
+    // Runs `action`; when memory runs out before it has changed anything,
+    // tells notEnoughMemory() what `failure` names.
+    template <typename Action, typename Failure>
+    void tryAction(Action action, Failure failure);
+    enum class Insertion { kTyping, kPasting, kDropping };
+    void insertText(const QString& text, Insertion insertion);
+    QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
-    void setPrimarySelection() const;
+    void setPrimarySelection();
 
     QString textOf(std::size_t from, std::size_t to) const;
     std::size_t positionAt(QPoint viewportPoint) const;

@@ -58,9 +58,12 @@ private:
     void showOutputLine();
     // Reads the input area, runs the command and shows what it wrote in the
     // output area, also when the command fails part way; a failure is then
-    // reported in a message box.
+    // reported in a message box. When memory runs out, both areas, their
+    // history and Save stay as they were, and a box says so.
     void runCommand(const Command& command);
+    // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
+    void showError(const QString& message);
     // Both areas keep their text, now in the bytes of the chosen code page;
     // when it cannot hold all of it the user is asked first.
     void chooseCodePage(int index);
