@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
+#include <exception>
 #include <new>
 #include <optional>
 #include <string>
@@ -290,21 +291,14 @@ void MainWindow::chooseCodePage(int index) {
         const QSignalBlocker blocker(codePageBox_);
         codePageBox_->setCurrentIndex(codePageIndex_);
     };
+    // Both texts are made ready before either area changes: when memory
+    // runs out, both keep their text and the code page stays.
     std::shared_ptr<const CodePage> chosen;
+    IndexedBytes input, output;
+    std::size_t unheld = 0;
     BusyCursor busy;
     try {
         chosen = codePageNamed(codePageBox_->itemData(index).toString().toStdString());
-    } catch (const std::exception& failure) {
-        busy.restore();
-        keepPrevious();
-        reportFailure(failure.what());
-        return;
-    }
-    // Both texts are made ready before either area changes: when memory
-    // runs out, both keep their text and the code page stays.
-    IndexedBytes input, output;
-    std::size_t unheld = 0;
-    try {
         std::string inputBytes, outputBytes;
         unheld = Transcode(*codePage_, *chosen, inputEdit_->bytes(), inputBytes, InvalidBytes::kKeep)
                      .unheldCharacters +
@@ -317,6 +311,11 @@ void MainWindow::chooseCodePage(int index) {
         keepPrevious();
         showError(tr("Not enough memory to change the code page of %1.")
                       .arg(sizeText(inputEdit_->bytes().size() + outputEdit_->bytes().size())));
+        return;
+    } catch (const std::exception& failure) {  // the system cannot convert to or from it
+        busy.restore();
+        keepPrevious();
+        reportFailure(failure.what());
         return;
     }
     busy.restore();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "failing_allocations.h"
 
 namespace hexlines {
 namespace {
@@ -130,6 +133,94 @@ TEST(TextBuffer, ARunOfDeletesEitherWayIsUndoneAsAWholeAndNextUndoSaysWhatItWill
     EXPECT_EQ(buffer.NextRedo().removed, 3u);
     buffer.Redo();
     EXPECT_EQ(buffer.Bytes(), "abf");
+}
+
+// Everything a user can get back out of a buffer: its text, its rows and
+// every text that undo and then redo lead through.
+std::vector<std::string> Reachable(TextBuffer buffer) {
+    std::vector<std::string> seen = Rows(buffer);
+    seen.push_back(buffer.CanRedo() ? "can redo" : "cannot redo");
+    while (buffer.CanUndo()) {
+        buffer.Undo();
+        seen.emplace_back(buffer.Bytes());
+    }
+    while (buffer.CanRedo()) {
+        buffer.Redo();
+        seen.emplace_back(buffer.Bytes());
+    }
+    return seen;
+}
+
+TEST(TextBuffer, AChangeThatRunsOutOfMemoryLeavesTextRowsAndHistoryAsTheyWere) {
+    constexpr auto kTyping = TextBuffer::Merge::kTyping;
+    constexpr auto kDeleting = TextBuffer::Merge::kDeleting;
+    const std::string text = "the first row of the text\r\nthe second row, a little longer\r\nthe last";
+    const auto withRedo = [&](TextBuffer& buffer) {
+        buffer.SetBytes(text);
+        buffer.Replace(4, 4, "newly inserted bytes\r\n");
+        buffer.Replace(0, 3, "THE FIRST WORD REPLACED");
+        buffer.Undo();
+    };
+    const auto afterTyping = [&](TextBuffer& buffer) {
+        buffer.SetBytes(text);
+        buffer.Replace(10, 10, "typed before", kTyping);
+    };
+    const auto afterDeleting = [&](TextBuffer& buffer) {
+        buffer.SetBytes(text);
+        buffer.Replace(40, 41, "", kDeleting);
+        buffer.Replace(39, 40, "", kDeleting);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TextBuffer&)> setUp;
+        std::function<void(TextBuffer&)> change;
+    };
+    const Case cases[] = {
+        {"new text", withRedo, [&](TextBuffer& b) { b.SetBytes(text + text); }},
+        {"insertion with breaks", withRedo,
+         [](TextBuffer& b) { b.Replace(30, 30, "\r\na row put in the middle of the text\r\n"); }},
+        {"a break made of a lone CR and LF", withRedo,
+         [](TextBuffer& b) { b.Replace(1, 1, "\na lone LF after the T\r"); }},
+        {"whole text", withRedo, [](TextBuffer& b) { b.Replace(0, b.Size(), "all of it replaced by this"); }},
+        {"deletion", withRedo, [](TextBuffer& b) { b.Replace(5, 50, ""); }},
+        {"undo", withRedo, [](TextBuffer& b) { b.Undo(); }},
+        {"redo", withRedo, [](TextBuffer& b) { b.Redo(); }},
+        {"typing on", afterTyping,
+         [](TextBuffer& b) { b.Replace(22, 22, " and some more typed after", kTyping); }},
+        {"backspace on", afterDeleting, [](TextBuffer& b) { b.Replace(38, 39, "", kDeleting); }},
+        {"delete on", afterDeleting, [](TextBuffer& b) { b.Replace(39, 40, "", kDeleting); }},
+        {"redo gone", withRedo, [](TextBuffer& b) { b.Replace(2, 2, "a new step drops the redo"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextBuffer before;
+        c.setUp(before);
+        TextBuffer expected = before;
+        std::size_t allocations = 0;
+        {
+            const testing::FailingAllocations counting(0, 1);
+            c.change(expected);
+            allocations = counting.Count();
+        }
+        for (std::size_t failAt = 1; failAt <= allocations; ++failAt) {
+            SCOPED_TRACE(failAt);
+            TextBuffer buffer = before;
+            bool threw = false;
+            {
+                const testing::FailingAllocations failing(failAt, 1);
+                try {
+                    c.change(buffer);
+                } catch (const std::bad_alloc&) {
+                    threw = true;
+                }
+            }
+            if (threw) {
+                EXPECT_EQ(Reachable(buffer), Reachable(before));
+            } else {
+                EXPECT_EQ(Reachable(buffer), Reachable(expected));  // the failure came to no harm
+            }
+        }
+    }
 }
 
 }  // namespace

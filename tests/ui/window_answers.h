@@ -1,0 +1,93 @@
+#pragma once
+
+// Answers to the boxes and dialogs a window opens in a test, given from
+// their own event loops as a user would.
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QtTest>
+#include <functional>
+
+namespace hexlines {
+
+struct BoxSeen {
+    int count = 0;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QList<QAbstractButton*>::size_type buttons = 0;
+    bool applicationModal = false;
+    bool textSelectable = false;
+    bool busyCursor = false;
+    QString copied;  // what the copy shortcut put on the clipboard
+};
+
+// Runs `answer` on every widget of type T as it is shown, from the event
+// loop that shows it (a modal box's or menu's own loop).
+template <typename T>
+class AnswerOnShow : public QObject {
+public:
+    explicit AnswerOnShow(std::function<void(T*)> answer) : answer_(std::move(answer)) {
+        qApp->installEventFilter(this);
+    }
+    ~AnswerOnShow() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* widget = qobject_cast<T*>(watched)) {
+                QMetaObject::invokeMethod(
+                    widget, [this, widget] { answer_(widget); }, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(T*)> answer_;
+};
+
+// Answers every message box that opens while `action` runs, noting the last.
+inline BoxSeen answerBoxesDuring(const std::function<void()>& action) {
+    BoxSeen seen;
+    const AnswerOnShow<QMessageBox> answer([&seen](QMessageBox* box) {
+        ++seen.count;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->buttons().size();
+        seen.applicationModal = box->windowModality() == Qt::ApplicationModal;
+        seen.textSelectable = box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+        seen.busyCursor = QApplication::overrideCursor() != nullptr;
+        QApplication::clipboard()->clear();
+        QApplication::setActiveWindow(box);  // as the user has it, with the focus on its button
+        QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+        seen.copied = QApplication::clipboard()->text();
+        box->accept();
+    });
+    action();
+    return seen;
+}
+
+struct SaveDialogSeen {
+    int count = 0;
+    QString folder;
+};
+
+// Answers every file dialog that opens while `action` runs with `path`.
+inline SaveDialogSeen answerSaveDialogsDuring(const QString& path, const std::function<void()>& action) {
+    SaveDialogSeen seen;
+    const AnswerOnShow<QFileDialog> answer([&](QFileDialog* dialog) {
+        ++seen.count;
+        seen.folder = dialog->directory().path();
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    action();
+    return seen;
+}
+
+}  // namespace hexlines
