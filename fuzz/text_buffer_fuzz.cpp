@@ -1,10 +1,13 @@
 // Random edits, undo and redo on a text buffer, checked against a plain
-// byte string and a naive split of it into rows at CR LF.
+// byte string and a naive split of it into rows at CR LF; some of them run
+// out of memory part way and must leave the buffer as it was.
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "text_buffer/text_buffer.h"
 
 namespace {
@@ -38,6 +41,19 @@ void CheckAgainst(const TextBuffer& buffer, const std::string& model) {
     }
 }
 
+// Runs `change` with its `failAt`-th allocation failing (none for 0);
+// false when it failed.
+template <typename Change>
+bool Attempt(std::size_t failAt, Change change) {
+    const hexlines::testing::FailingAllocations failing(failAt, 1);
+    try {
+        change();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -55,12 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
     while (at < size) {
         const std::uint8_t op = next();
+        const std::size_t failAt = (op & 0x20) != 0 ? next() % 4 + 1 : 0;
         if (op % 4 == 0 && buffer.CanUndo()) {
-            buffer.Undo();
+            if (!Attempt(failAt, [&] { buffer.Undo(); })) {
+                CheckAgainst(buffer, model);
+                continue;
+            }
             model = history[--done];
             last = Merge::kNone;
         } else if (op % 4 == 1 && buffer.CanRedo()) {
-            buffer.Redo();
+            if (!Attempt(failAt, [&] { buffer.Redo(); })) {
+                CheckAgainst(buffer, model);
+                continue;
+            }
             model = history[++done];
             last = Merge::kNone;
         } else {
@@ -80,7 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool joins =
                 (typing && last == Merge::kTyping && typingEnd == from) ||
                 (deleting && last == Merge::kDeleting && (to == deletedAt || from == deletedAt));
-            buffer.Replace(from, to, with, merge);
+            if (!Attempt(failAt, [&] { buffer.Replace(from, to, with, merge); })) {
+                CheckAgainst(buffer, model);
+                continue;
+            }
             model.replace(from, to - from, with);
             history.resize(done + 1);
             if (joins) {
