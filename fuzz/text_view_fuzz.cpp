@@ -133,6 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 update = session.Select(next() % (textSize + 1), next() % (textSize + 1));
                 break;
             case 4:
+                if ((op & 0x40) != 0) {  // a drag within the area: the selected bytes, moved
+                    const std::string old(session.Buffer().Bytes());
+                    const std::size_t from = session.SelectionStart(), to = session.SelectionEnd();
+                    const std::size_t target = session.Moves().BoundaryAtOrBefore(next() % (textSize + 1));
+                    update = session.MoveSelection(target);
+                    std::string expected = old;
+                    if (target < from || target > to) {
+                        expected.erase(from, to - from);
+                        expected.insert(target > to ? target - (to - from) : target, old, from, to - from);
+                    }
+                    Check(session.Buffer().Bytes() == expected);
+                    break;
+                }
                 update = session.SelectWordsBetween(next() % (textSize + 1), next() % (textSize + 1));
                 break;
         }

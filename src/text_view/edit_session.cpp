@@ -333,6 +333,30 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     return update;
 }
 
+EditUpdate EditSession::MoveSelection(std::size_t at) {
+    const std::size_t from = SelectionStart(), to = SelectionEnd();
+    if (at >= from && at <= to) return {};
+    // The stretch from the selection to `at` is written anew, so that the
+    // move happens whole or not at all and is undone as one.
+    const std::string_view all = buffer_.Bytes();
+    const std::string_view selected = all.substr(from, to - from);
+    std::string moved;
+    EditUpdate update;
+    std::size_t start = at;
+    if (at > to) {
+        moved.reserve(at - from);
+        moved.append(all.substr(to, at - to)).append(selected);
+        start = at - selected.size();
+        update = Replace(from, at, std::move(moved));
+    } else {
+        moved.reserve(to - at);
+        moved.append(selected).append(all.substr(at, from - at));
+        update = Replace(at, to, std::move(moved));
+    }
+    update.Merge(Select(start, start + (to - from)));
+    return update;
+}
+
 std::string EditSession::BytesOfText(std::string utf8) const {
     return layout_.codePage().ToBytes(WithCrLfBreaks(std::move(utf8)));
 }

@@ -945,37 +945,17 @@ void ByteTextEdit::dropEvent(QDropEvent* event) {
     const QString text = event->mimeData()->text();
     const bool moving =
         event->source() == this && event->dropAction() == Qt::MoveAction && session_->HasSelection();
-    const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
-    if (moving && at >= from && at <= to) return;
+    if (moving && at >= session_->SelectionStart() && at <= session_->SelectionEnd()) return;
     tryAction(
         [&] {
-            if (!moving) {
-                std::string bytes = session_->BytesOfText(utf8Of(text));
-                const std::size_t length = bytes.size();
-                run([&] { return session_->Replace(at, at, std::move(bytes)); });
-                run([&] { return session_->Select(at, at + length); });
+            if (moving) {  // the selection's own bytes: its text shows marks as pictures
+                run([&] { return session_->MoveSelection(at); });
                 return;
             }
-            // Moving within the area: the selection's own bytes (its text
-            // shows marks as pictures), and the stretch from the selection
-            // to the drop point rewritten in one step, so that the move is
-            // undone as one and happens whole or not at all.
-            const std::string_view all = session_->Buffer().Bytes();
-            const std::string_view selected = all.substr(from, to - from);
-            std::string moved;
-            std::size_t start;
-            if (at > to) {
-                moved.reserve(at - from);
-                moved.append(all.substr(to, at - to)).append(selected);
-                start = at - selected.size();
-                run([&] { return session_->Replace(from, at, std::move(moved)); });
-            } else {
-                moved.reserve(to - at);
-                moved.append(selected).append(all.substr(at, from - at));
-                start = at;
-                run([&] { return session_->Replace(at, to, std::move(moved)); });
-            }
-            run([&] { return session_->Select(start, start + (to - from)); });
+            std::string bytes = session_->BytesOfText(utf8Of(text));
+            const std::size_t length = bytes.size();
+            run([&] { return session_->Replace(at, at, std::move(bytes)); });
+            run([&] { return session_->Select(at, at + length); });
         },
         [&] { return tr("Not enough memory to drop %1.").arg(sizeText(utf8Size(text))); });
     // Within the area the source has nothing left to remove.

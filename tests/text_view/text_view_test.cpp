@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,36 @@ TEST(EditSession, KeysMoveSelectAndEditAsInQtsEditors) {
     s.SetBytes("kept");
     EXPECT_FALSE(s.Perform(EditAction::kDeletePreviousCharacter, 10, false).textChanged);
     EXPECT_EQ(s.Buffer().Bytes(), "kept");
+}
+
+TEST(EditSession, ASelectionDraggedWithinTheAreaMovesItsExactBytesInOneStep) {
+    struct Case {
+        std::size_t anchor, cursor, at;
+        std::string moved;
+        std::size_t selectedFrom;
+    };
+    // A zero byte, a byte that starts no character and a CR LF travel as
+    // they are, never as the pictures the area's text shows for them.
+    const std::string text = "a\0b\xFF\r\nxyz"s;
+    const Case cases[] = {
+        {1, 4, 8, "a\r\nxy\0b\xFFz"s, 5},  // forwards
+        {6, 1, 8, "axy\0b\xFF\r\nz"s, 3},  // selected backwards, CR LF included
+        {7, 9, 1, "ayz\0b\xFF\r\nx"s, 1},  // backwards
+        {1, 4, 2, text, 1},                // into the selection: nothing
+    };
+    for (const Case& c : cases) {
+        Area area(text);
+        EditSession& s = area.session;
+        s.Select(c.anchor, c.cursor);
+        s.MoveSelection(c.at);
+        EXPECT_EQ(s.Buffer().Bytes(), c.moved) << c.at;
+        const std::size_t length = std::max(c.anchor, c.cursor) - std::min(c.anchor, c.cursor);
+        EXPECT_EQ(s.SelectionStart(), c.selectedFrom) << c.at;
+        EXPECT_EQ(s.SelectionEnd(), c.selectedFrom + length) << c.at;
+        if (c.moved == text) continue;
+        s.Undo();
+        EXPECT_EQ(s.Buffer().Bytes(), text) << c.at;  // one step
+    }
 }
 
 TEST(EditSession, RowMovesKeepTheColumnTheCaretCameFrom) {

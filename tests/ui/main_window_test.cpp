@@ -37,7 +37,7 @@
 #include "ui/byte_text_edit.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
-#include "window_answers.h"
+#include "window_test_support.h"
 
 using namespace hexlines;
 using namespace std::string_literals;
@@ -110,9 +110,7 @@ private:
 
     template <typename T>
     T* child(const char* name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(window_.get(), name);
     }
     ByteTextEdit* inputEdit() const { return child<ByteTextEdit>("Memo1"); }
     ByteTextEdit* outputEdit() const { return child<ByteTextEdit>("Memo2"); }

@@ -23,7 +23,7 @@
 #include "ui/byte_text_edit.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
-#include "window_answers.h"
+#include "window_test_support.h"
 
 using namespace hexlines;
 
@@ -65,9 +65,7 @@ private:
 
     template <typename T>
     T* child(const char* name) const {
-        T* widget = window_->findChild<T*>(name);
-        if (widget == nullptr) qFatal("no widget %s", name);
-        return widget;
+        return namedChild<T>(window_.get(), name);
     }
     ByteTextEdit* inputEdit() const { return child<ByteTextEdit>("Memo1"); }
     ByteTextEdit* outputEdit() const { return child<ByteTextEdit>("Memo2"); }

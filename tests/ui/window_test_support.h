@@ -1,7 +1,8 @@
 #pragma once
 
-// Answers to the boxes and dialogs a window opens in a test, given from
-// their own event loops as a user would.
+// What the window tests share: the window's parts found by name, and
+// answers to the boxes and dialogs it opens, given from their own event
+// loops as a user would.
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -10,6 +11,14 @@
 #include <functional>
 
 namespace hexlines {
+
+// The widget or action named `name` (the design's object names) in `window`.
+template <typename T>
+T* namedChild(const QObject* window, const char* name) {
+    T* child = window->findChild<T*>(name);
+    if (child == nullptr) qFatal("no widget %s", name);
+    return child;
+}
 
 struct BoxSeen {
     int count = 0;
