@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns the 32-pixel rendering of the icon into the Windows icon MAINICON:
 one 32x32 image in the 16 VGA colours (4 bits per pixel) with a transparency
-mask. Usage: make_ico.py ICON-32.png OUT.ico"""
+mask. Usage: make_ico.py ICON-32.png OUT.ico (run by make-icons.sh)"""
 import struct
 import sys
 import zlib

@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/packages.sh"
 "$root/scripts/ensure-packages.sh" "${BUILD_PACKAGES[@]}" "${GUI_PACKAGES[@]}"
 
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHEXLINES_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build"
-exec "$build/src/ui/hexlines" "$@"
+cd "$root"
+cmake --preset release -G Ninja >/dev/null
+cmake --build --preset release --target hexlines
+exec "$root/build/release/src/ui/hexlines" "$@"

@@ -19,24 +19,24 @@ export QT_QPA_PLATFORM=offscreen
 echo "== formatting"
 "$root/scripts/check-format.sh"
 
-echo "== regular build"
-build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEXLINES_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+cd "$root"
+echo "== regular build (the release preset, configured without rsvg-convert, gzip or Python)"
+scripts/configure-bare.sh --preset release -G Ninja -DHEXLINES_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build --preset release
+ctest --preset release -j "$(nproc)"
 $quick && exit 0
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-asan="$root/build/asan"
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DHEXLINES_WARNINGS_AS_ERRORS=ON -DHEXLINES_SANITIZE=ON -DHEXLINES_BUILD_FUZZ=ON >/dev/null
-cmake --build "$asan"
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (the fuzz preset, CMake's default generator)"
+# The generator CMake picks by itself (Unix Makefiles here), so that a step
+# only Ninja can build cannot come back unnoticed.
+cmake --preset fuzz -DHEXLINES_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$asan" --output-on-failure -j "$(nproc)"
+ctest --preset fuzz -j "$(nproc)"
 
 echo "== fuzz smoke runs"
-"$root/scripts/fuzz.sh" "$asan" "${FUZZ_SECONDS:-30}"
+"$root/scripts/fuzz.sh" "$root/build/fuzz" "${FUZZ_SECONDS:-30}"
 
 echo "== Debian package"
 "$root/scripts/package.sh"

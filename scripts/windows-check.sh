@@ -19,11 +19,12 @@ echo "== Windows: GoogleTest and Highway for mingw-w64"
 deps=$("$root/scripts/windows/build-deps.sh" "$cache")
 
 echo "== Windows: hexlines without the window"
-build="$root/build/windows"
-PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHEXLINES_WARNINGS_AS_ERRORS=ON -DHEXLINES_BUILD_GUI=OFF >/dev/null
-cmake --build "$build"
+cd "$root"
+# The windows-mingw preset, configured as on a Windows machine without
+# rsvg-convert, gzip or Python.
+PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" scripts/configure-bare.sh --preset windows-mingw -G Ninja \
+  -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" -DHEXLINES_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake --build --preset windows-mingw
 
 echo "== Windows: the tests under wine"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --preset windows-mingw -j "$(nproc)"
