@@ -9,6 +9,7 @@
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
 #include "commands/line_commands.h"
+#include "commands/stream_commands.h"
 #include "commands/text_area.h"
 
 namespace {
@@ -71,6 +72,52 @@ void CheckAreaKeepsEveryLine(const AreaInputLines& input) {
     for (std::size_t i = 0; i < input.Count(); ++i) Check(again.Get(i) == input.Get(i));
 }
 
+// The stream's lines as the CLI reads them (LF ends a line, a CR before it
+// belongs to the break), one at a time through the codec, each ended by LF.
+std::string NaiveStreamHex(std::string_view stream) {
+    std::string hex;
+    while (!stream.empty()) {
+        const std::size_t lineFeed = stream.find('\n');
+        std::string_view line = stream.substr(0, lineFeed);
+        if (lineFeed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        hex += StringToHex(line) + "\n";
+        stream.remove_prefix(lineFeed == std::string_view::npos ? stream.size() : lineFeed + 1);
+    }
+    return hex;
+}
+
+// The stream converted in blocks cut at `cuts` (ascending) gives the same.
+std::string StreamHexInBlocks(std::string_view stream, const std::vector<std::size_t>& cuts) {
+    StreamToHex encoder;
+    // Each block may write its most; the blocks' hex follows on.
+    std::string hex(StreamToHex::MostOutput(stream.size()) + 2 * cuts.size() + StreamToHex::kMostFinish + 2,
+                    '\0');
+    char* end = hex.data();
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        end = encoder.Feed(stream.substr(from, cut - from), end);
+        from = cut;
+    }
+    end = encoder.Finish(encoder.Feed(stream.substr(from), end));
+    hex.resize(static_cast<std::size_t>(end - hex.data()));
+    return hex;
+}
+
+void CheckStreamToHex(std::string_view stream, std::uint32_t seed) {
+    const std::string expected = NaiveStreamHex(stream);
+    Check(StreamHexInBlocks(stream, {}) == expected);
+    // Two blocks, cut at every offset of a short stream.
+    if (stream.size() <= 300) {
+        for (std::size_t cut = 0; cut <= stream.size(); ++cut)
+            Check(StreamHexInBlocks(stream, {cut}) == expected);
+    }
+    // Many blocks of sizes drawn from the input.
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = seed % 7; at < stream.size(); at += 1 + (seed = seed * 1103515245 + 12345) % 97)
+        cuts.push_back(at);
+    Check(StreamHexInBlocks(stream, cuts) == expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFromHex(input, start);
     CheckFromHex(input, static_cast<std::int32_t>(start & 0x0F));  // small starts cut more often
     CheckAreaKeepsEveryLine(input);
+    CheckStreamToHex(text, static_cast<std::uint32_t>(start));
     Check(WithCrLfBreaks(text).size() >= text.size());
     return 0;
 }

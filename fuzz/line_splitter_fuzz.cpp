@@ -1,6 +1,5 @@
-// Any stream in any chunking splits into the same lines, also when long
-// lines go on in pieces, and the lines with their breaks account for every
-// byte.
+// Any stream in any chunking splits into the same lines, and the lines with
+// their breaks account for every byte.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,21 +15,12 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-// With a piece size, a line's pieces are joined to its last part again.
-std::vector<std::string> Split(std::string_view stream, std::uint8_t seed, std::size_t pieceSize = 0) {
+std::vector<std::string> Split(std::string_view stream, std::uint8_t seed) {
     std::vector<std::string> lines;
-    std::string pieces;
     const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
-        for (std::size_t i = 0; i < batch.Count(); ++i) {
-            lines.push_back(pieces + std::string(batch.Get(i)));
-            pieces.clear();
-        }
+        for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Get(i));
     };
-    const LineSplitter::PieceHandler gather = [&](std::string_view piece) {
-        Check(!piece.empty() && piece.size() + 23 >= pieceSize);
-        pieces.append(piece);
-    };
-    LineSplitter splitter = pieceSize > 0 ? LineSplitter(gather, pieceSize) : LineSplitter();
+    LineSplitter splitter;
     std::size_t at = 0;
     unsigned state = seed;
     while (at < stream.size()) {
@@ -50,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::vector<std::string> whole = Split(stream, 0);
     Check(Split(stream, data[0] == 0 ? 1 : data[0]) == whole);
-    Check(Split(stream, data[0] == 0 ? 1 : data[0], 1 + data[0] % 7) == whole);
 
     std::size_t lfs = 0, crLfs = 0, lineBytes = 0;
     for (std::size_t i = 0; i < stream.size(); ++i) {

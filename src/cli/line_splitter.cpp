@@ -1,28 +1,12 @@
 #include "cli/line_splitter.h"
 
 #include <cstring>
-#include <utility>
 
 namespace hexlines {
-
-LineSplitter::LineSplitter(PieceHandler pieces, std::size_t pieceSize)
-    : pieces_(std::move(pieces)), pieceSize_(pieceSize) {}
-
-void LineSplitter::HandOnPieceOfPartialLine() {
-    if (!pieces_ || partialLine_.size() < pieceSize_) return;
-    // A CR at the end may be the start of the line break: it waits.
-    const bool keepCr = partialLine_.back() == '\r';
-    const std::size_t piece = partialLine_.size() - (keepCr ? 1 : 0);
-    if (piece == 0) return;
-    pieces_(std::string_view(partialLine_).substr(0, piece));
-    partialLine_.erase(0, piece);
-    lineInPieces_ = true;
-}
 
 void LineSplitter::AddLine(std::string_view lineWithoutLf) {
     if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
     currentLineBytes_ = lineWithoutLf.size();
-    lineInPieces_ = false;
     batch_.Add(lineWithoutLf);
 }
 
@@ -51,16 +35,13 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
     } else {
         partialLine_.append(rest);
     }
-    HandOnPieceOfPartialLine();
 }
 
 void LineSplitter::Finish(const BatchHandler& handle) {
     batch_.RemoveAll();
-    // A line whose pieces went on already ends here, even with nothing left.
-    if (partialLine_.empty() && !lineInPieces_) return;
+    if (partialLine_.empty()) return;
     batch_.Add(partialLine_);
     currentLineBytes_ = partialLine_.size();
-    lineInPieces_ = false;
     handle(batch_);
     partialLine_.clear();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -15,8 +16,8 @@
 
 #include "cli/line_splitter.h"
 #include "codec/errors.h"
-#include "codec/hex_codec.h"
 #include "commands/line_commands.h"
+#include "commands/stream_commands.h"
 #include "encoding/code_page.h"
 #include "hexlines_version.h"
 #include "platform/files.h"
@@ -110,22 +111,37 @@ std::string ErrnoText() {
 // as usual for filters (on POSIX systems SIGPIPE ends it first).
 class Output {
 public:
-    explicit Output(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+    // Room for a buffer's worth and a block's hex behind it.
+    static constexpr std::size_t kCapacity = kBufferSize + StreamToHex::MostOutput(kBufferSize);
+
+    explicit Output(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
 
     void Write(std::string_view bytes) {
-        if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+        if (size_ + bytes.size() > kBufferSize) Flush();
         if (bytes.size() >= kBufferSize) {
             WriteAll(bytes);
         } else {
-            buffer_.append(bytes);
+            std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+            size_ += bytes.size();
         }
+    }
+
+    // Room for up to `most` bytes (at most a block's hex) written in
+    // place; Commit says where they end. They go out once the buffer holds
+    // a buffer's worth.
+    char* Room(std::size_t most) {
+        if (size_ + most > kCapacity) Flush();
+        return buffer_.get() + size_;
+    }
+    void Commit(const char* end) {
+        size_ = static_cast<std::size_t>(end - buffer_.get());
+        if (size_ >= kBufferSize) Flush();
     }
 
     void Flush() {
         // Emptied first: what failed to go out is not tried again.
-        const std::string pending = std::exchange(buffer_, {});
-        buffer_.reserve(kBufferSize);
-        WriteAll(pending);
+        const std::size_t pending = std::exchange(size_, 0);
+        WriteAll(std::string_view(buffer_.get(), pending));
     }
 
 private:
@@ -141,7 +157,8 @@ private:
     }
 
     int fd_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;  // not zeroed: every byte is written before it is sent
+    std::size_t size_ = 0;
 };
 
 // Returns nothing when the run is to stop with status 0 (help, version,
@@ -305,38 +322,43 @@ int OpenInput(const std::string& file) {
     return fd;
 }
 
+// Reads the input a buffer at a time until its end.
+template <typename Consume>
+void ReadAll(int inputFd, const Options& options, Consume consume) {
+    std::vector<char> buffer(kBufferSize);
+    for (;;) {
+        const std::ptrdiff_t got = platform::ReadSome(inputFd, buffer.data(), buffer.size());
+        if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
+        if (got == 0) return;
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
 void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines,
                    LineTranscoder* transcoder) {
-    // "String -> Hex" gives every byte its two digits, so a long line's hex
-    // is that of its pieces in order: it goes out as it comes, and memory
-    // stays the same for any line. "Hex -> String" must see a whole line
-    // (it trims both ends and tests the whole text), and so must a
-    // conversion between code pages (a character may span two pieces).
-    std::string hex;
-    const LineSplitter::PieceHandler writeHexOfPiece = [&](std::string_view piece) {
-        hex.clear();
-        AppendHexEncoded(piece, hex);
-        output.Write(hex);
-    };
-    LineSplitter splitter =
-        options.toHex && transcoder == nullptr ? LineSplitter(writeHexOfPiece, kBufferSize) : LineSplitter();
+    if (options.toHex && transcoder == nullptr) {
+        // Bytes to hex needs no lines: each block in one pass, straight
+        // into the output, in the same memory for any line.
+        StreamToHex encoder;
+        ReadAll(inputFd, options, [&](std::string_view block) {
+            output.Commit(encoder.Feed(block, output.Room(StreamToHex::MostOutput(block.size()))));
+        });
+        output.Commit(encoder.Finish(output.Room(StreamToHex::kMostFinish)));
+        return;
+    }
+    // "Hex -> String" must see a whole line (it trims both ends and tests
+    // the whole text), and so must a conversion between code pages (a
+    // character may span two pieces).
+    LineSplitter splitter;
     const LineSplitter::BatchHandler convert = [&](const InputLineList& batch) {
-        if (options.toHex && transcoder != nullptr) {
+        if (options.toHex) {
             StringLinesToHex(TranscodedLines(batch, lines.Appended() + 1, *transcoder), lines);
-        } else if (options.toHex) {
-            StringLinesToHex(batch, lines);
         } else {
             HexLinesToString(batch, options.start, lines);
         }
     };
-    std::vector<char> buffer(kBufferSize);
     try {
-        for (;;) {
-            const std::ptrdiff_t got = platform::ReadSome(inputFd, buffer.data(), buffer.size());
-            if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
-            if (got == 0) break;
-            splitter.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), convert);
-        }
+        ReadAll(inputFd, options, [&](std::string_view block) { splitter.Feed(block, convert); });
         splitter.Finish(convert);
     } catch (const std::bad_alloc&) {
         throw OutOfMemory{splitter.CurrentLineBytes()};

@@ -13,24 +13,13 @@ namespace {
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-// Splits `stream` fed in chunks of the given sizes, in turn. With a piece
-// size, a line's pieces and its last part are joined again, and `longest`
-// tells the most the splitter held of a line at once.
-Lines SplitInChunks(const std::string& stream, const std::vector<std::size_t>& chunkSizes,
-                    std::size_t pieceSize = 0, std::size_t* longestPiece = nullptr) {
+// Splits `stream` fed in chunks of the given sizes, in turn.
+Lines SplitInChunks(const std::string& stream, const std::vector<std::size_t>& chunkSizes) {
     Lines lines;
-    std::string pieces;
     const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
-        for (std::size_t i = 0; i < batch.Count(); ++i) {
-            lines.push_back(pieces + std::string(batch.Get(i)));
-            pieces.clear();
-        }
+        for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Get(i));
     };
-    const LineSplitter::PieceHandler gather = [&](std::string_view piece) {
-        pieces.append(piece);
-        if (longestPiece != nullptr) *longestPiece = std::max(*longestPiece, piece.size());
-    };
-    LineSplitter splitter = pieceSize > 0 ? LineSplitter(gather, pieceSize) : LineSplitter();
+    LineSplitter splitter;
     std::size_t at = 0;
     for (std::size_t i = 0; at < stream.size(); ++i) {
         const std::size_t size = std::min(chunkSizes[i % chunkSizes.size()], stream.size() - at);
@@ -64,16 +53,6 @@ TEST(LineSplitter, EndsLinesAtLfWithAnOptionalCr) {
     }
 }
 
-TEST(LineSplitter, ALongLineGoesOnInPiecesAndKeepsItsBreak) {
-    // The CR that ends a piece may start the CR LF break: it is not handed on.
-    EXPECT_EQ(SplitInChunks("aaaa\r\nb", {5, 2}, 2), (Lines{"aaaa", "b"}));
-    EXPECT_EQ(SplitInChunks("aaaa\rb\n", {5, 2}, 2), (Lines{"aaaa\rb"}));
-    const std::string line(100000, 'x');
-    std::size_t longest = 0;
-    EXPECT_EQ(SplitInChunks(line + "\n" + line, {4096}, 8192, &longest), (Lines{line, line}));
-    EXPECT_LT(longest, 8192u + 4096u);  // held no more than a piece and a chunk
-}
-
 TEST(LineSplitter, AnyChunkingGivesTheSameLines) {
     std::mt19937 random(99);
     std::uniform_int_distribution<int> pick(0, 5);
@@ -85,7 +64,6 @@ TEST(LineSplitter, AnyChunkingGivesTheSameLines) {
         std::vector<std::size_t> sizes;
         for (int i = 0; i < 7; ++i) sizes.push_back(1 + random() % 17);
         ASSERT_EQ(SplitInChunks(stream, sizes), whole) << round;
-        ASSERT_EQ(SplitInChunks(stream, sizes, 5), whole) << round;  // a line in pieces joins up again
     }
 }
 

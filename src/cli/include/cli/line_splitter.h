@@ -12,18 +12,10 @@ namespace hexlines {
 // at LF, and a CR right before the LF belongs to the line break. A last line
 // without LF is a line; an empty stream has none. Lines are handed on in
 // batches, as views that stay valid only during the call; memory grows only
-// with the longest line, or not at all with a piece handler.
+// with the longest line.
 class LineSplitter {
 public:
     using BatchHandler = std::function<void(const InputLineList&)>;
-    using PieceHandler = std::function<void(std::string_view)>;
-
-    LineSplitter() = default;
-    // A line that grows past `pieceSize` bytes is handed to `pieces` as it
-    // comes, a piece at a time; only its last piece goes into a batch, as
-    // the line. For commands whose result for a line is the results of its
-    // pieces in order.
-    LineSplitter(PieceHandler pieces, std::size_t pieceSize);
 
     void Feed(std::string_view chunk, const BatchHandler& handle);
     void Finish(const BatchHandler& handle);
@@ -35,12 +27,7 @@ public:
 private:
     void AddLine(std::string_view lineWithoutLf);
 
-    void HandOnPieceOfPartialLine();
-
-    PieceHandler pieces_;
-    std::size_t pieceSize_ = 0;
     std::string partialLine_;
-    bool lineInPieces_ = false;  // pieces of the line in progress went on
     std::size_t currentLineBytes_ = 0;
     LineViews batch_;
 };

@@ -1,0 +1,66 @@
+#include "commands/stream_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace hexlines {
+namespace {
+
+using namespace std::string_literals;
+
+// `stream` fed in blocks of `blockSize` bytes (0: all at once).
+std::string Hex(const std::string& stream, std::size_t blockSize = 0) {
+    StreamToHex encoder;
+    std::string out(StreamToHex::MostOutput(stream.size()) * 2 + StreamToHex::kMostFinish, '\0');
+    char* end = out.data();
+    if (blockSize == 0) blockSize = stream.size() + 1;
+    for (std::size_t at = 0; at < stream.size(); at += blockSize)
+        end = encoder.Feed(std::string_view(stream).substr(at, blockSize), end);
+    end = encoder.Finish(end);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+TEST(StreamToHex, EveryByteTwoDigitsEveryBreakALineFeed) {
+    struct Case {
+        std::string stream;
+        std::string hex;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"a", "61\n"},                   // a last line without LF
+        {"\n\n", "\n\n"},                // empty lines stay empty
+        {"ab\r\ncd\n", "6162\n6364\n"},  // CR LF is a break
+        {"a\rb\n\r", "610D62\n0D\n"},    // lone CRs are bytes, also at the end
+        {"\r\r\n", "0D\n"},              // only the CR before the LF belongs to it
+        {"\0\xFF\n"s, "00FF\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t block : {0u, 1u, 2u, 3u})
+            EXPECT_EQ(Hex(c.stream, block), c.hex) << c.stream << " / " << block;
+    }
+}
+
+TEST(StreamToHex, LongLinesAndWindowsFullOfBreaksGiveTheSame) {
+    // Lines of every length from 0 to 200, ended by LF or CR LF, with a CR
+    // inside: long runs go through the SIMD kernel, short ones byte by byte.
+    std::string stream, expected;
+    for (int length = 0; length <= 200; ++length) {
+        std::string line(static_cast<std::size_t>(length), static_cast<char>('A' + length % 26));
+        if (length > 3) line[static_cast<std::size_t>(length / 2)] = '\r';
+        stream += line + (length % 2 == 0 ? "\r\n" : "\n");
+        for (const char c : line) {
+            static const char kDigits[] = "0123456789ABCDEF";
+            expected += kDigits[static_cast<unsigned char>(c) >> 4];
+            expected += kDigits[static_cast<unsigned char>(c) & 15];
+        }
+        expected += '\n';
+    }
+    for (const std::size_t block : {0u, 1u, 63u, 64u, 65u, 1000u})
+        EXPECT_EQ(Hex(stream, block), expected) << block;
+}
+
+}  // namespace
+}  // namespace hexlines
