@@ -15,6 +15,9 @@ basenc --base16 -w0 <"$work/bytes" >"$work/hex"
 # 1,000,000 lines of 64 bytes (printable) and their hex.
 head -c 48000000 /dev/urandom | base64 -w 64 >"$work/lines"
 "$cli" to-hex "$work/lines" >"$work/hexlines"
+# About 10^7 lines of 3 bytes: where the cost is per line, not per byte.
+head -c 26000000 /dev/urandom | base64 -w 3 >"$work/short"
+"$cli" to-hex "$work/short" >"$work/hexshort"
 
 median_ms() {  # command...; prints the median wall time in ms
   local times=()
@@ -41,6 +44,10 @@ check "hex of one line (xxd -u)" "$work/hex" "$work/b"
 check "decode of upper-case hex" "$work/bytes" "$work/c"
 
 printf '\n%-34s %10s %10s %10s %12s %12s\n' "input" "hexlines" "xxd" "basenc" "xxd/hexl" "basenc/hexl"
+# The copy limit: reading and writing the same bytes through a pipe.
+for input in bytes short; do
+  printf '%-34s %8s ms\n' "cat | cat, $input" "$(median_ms bash -c "cat $work/$input | cat")"
+done
 row() {  # label, hexlines command..., --, xxd command..., --, basenc command...
   local label=$1
   shift
@@ -60,4 +67,6 @@ row() {  # label, hexlines command..., --, xxd command..., --, basenc command...
 row "encode 64 MiB, one line" "$cli to-hex $work/bytes" -- "xxd -u -p -c 0 $work/bytes" -- "basenc --base16 -w0 $work/bytes"
 row "decode 128 MiB of hex, one line" "$cli from-hex $work/hex" -- "xxd -r -p $work/hex" -- "basenc --base16 -d $work/hex"
 row "encode 1M lines x 64 bytes" "$cli to-hex $work/lines" -- "xxd -u -p -c 0 $work/lines" -- "basenc --base16 -w0 $work/lines"
+row "encode 10^7 lines x 3 bytes" "$cli to-hex $work/short" -- "xxd -u -p -c 0 $work/short" -- "basenc --base16 -w0 $work/short"
+row "decode 10^7 lines x 6 hex digits" "$cli from-hex $work/hexshort" -- "xxd -r -p $work/hexshort" -- "tr -d '\n' < $work/hexshort | basenc --base16 -d"
 row "decode 1M lines x 128 hex digits" "$cli from-hex $work/hexlines" -- "xxd -r -p $work/hexlines" -- "tr -d '\n' < $work/hexlines | basenc --base16 -d"
