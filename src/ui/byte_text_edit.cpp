@@ -278,15 +278,8 @@ void ByteTextEdit::insertText(const QString& text, Insertion insertion) {
         [&] { run([&] { return session_->ReplaceSelection(session_->BytesOfText(utf8Of(text)), merge); }); },
         [&] {
             const QString size = sizeText(utf8Size(text));
-            switch (insertion) {
-                case Insertion::kPasting:
-                    return tr("Not enough memory to paste %1.").arg(size);
-                case Insertion::kDropping:
-                    return tr("Not enough memory to drop %1.").arg(size);
-                case Insertion::kTyping:
-                    break;
-            }
-            return tr("Not enough memory to insert %1.").arg(size);
+            return insertion == Insertion::kPasting ? tr("Not enough memory to paste %1.").arg(size)
+                                                    : tr("Not enough memory to insert %1.").arg(size);
         });
 }
 

@@ -252,6 +252,10 @@ void MainWindow::runCommand(const Command& command) {
             command(lines, outputLines);
         } catch (const Error& error) {
             failure = error.Message();
+        } catch (const std::bad_alloc&) {
+            throw;  // nothing may change
+        } catch (const std::exception& error) {
+            failure = error.what();
         }
         outputEdit_->setBytes(std::move(result));  // the lines written before a failure stay
     } catch (const std::bad_alloc&) {

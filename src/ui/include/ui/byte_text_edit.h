@@ -146,7 +146,7 @@ private:
     // tells notEnoughMemory() what `failure` names.
     template <typename Action, typename Failure>
     void tryAction(Action action, Failure failure);
-    enum class Insertion { kTyping, kPasting, kDropping };
+    enum class Insertion { kTyping, kPasting };
     void insertText(const QString& text, Insertion insertion);
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
