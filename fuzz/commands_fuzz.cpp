@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/errors.h"
@@ -103,6 +104,76 @@ std::string StreamHexInBlocks(std::string_view stream, const std::vector<std::si
     return hex;
 }
 
+// A sink that keeps everything.
+class StringSink final : public ByteSink {
+public:
+    char* Room(std::size_t size) override {
+        room_.resize(size);
+        return room_.data();
+    }
+    void Commit(const char* end) override {
+        text.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
+    }
+    std::string text;
+
+private:
+    std::string room_;
+};
+
+// The stream decoded in blocks cut at `cuts`: its text and whether it failed.
+std::pair<std::string, bool> StreamFromHexInBlocks(std::string_view stream, std::int32_t start,
+                                                   const std::vector<std::size_t>& cuts) {
+    StreamFromHex decoder(start);
+    StringSink sink;
+    try {
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            decoder.Feed(stream.substr(from, cut - from), sink);
+            from = cut;
+        }
+        decoder.Feed(stream.substr(from), sink);
+        decoder.Finish(sink);
+    } catch (const ConversionError&) {
+        return {sink.text, true};
+    }
+    return {sink.text, false};
+}
+
+// The same through the line commands: the stream's lines, each result ended by LF.
+std::pair<std::string, bool> NaiveStreamFromHex(std::string_view stream, std::int32_t start) {
+    LineViews lines;
+    while (!stream.empty()) {
+        const std::size_t lineFeed = stream.find('\n');
+        std::string_view line = stream.substr(0, lineFeed);
+        if (lineFeed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+        lines.Add(line);
+        stream.remove_prefix(lineFeed == std::string_view::npos ? stream.size() : lineFeed + 1);
+    }
+    RecordedLines output;
+    bool failed = false;
+    try {
+        HexLinesToString(lines, start, output);
+    } catch (const ConversionError&) {
+        failed = true;
+    }
+    std::string text;
+    for (const std::string& line : output.lines) text += line + "\n";
+    return {text, failed};
+}
+
+void CheckStreamFromHex(std::string_view stream, std::int32_t start, std::uint32_t seed) {
+    const auto expected = NaiveStreamFromHex(stream, start);
+    Check(StreamFromHexInBlocks(stream, start, {}) == expected);
+    if (stream.size() <= 300) {
+        for (std::size_t cut = 0; cut <= stream.size(); ++cut)
+            Check(StreamFromHexInBlocks(stream, start, {cut}) == expected);
+    }
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = seed % 5; at < stream.size(); at += 1 + (seed = seed * 1103515245 + 12345) % 61)
+        cuts.push_back(at);
+    Check(StreamFromHexInBlocks(stream, start, cuts) == expected);
+}
+
 void CheckStreamToHex(std::string_view stream, std::uint32_t seed) {
     const std::string expected = NaiveStreamHex(stream);
     Check(StreamHexInBlocks(stream, {}) == expected);
@@ -134,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckFromHex(input, static_cast<std::int32_t>(start & 0x0F));  // small starts cut more often
     CheckAreaKeepsEveryLine(input);
     CheckStreamToHex(text, static_cast<std::uint32_t>(start));
+    CheckStreamFromHex(text, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start));
     Check(WithCrLfBreaks(text).size() >= text.size());
     return 0;
 }

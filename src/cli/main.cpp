@@ -76,7 +76,14 @@ class ClosedPipe : public std::exception {};
 
 // A line too long for the memory there is, after the lines before it.
 struct OutOfMemory {
+    std::size_t line;
     std::size_t lineBytes;
+};
+
+// A line that is no hex after all ("4x"), after the lines before it.
+struct FailedLine {
+    std::size_t line;
+    std::string message;
 };
 
 struct Options {
@@ -109,12 +116,12 @@ std::string ErrnoText() {
 
 // Buffered writes to a file descriptor. A closed pipe ends the run quietly,
 // as usual for filters (on POSIX systems SIGPIPE ends it first).
-class Output {
+class Output final : public ByteSink {
 public:
     // Room for a buffer's worth and a block's hex behind it.
     static constexpr std::size_t kCapacity = kBufferSize + StreamToHex::MostOutput(kBufferSize);
 
-    explicit Output(int fd) : fd_(fd), buffer_(new char[kCapacity]) {}
+    explicit Output(int fd) : fd_(fd), buffer_(new char[kCapacity]), capacity_(kCapacity) {}
 
     void Write(std::string_view bytes) {
         if (size_ + bytes.size() > kBufferSize) Flush();
@@ -126,14 +133,18 @@ public:
         }
     }
 
-    // Room for up to `most` bytes (at most a block's hex) written in
-    // place; Commit says where they end. They go out once the buffer holds
-    // a buffer's worth.
-    char* Room(std::size_t most) {
-        if (size_ + most > kCapacity) Flush();
+    // Room for up to `most` bytes written in place; Commit says where they
+    // end. They go out once the buffer holds a buffer's worth. Only the
+    // result of a line longer than the buffer makes it grow.
+    char* Room(std::size_t most) override {
+        if (size_ + most > capacity_) Flush();
+        if (most > capacity_) {
+            buffer_.reset(new char[most]);
+            capacity_ = most;
+        }
         return buffer_.get() + size_;
     }
-    void Commit(const char* end) {
+    void Commit(const char* end) override {
         size_ = static_cast<std::size_t>(end - buffer_.get());
         if (size_ >= kBufferSize) Flush();
     }
@@ -158,6 +169,7 @@ private:
 
     int fd_;
     std::unique_ptr<char[]> buffer_;  // not zeroed: every byte is written before it is sent
+    std::size_t capacity_;
     std::size_t size_ = 0;
 };
 
@@ -334,6 +346,8 @@ void ReadAll(int inputFd, const Options& options, Consume consume) {
     }
 }
 
+// Converts the whole input; a conversion error or a line too long for
+// memory comes with its line number, after the lines before it.
 void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines,
                    LineTranscoder* transcoder) {
     if (options.toHex && transcoder == nullptr) {
@@ -346,9 +360,21 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
         output.Commit(encoder.Finish(output.Room(StreamToHex::kMostFinish)));
         return;
     }
-    // "Hex -> String" must see a whole line (it trims both ends and tests
-    // the whole text), and so must a conversion between code pages (a
-    // character may span two pieces).
+    if (!options.toHex && transcoder == nullptr) {
+        // Hex to bytes line by line in place, only a line across blocks copied.
+        StreamFromHex decoder(options.start);
+        try {
+            ReadAll(inputFd, options, [&](std::string_view block) { decoder.Feed(block, output); });
+            decoder.Finish(output);
+        } catch (const ConversionError& failure) {
+            throw FailedLine{decoder.LinesDone() + 1, failure.Message()};
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemory{decoder.LinesDone() + 1, decoder.CurrentLineBytes()};
+        }
+        return;
+    }
+    // A conversion between code pages must see whole lines: a character
+    // may span two blocks.
     LineSplitter splitter;
     const LineSplitter::BatchHandler convert = [&](const InputLineList& batch) {
         if (options.toHex) {
@@ -360,8 +386,10 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
     try {
         ReadAll(inputFd, options, [&](std::string_view block) { splitter.Feed(block, convert); });
         splitter.Finish(convert);
+    } catch (const ConversionError& failure) {
+        throw FailedLine{lines.Appended() + 1, failure.Message()};
     } catch (const std::bad_alloc&) {
-        throw OutOfMemory{splitter.CurrentLineBytes()};
+        throw OutOfMemory{lines.Appended() + 1, splitter.CurrentLineBytes()};
     }
 }
 
@@ -406,14 +434,13 @@ int main(int argc, char** argv) {
         return transcoder && transcoder->LostAny() ? kConversionFailed : 0;
     } catch (const ClosedPipe&) {
         return kUsageOrIoError;
-    } catch (const ConversionError& failure) {
+    } catch (const FailedLine& failure) {
         if (!WriteConvertedLines(output)) return kUsageOrIoError;
-        PrintError("line " + std::to_string(lines.Appended() + 1) + ": " +
-                   MessageWithFullStop(failure.Message()));
+        PrintError("line " + std::to_string(failure.line) + ": " + MessageWithFullStop(failure.message));
         return kConversionFailed;
     } catch (const OutOfMemory& failure) {
         if (!WriteConvertedLines(output)) return kUsageOrIoError;
-        PrintError("line " + std::to_string(lines.Appended() + 1) + ": not enough memory for a line of " +
+        PrintError("line " + std::to_string(failure.line) + ": not enough memory for a line of " +
                    std::to_string(failure.lineBytes) + " bytes");
         return kUsageOrIoError;
     } catch (const std::bad_alloc&) {

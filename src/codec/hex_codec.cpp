@@ -25,15 +25,22 @@ void AppendHexEncoded(std::string_view bytes, std::string& out) {
     kernels::EncodeHex(bytes.data(), bytes.size(), out.data() + start);
 }
 
-void AppendHexDecoded(std::string_view text, std::string& out) {
+char* DecodeHexTo(std::string_view text, char* out) {
     const std::string_view digits = WithoutHexPrefix(text);
     const std::size_t pairs = digits.size() / 2;
+    const std::size_t decoded = kernels::DecodeHex(digits.data(), pairs, out);
+    if (decoded < pairs) ThrowInvalidPair(digits.substr(2 * decoded, 2));
+    return out + pairs;
+}
+
+void AppendHexDecoded(std::string_view text, std::string& out) {
     const std::size_t start = out.size();
-    out.resize(start + pairs);
-    const std::size_t decoded = kernels::DecodeHex(digits.data(), pairs, out.data() + start);
-    if (decoded < pairs) {
+    out.resize(start + text.size() / 2);
+    try {
+        out.resize(static_cast<std::size_t>(DecodeHexTo(text, out.data() + start) - out.data()));
+    } catch (const ConversionError&) {
         out.resize(start);
-        ThrowInvalidPair(digits.substr(2 * decoded, 2));
+        throw;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "commands/line_commands.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "codec/hex_codec.h"
@@ -9,6 +11,17 @@ namespace {
 
 // "Hex -> String" gives an empty line for a text shorter than one pair.
 constexpr std::size_t kShortestDecodedText = 2;
+// Texts up to this long are tried as plain upper-case pairs first.
+constexpr std::size_t kShortText = 32;
+
+// The value of each upper-case hex digit; 16 for every other byte.
+constexpr std::array<unsigned char, 256> kUpperDigits = [] {
+    std::array<unsigned char, 256> digits{};
+    digits.fill(16);
+    for (unsigned c = '0'; c <= '9'; ++c) digits[c] = static_cast<unsigned char>(c - '0');
+    for (unsigned c = 'A'; c <= 'F'; ++c) digits[c] = static_cast<unsigned char>(c - 'A' + 10);
+    return digits;
+}();
 
 bool IsTrimmedByte(char c) {
     return static_cast<unsigned char>(c) <= 32;
@@ -41,20 +54,37 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output) {
     }
 }
 
+char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
+    // Most lines have nothing to trim or cut.
+    const bool plain = !line.empty() && !IsTrimmedByte(line.front()) && !IsTrimmedByte(line.back()) &&
+                       (start <= 1 || start >= static_cast<std::int64_t>(line.size()));
+    const std::string_view text = plain ? line : TrimAndCut(line, start);
+    if (text.size() < kShortestDecodedText) return out;
+    if (text.size() <= kShortText && text.size() % 2 == 0) {
+        // Plain upper-case pairs, the usual line, decoded here; anything
+        // else (a 0x, an x, a bad byte) goes the general way.
+        unsigned others = 0;
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            const unsigned high = kUpperDigits[static_cast<unsigned char>(text[i])];
+            const unsigned low = kUpperDigits[static_cast<unsigned char>(text[i + 1])];
+            others |= high | low;
+            out[i / 2] = static_cast<char>(high << 4 | (low & 15));
+        }
+        if (others < 16) return out + text.size() / 2;
+    }
+    if (IsHexText(text)) return DecodeHexTo(text, out);
+    std::memcpy(out, kErrorLinePrefix.data(), kErrorLinePrefix.size());
+    std::memcpy(out + kErrorLinePrefix.size(), text.data(), text.size());
+    return out + kErrorLinePrefix.size() + text.size();
+}
+
 void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output) {
     std::string result;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view text = TrimAndCut(input.Get(i), start);
-        result.clear();
-        if (text.size() >= kShortestDecodedText) {
-            if (IsHexText(text)) {
-                AppendHexDecoded(text, result);
-            } else {
-                result.append(kErrorLinePrefix);
-                result.append(text);
-            }
-        }
+        const std::string_view line = input.Get(i);
+        result.resize(MostHexLineResult(line.size()));
+        result.resize(static_cast<std::size_t>(HexLineToString(line, start, result.data()) - result.data()));
         output.Append(result);
     }
 }

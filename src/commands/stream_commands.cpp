@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "codec/hex_kernels.h"
+#include "commands/line_commands.h"
 
 namespace hexlines {
 namespace {
@@ -24,6 +25,20 @@ constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
     pairs['\n'] = {'\n', '\n'};
     return pairs;
 }();
+
+// The first LF at or after `from`: short lines are looked through here,
+// long ones by memchr.
+std::size_t NextLineFeed(std::string_view block, std::size_t from) {
+    constexpr std::size_t kLookedThrough = 16;
+    const std::size_t near = std::min(block.size(), from + kLookedThrough);
+    for (std::size_t at = from; at < near; ++at) {
+        if (block[at] == '\n') return at;
+    }
+    if (near == block.size()) return std::string_view::npos;
+    const void* found = std::memchr(block.data() + near, '\n', block.size() - near);
+    return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - block.data())
+                            : std::string_view::npos;
+}
 
 // Bytes as digit pairs and LF as LF, a CR LF as LF: `previous` is the byte
 // before data[0] ('\r' when a CR's digits were written just before `out`).
@@ -93,6 +108,90 @@ char* StreamToHex::Finish(char* out) {
     if (lineOpen_) *out++ = '\n';
     crHeld_ = lineOpen_ = false;
     return out;
+}
+
+// Writes result lines into a sink a stretch of room at a time, so that the
+// sink is asked once for many short lines.
+class StreamFromHex::Writer {
+public:
+    Writer(ByteSink& sink, std::int32_t start, std::size_t& linesDone)
+        : sink_(sink), start_(start), linesDone_(linesDone) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Converts the lines `eachLine` hands to the line function given it,
+    // and gives the sink what was written, also the lines before one
+    // that fails.
+    template <typename EachLine>
+    void Write(EachLine eachLine) {
+        try {
+            eachLine([this](std::string_view line) { Line(line); });
+        } catch (...) {
+            Commit();
+            throw;
+        }
+        Commit();
+    }
+
+private:
+    void Commit() {
+        if (room_ != nullptr) sink_.Commit(at_);
+        room_ = at_ = end_ = nullptr;
+    }
+
+    void Line(std::string_view line) {
+        const std::size_t most = MostHexLineResult(line.size()) + 1;
+        if (static_cast<std::size_t>(end_ - at_) < most) {
+            if (room_ != nullptr) sink_.Commit(at_);
+            const std::size_t size = std::max(most, kRoom);
+            room_ = at_ = sink_.Room(size);
+            end_ = room_ + size;
+        }
+        at_ = HexLineToString(line, start_, at_);
+        *at_++ = '\n';
+        ++linesDone_;
+    }
+
+    static constexpr std::size_t kRoom = 64 * 1024;
+    ByteSink& sink_;
+    std::int32_t start_;
+    std::size_t& linesDone_;
+    char* room_ = nullptr;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
+    const auto withoutCr = [](std::string_view line) {
+        return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    };
+    std::size_t at = 0;
+    if (!partialLine_.empty()) {
+        const std::size_t lineFeed = block.find('\n');
+        const std::size_t piece = lineFeed == std::string_view::npos ? block.size() : lineFeed;
+        currentLineBytes_ = partialLine_.size() + piece;
+        partialLine_.append(block.substr(0, piece));
+        if (lineFeed == std::string_view::npos) return;
+        at = lineFeed + 1;
+    }
+    Writer(sink, start_, linesDone_).Write([&](const auto& line) {
+        if (!partialLine_.empty()) {
+            line(withoutCr(partialLine_));
+            partialLine_.clear();
+        }
+        for (std::size_t lineFeed; (lineFeed = NextLineFeed(block, at)) != std::string_view::npos;) {
+            line(withoutCr(block.substr(at, lineFeed - at)));
+            at = lineFeed + 1;
+        }
+    });
+    currentLineBytes_ = block.size() - at;
+    partialLine_.assign(block.substr(at));
+}
+
+void StreamFromHex::Finish(ByteSink& sink) {
+    if (partialLine_.empty()) return;
+    Writer(sink, start_, linesDone_).Write([&](const auto& line) { line(partialLine_); });
+    partialLine_.clear();
 }
 
 }  // namespace hexlines

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "codec/errors.h"
+
 namespace hexlines {
 namespace {
 
@@ -60,6 +62,81 @@ TEST(StreamToHex, LongLinesAndWindowsFullOfBreaksGiveTheSame) {
     }
     for (const std::size_t block : {0u, 1u, 63u, 64u, 65u, 1000u})
         EXPECT_EQ(Hex(stream, block), expected) << block;
+}
+
+// A sink that keeps everything, asked for room as the CLI's output is.
+class StringSink final : public ByteSink {
+public:
+    char* Room(std::size_t size) override {
+        room_.resize(size);
+        return room_.data();
+    }
+    void Commit(const char* end) override {
+        text.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
+    }
+    std::string text;
+
+private:
+    std::string room_;
+};
+
+struct Decoded {
+    std::string text;
+    std::size_t lines = 0;
+    bool failed = false;
+};
+
+Decoded FromHex(const std::string& stream, std::int32_t start, std::size_t blockSize = 0) {
+    StreamFromHex decoder(start);
+    StringSink sink;
+    Decoded decoded;
+    if (blockSize == 0) blockSize = stream.size() + 1;
+    try {
+        for (std::size_t at = 0; at < stream.size(); at += blockSize)
+            decoder.Feed(std::string_view(stream).substr(at, blockSize), sink);
+        decoder.Finish(sink);
+    } catch (const ConversionError&) {
+        decoded.failed = true;
+    }
+    decoded.text = sink.text;
+    decoded.lines = decoder.LinesDone();
+    return decoded;
+}
+
+TEST(StreamFromHex, EachLineAsHexLinesToStringReadsIt) {
+    struct Case {
+        std::string stream;
+        std::int32_t start;
+        std::string text;
+        bool failed;
+    };
+    const std::vector<Case> cases = {
+        {"", 1, "", false},
+        {"4142\n", 1, "AB\n", false},
+        {"4142", 1, "AB\n", false},                    // a last line without LF
+        {" 0x4142\t\r\n4\n\n", 1, "AB\n\n\n", false},  // trimmed, 0x, too short, empty
+        {"4a\nZZ\n", 1, "-- Error --:4a\n-- Error --:ZZ\n", false},
+        {"XX4142\n", 3, "AB\n", false},      // cut at the start position
+        {"41\r\n4x\n42\n", 1, "A\n", true},  // the run ends at 4x
+        {"00FF0D0A\n", 1, "\0\xFF\r\n\n"s, false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t block : {0u, 1u, 2u, 5u}) {
+            const Decoded decoded = FromHex(c.stream, c.start, block);
+            EXPECT_EQ(decoded.text, c.text) << c.stream << " / " << block;
+            EXPECT_EQ(decoded.failed, c.failed) << c.stream << " / " << block;
+        }
+    }
+    EXPECT_EQ(FromHex("41\r\n4x\n42\n", 1).lines, 1u);  // the failing line is the second
+}
+
+TEST(StreamFromHex, ALineLongerThanABlockIsReadWhole) {
+    std::string hex, bytes;
+    for (int i = 0; i < 100000; ++i) {
+        hex += "4A";
+        bytes += 'J';
+    }
+    EXPECT_EQ(FromHex(hex + "\r\n" + hex, 1, 4096).text, bytes + "\n" + bytes + "\n");
 }
 
 }  // namespace

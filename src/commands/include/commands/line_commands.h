@@ -21,6 +21,14 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output);
 // stay.
 void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output);
 
+// "Hex -> String" for one line, written from `out` on: at most
+// MostHexLineResult(line.size()) bytes; returns the end. A ConversionError
+// leaves nothing written that counts.
+char* HexLineToString(std::string_view line, std::int32_t start, char* out);
+constexpr std::size_t MostHexLineResult(std::size_t lineSize) {
+    return kErrorLinePrefix.size() + lineSize;
+}
+
 // The text "Hex -> String" tries to decode for one input line.
 std::string_view TrimAndCut(std::string_view line, std::int32_t start);
 

@@ -1,9 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace hexlines {
+
+// Where a stream command writes, in place: it asks for room, writes, and
+// says where its bytes end.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Room for at least `size` bytes from the returned byte on.
+    virtual char* Room(std::size_t size) = 0;
+    // The bytes written into the room end at `end`.
+    virtual void Commit(const char* end) = 0;
+};
 
 // "String -> Hex" over a stream that arrives in blocks of any size: the
 // lines StringLinesToHex gives for the stream's lines (a line ends at LF;
@@ -28,6 +41,34 @@ private:
 
     bool crHeld_ = false;    // the last block ended in a CR, which a LF may make a break
     bool lineOpen_ = false;  // bytes of a line without its LF so far
+};
+
+// "Hex -> String" over a stream that arrives in blocks of any size: the
+// lines HexLinesToString gives for the stream's lines (split as above),
+// each ended by LF, written in place with no line copied except one that
+// spans blocks. A ConversionError ends the run after the lines before the
+// failing one are written.
+class StreamFromHex {
+public:
+    explicit StreamFromHex(std::int32_t start) : start_(start) {}
+
+    void Feed(std::string_view block, ByteSink& sink);
+    // Converts a last line that has no LF.
+    void Finish(ByteSink& sink);
+
+    // How many result lines are written.
+    std::size_t LinesDone() const { return linesDone_; }
+    // The length of the line being read, as far as it has come: what a
+    // report says when the line cannot be held.
+    std::size_t CurrentLineBytes() const { return currentLineBytes_; }
+
+private:
+    class Writer;
+
+    std::int32_t start_;
+    std::string partialLine_;
+    std::size_t currentLineBytes_ = 0;
+    std::size_t linesDone_ = 0;
 };
 
 }  // namespace hexlines
