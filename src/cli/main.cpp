@@ -123,7 +123,7 @@ public:
 
     explicit Output(int fd) : fd_(fd), buffer_(new char[kCapacity]), capacity_(kCapacity) {}
 
-    void Write(std::string_view bytes) {
+    void Write(std::string_view bytes) override {
         if (size_ + bytes.size() > kBufferSize) Flush();
         if (bytes.size() >= kBufferSize) {
             WriteAll(bytes);

@@ -62,15 +62,20 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
     if (text.size() < kShortestDecodedText) return out;
     if (text.size() <= kShortText && text.size() % 2 == 0) {
         // Plain upper-case pairs, the usual line, decoded here; anything
-        // else (a 0x, an x, a bad byte) goes the general way.
+        // else (a 0x, an x, a bad byte) goes the general way. Nothing is
+        // written before that is known, as `out` may be the line itself.
+        std::array<char, kShortText / 2> decoded;
         unsigned others = 0;
         for (std::size_t i = 0; i < text.size(); i += 2) {
             const unsigned high = kUpperDigits[static_cast<unsigned char>(text[i])];
             const unsigned low = kUpperDigits[static_cast<unsigned char>(text[i + 1])];
             others |= high | low;
-            out[i / 2] = static_cast<char>(high << 4 | (low & 15));
+            decoded[i / 2] = static_cast<char>(high << 4 | (low & 15));
         }
-        if (others < 16) return out + text.size() / 2;
+        if (others < 16) {
+            std::memcpy(out, decoded.data(), text.size() / 2);
+            return out + text.size() / 2;
+        }
     }
     if (IsHexText(text)) return DecodeHexTo(text, out);
     std::memcpy(out, kErrorLinePrefix.data(), kErrorLinePrefix.size());

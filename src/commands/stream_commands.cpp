@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "codec/hex_codec.h"
 #include "codec/hex_kernels.h"
 #include "commands/line_commands.h"
 
@@ -174,11 +175,11 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
         if (lineFeed == std::string_view::npos) return;
         at = lineFeed + 1;
     }
+    if (!partialLine_.empty()) {
+        ConvertHeldLine(withoutCr(partialLine_), sink);
+        partialLine_.clear();
+    }
     Writer(sink, start_, linesDone_).Write([&](const auto& line) {
-        if (!partialLine_.empty()) {
-            line(withoutCr(partialLine_));
-            partialLine_.clear();
-        }
         for (std::size_t lineFeed; (lineFeed = NextLineFeed(block, at)) != std::string_view::npos;) {
             line(withoutCr(block.substr(at, lineFeed - at)));
             at = lineFeed + 1;
@@ -188,9 +189,25 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
     partialLine_.assign(block.substr(at));
 }
 
+void StreamFromHex::ConvertHeldLine(std::string_view line, ByteSink& sink) {
+    // Its bytes, at most half its digits, are decoded over the digits
+    // already read and sent from there: a line of any length needs no
+    // second buffer. An error line is longer than the line: the usual way.
+    const std::string_view text = TrimAndCut(line, start_);
+    if (text.size() >= 2 && !IsHexText(text)) {
+        Writer(sink, start_, linesDone_).Write([&](const auto& convert) { convert(line); });
+        return;
+    }
+    char* const held = partialLine_.data();
+    char* end = HexLineToString(line, start_, held);
+    *end++ = '\n';  // where at least the line's last digit was
+    sink.Write(std::string_view(held, static_cast<std::size_t>(end - held)));
+    ++linesDone_;
+}
+
 void StreamFromHex::Finish(ByteSink& sink) {
     if (partialLine_.empty()) return;
-    Writer(sink, start_, linesDone_).Write([&](const auto& line) { line(partialLine_); });
+    ConvertHeldLine(partialLine_, sink);
     partialLine_.clear();
 }
 

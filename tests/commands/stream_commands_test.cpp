@@ -74,6 +74,7 @@ public:
     void Commit(const char* end) override {
         text.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
     }
+    void Write(std::string_view bytes) override { text.append(bytes); }
     std::string text;
 
 private:

@@ -25,8 +25,9 @@ std::string HexToString(std::string_view text);
 // leaves `out` as it found it.
 void AppendHexEncoded(std::string_view bytes, std::string& out);
 void AppendHexDecoded(std::string_view text, std::string& out);
-// HexToString writing from `out` on (at most text.size() / 2 bytes);
-// returns the end. On failure what it wrote means nothing.
+// HexToString writing from `out` on (at most text.size() / 2 bytes), which
+// may be the text itself; returns the end. On failure what it wrote means
+// nothing.
 char* DecodeHexTo(std::string_view text, char* out);
 
 }  // namespace hexlines

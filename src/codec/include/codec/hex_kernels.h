@@ -13,6 +13,7 @@ void EncodeHexScalar(const char* bytes, std::size_t size, char* out);
 
 // Decodes `pairs` pairs of hex digits (either case) into `out`, stopping at
 // the first pair that is not two hex digits; returns the number decoded.
+// `out` may be `text` itself: each byte is stored after its digits are read.
 std::size_t DecodeHex(const char* text, std::size_t pairs, char* out);
 std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out);
 

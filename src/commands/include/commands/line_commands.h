@@ -23,7 +23,9 @@ void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLine
 
 // "Hex -> String" for one line, written from `out` on: at most
 // MostHexLineResult(line.size()) bytes; returns the end. A ConversionError
-// leaves nothing written that counts.
+// leaves nothing written that counts. Decoded bytes may be written over the
+// line itself (`out` at or before its first byte): each is written only
+// behind the digits it came from.
 char* HexLineToString(std::string_view line, std::int32_t start, char* out);
 constexpr std::size_t MostHexLineResult(std::size_t lineSize) {
     return kErrorLinePrefix.size() + lineSize;

@@ -16,6 +16,8 @@ public:
     virtual char* Room(std::size_t size) = 0;
     // The bytes written into the room end at `end`.
     virtual void Commit(const char* end) = 0;
+    // Bytes made elsewhere.
+    virtual void Write(std::string_view bytes) = 0;
 };
 
 // "String -> Hex" over a stream that arrives in blocks of any size: the
@@ -64,6 +66,8 @@ public:
 
 private:
     class Writer;
+    // The held line, which ran across blocks, converted over its own bytes.
+    void ConvertHeldLine(std::string_view line, ByteSink& sink);
 
     std::int32_t start_;
     std::string partialLine_;
