@@ -14,15 +14,6 @@ constexpr std::size_t kShortestDecodedText = 2;
 // Texts up to this long are tried as plain upper-case pairs first.
 constexpr std::size_t kShortText = 32;
 
-// The value of each upper-case hex digit; 16 for every other byte.
-constexpr std::array<unsigned char, 256> kUpperDigits = [] {
-    std::array<unsigned char, 256> digits{};
-    digits.fill(16);
-    for (unsigned c = '0'; c <= '9'; ++c) digits[c] = static_cast<unsigned char>(c - '0');
-    for (unsigned c = 'A'; c <= 'F'; ++c) digits[c] = static_cast<unsigned char>(c - 'A' + 10);
-    return digits;
-}();
-
 bool IsTrimmedByte(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
@@ -67,8 +58,8 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
         std::array<char, kShortText / 2> decoded;
         unsigned others = 0;
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            const unsigned high = kUpperDigits[static_cast<unsigned char>(text[i])];
-            const unsigned low = kUpperDigits[static_cast<unsigned char>(text[i + 1])];
+            const unsigned high = kUpperHexDigits[static_cast<unsigned char>(text[i])];
+            const unsigned low = kUpperHexDigits[static_cast<unsigned char>(text[i + 1])];
             others |= high | low;
             decoded[i / 2] = static_cast<char>(high << 4 | (low & 15));
         }

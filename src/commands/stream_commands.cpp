@@ -120,18 +120,50 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Converts the lines `eachLine` hands to the line function given it,
-    // and gives the sink what was written, also the lines before one
-    // that fails.
-    template <typename EachLine>
-    void Write(EachLine eachLine) {
+    // Runs `convert` with this writer, and gives the sink what was
+    // written, also the lines before one that fails.
+    template <typename Convert>
+    void Write(Convert convert) {
         try {
-            eachLine([this](std::string_view line) { Line(line); });
+            convert(*this);
         } catch (...) {
             Commit();
             throw;
         }
         Commit();
+    }
+
+    void Line(std::string_view line) {
+        MakeRoom(MostHexLineResult(line.size()) + 1);
+        at_ = HexLineToString(line, start_, at_);
+        *at_++ = '\n';
+        ++linesDone_;
+    }
+
+    // The line at `from` when it is short and plain (up to kShortLine
+    // upper-case digits in pairs, then LF or CR LF: nothing to trim, cut or
+    // refuse), read and decoded in one pass; returns where the next line
+    // starts, or npos having written nothing when it is not. Longer lines
+    // are faster through the SIMD kernels.
+    std::size_t PlainLine(std::string_view block, std::size_t from) {
+        MakeRoom(kShortLine / 2 + 1);
+        char* out = at_;
+        const std::size_t limit = std::min(block.size(), from + kShortLine);
+        std::size_t at = from;
+        for (; at + 1 < limit; at += 2) {
+            const unsigned high = kUpperHexDigits[static_cast<unsigned char>(block[at])];
+            if (high >= 16) break;
+            const unsigned low = kUpperHexDigits[static_cast<unsigned char>(block[at + 1])];
+            if (low >= 16) return std::string_view::npos;
+            *out++ = static_cast<char>(high << 4 | low);
+        }
+        const std::size_t lineFeed = at < block.size() && block[at] == '\r' ? at + 1 : at;
+        if (lineFeed >= block.size() || block[lineFeed] != '\n') return std::string_view::npos;
+        at = lineFeed;
+        *out++ = '\n';
+        at_ = out;
+        ++linesDone_;
+        return at + 1;
     }
 
 private:
@@ -140,19 +172,18 @@ private:
         room_ = at_ = end_ = nullptr;
     }
 
-    void Line(std::string_view line) {
-        const std::size_t most = MostHexLineResult(line.size()) + 1;
-        if (static_cast<std::size_t>(end_ - at_) < most) {
-            if (room_ != nullptr) sink_.Commit(at_);
-            const std::size_t size = std::max(most, kRoom);
-            room_ = at_ = sink_.Room(size);
-            end_ = room_ + size;
-        }
-        at_ = HexLineToString(line, start_, at_);
-        *at_++ = '\n';
-        ++linesDone_;
+    void MakeRoom(std::size_t most) {
+        if (static_cast<std::size_t>(end_ - at_) >= most) return;
+        if (room_ != nullptr) sink_.Commit(at_);
+        const std::size_t size = std::max(most, kRoom);
+        room_ = at_ = sink_.Room(size);
+        end_ = room_ + size;
     }
 
+public:
+    static constexpr std::size_t kShortLine = 32;
+
+private:
     static constexpr std::size_t kRoom = 64 * 1024;
     ByteSink& sink_;
     std::int32_t start_;
@@ -179,9 +210,22 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
         ConvertHeldLine(withoutCr(partialLine_), sink);
         partialLine_.clear();
     }
-    Writer(sink, start_, linesDone_).Write([&](const auto& line) {
-        for (std::size_t lineFeed; (lineFeed = NextLineFeed(block, at)) != std::string_view::npos;) {
-            line(withoutCr(block.substr(at, lineFeed - at)));
+    // Short plain lines are tried first where a start of 1 (or below)
+    // cuts nothing, until a long line says the lines are long.
+    const bool plainLines = start_ <= 1;
+    bool tryPlain = plainLines;
+    Writer(sink, start_, linesDone_).Write([&](Writer& writer) {
+        while (at < block.size()) {
+            if (tryPlain) {
+                if (const std::size_t next = writer.PlainLine(block, at); next != std::string_view::npos) {
+                    at = next;
+                    continue;
+                }
+            }
+            const std::size_t lineFeed = NextLineFeed(block, at);
+            if (lineFeed == std::string_view::npos) break;
+            writer.Line(withoutCr(block.substr(at, lineFeed - at)));
+            tryPlain = plainLines && lineFeed - at <= Writer::kShortLine + 2;
             at = lineFeed + 1;
         }
     });
@@ -195,7 +239,7 @@ void StreamFromHex::ConvertHeldLine(std::string_view line, ByteSink& sink) {
     // second buffer. An error line is longer than the line: the usual way.
     const std::string_view text = TrimAndCut(line, start_);
     if (text.size() >= 2 && !IsHexText(text)) {
-        Writer(sink, start_, linesDone_).Write([&](const auto& convert) { convert(line); });
+        Writer(sink, start_, linesDone_).Write([&](Writer& writer) { writer.Line(line); });
         return;
     }
     char* const held = partialLine_.data();

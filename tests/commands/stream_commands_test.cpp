@@ -120,6 +120,9 @@ TEST(StreamFromHex, EachLineAsHexLinesToStringReadsIt) {
         {"XX4142\n", 3, "AB\n", false},      // cut at the start position
         {"41\r\n4x\n42\n", 1, "A\n", true},  // the run ends at 4x
         {"00FF0D0A\n", 1, "\0\xFF\r\n\n"s, false},
+        // Lines either side of the length read in one pass, ended by CR LF.
+        {std::string(32, '4') + "\r\n" + std::string(34, '4') + "\r\n", 1,
+         std::string(16, 'D') + "\n" + std::string(17, 'D') + "\n", false},
     };
     for (const Case& c : cases) {
         for (const std::size_t block : {0u, 1u, 2u, 5u}) {

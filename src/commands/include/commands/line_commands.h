@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -8,6 +9,16 @@
 namespace hexlines {
 
 inline constexpr std::string_view kErrorLinePrefix = "-- Error --:";
+
+// The value of each upper-case hex digit, 16 for every other byte: a plain
+// line, the usual one, is read with it a pair at a time.
+inline constexpr std::array<unsigned char, 256> kUpperHexDigits = [] {
+    std::array<unsigned char, 256> digits{};
+    digits.fill(16);
+    for (unsigned c = '0'; c <= '9'; ++c) digits[c] = static_cast<unsigned char>(c - '0');
+    for (unsigned c = 'A'; c <= 'F'; ++c) digits[c] = static_cast<unsigned char>(c - 'A' + 10);
+    return digits;
+}();
 
 // "String -> Hex": one line of hexadecimal text per input line, two digits
 // for every byte (a line of one byte too); an empty line gives an empty line.
