@@ -12,6 +12,7 @@
 #include "commands/line_commands.h"
 #include "commands/stream_commands.h"
 #include "commands/text_area.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -104,28 +105,11 @@ std::string StreamHexInBlocks(std::string_view stream, const std::vector<std::si
     return hex;
 }
 
-// A sink that keeps everything.
-class StringSink final : public ByteSink {
-public:
-    char* Room(std::size_t size) override {
-        room_.resize(size);
-        return room_.data();
-    }
-    void Commit(const char* end) override {
-        text.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
-    }
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-
-private:
-    std::string room_;
-};
-
 // The stream decoded in blocks cut at `cuts`: its text and whether it failed.
 std::pair<std::string, bool> StreamFromHexInBlocks(std::string_view stream, std::int32_t start,
                                                    const std::vector<std::size_t>& cuts) {
     StreamFromHex decoder(start);
-    StringSink sink;
+    testing::StringSink sink;
     try {
         std::size_t from = 0;
         for (const std::size_t cut : cuts) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "codec/errors.h"
+#include "string_sink.h"
 
 namespace hexlines {
 namespace {
@@ -64,23 +65,6 @@ TEST(StreamToHex, LongLinesAndWindowsFullOfBreaksGiveTheSame) {
         EXPECT_EQ(Hex(stream, block), expected) << block;
 }
 
-// A sink that keeps everything, asked for room as the CLI's output is.
-class StringSink final : public ByteSink {
-public:
-    char* Room(std::size_t size) override {
-        room_.resize(size);
-        return room_.data();
-    }
-    void Commit(const char* end) override {
-        text.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
-    }
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-
-private:
-    std::string room_;
-};
-
 struct Decoded {
     std::string text;
     std::size_t lines = 0;
@@ -89,7 +73,7 @@ struct Decoded {
 
 Decoded FromHex(const std::string& stream, std::int32_t start, std::size_t blockSize = 0) {
     StreamFromHex decoder(start);
-    StringSink sink;
+    testing::StringSink sink;
     Decoded decoded;
     if (blockSize == 0) blockSize = stream.size() + 1;
     try {
