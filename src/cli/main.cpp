@@ -346,8 +346,21 @@ void ReadAll(int inputFd, const Options& options, Consume consume) {
     }
 }
 
-// Converts the whole input; a conversion error or a line too long for
-// memory comes with its line number, after the lines before it.
+// Runs `convert`; a conversion error or a line too long for memory comes
+// out of it with the number of the line it stopped at, after the lines
+// before it.
+template <typename Convert, typename LinesDone, typename LineBytes>
+void NumberingFailures(Convert convert, LinesDone linesDone, LineBytes lineBytes) {
+    try {
+        convert();
+    } catch (const ConversionError& failure) {
+        throw FailedLine{linesDone() + 1, failure.Message()};
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemory{linesDone() + 1, lineBytes()};
+    }
+}
+
+// Converts the whole input.
 void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines,
                    LineTranscoder* transcoder) {
     if (options.toHex && transcoder == nullptr) {
@@ -363,14 +376,12 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
     if (!options.toHex && transcoder == nullptr) {
         // Hex to bytes line by line in place, only a line across blocks copied.
         StreamFromHex decoder(options.start);
-        try {
-            ReadAll(inputFd, options, [&](std::string_view block) { decoder.Feed(block, output); });
-            decoder.Finish(output);
-        } catch (const ConversionError& failure) {
-            throw FailedLine{decoder.LinesDone() + 1, failure.Message()};
-        } catch (const std::bad_alloc&) {
-            throw OutOfMemory{decoder.LinesDone() + 1, decoder.CurrentLineBytes()};
-        }
+        NumberingFailures(
+            [&] {
+                ReadAll(inputFd, options, [&](std::string_view block) { decoder.Feed(block, output); });
+                decoder.Finish(output);
+            },
+            [&] { return decoder.LinesDone(); }, [&] { return decoder.CurrentLineBytes(); });
         return;
     }
     // A conversion between code pages must see whole lines: a character
@@ -383,14 +394,12 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
             HexLinesToString(batch, options.start, lines);
         }
     };
-    try {
-        ReadAll(inputFd, options, [&](std::string_view block) { splitter.Feed(block, convert); });
-        splitter.Finish(convert);
-    } catch (const ConversionError& failure) {
-        throw FailedLine{lines.Appended() + 1, failure.Message()};
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemory{lines.Appended() + 1, splitter.CurrentLineBytes()};
-    }
+    NumberingFailures(
+        [&] {
+            ReadAll(inputFd, options, [&](std::string_view block) { splitter.Feed(block, convert); });
+            splitter.Finish(convert);
+        },
+        [&] { return lines.Appended(); }, [&] { return splitter.CurrentLineBytes(); });
 }
 
 // Writes the lines converted before a failure, so that none is lost; false
