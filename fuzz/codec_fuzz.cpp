@@ -53,6 +53,9 @@ void CheckKernelsMatchScalar(std::string_view data) {
     const std::size_t scalarPairs =
         kernels::DecodeHexScalar(data.data(), data.size() / 2, scalarBytes.data());
     const bool scalarAccepted = kernels::AllAcceptedHexCharsScalar(data.data(), data.size());
+    std::string scalarLines(2 * data.size(), '\0');
+    scalarLines.resize(static_cast<std::size_t>(
+        kernels::EncodeHexLinesScalar(data.data(), data.size(), scalarLines.data()) - scalarLines.data()));
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);
         std::string hex(2 * data.size(), '\0');
@@ -62,6 +65,10 @@ void CheckKernelsMatchScalar(std::string_view data) {
         Check(kernels::DecodeHex(data.data(), data.size() / 2, bytes.data()) == scalarPairs);
         Check(bytes.compare(0, scalarPairs, scalarBytes, 0, scalarPairs) == 0);
         Check(kernels::AllAcceptedHexChars(data.data(), data.size()) == scalarAccepted);
+        std::string lines(2 * data.size(), '\0');
+        lines.resize(static_cast<std::size_t>(
+            kernels::EncodeHexLines(data.data(), data.size(), lines.data()) - lines.data()));
+        Check(lines == scalarLines);
     }
     hwy::SetSupportedTargetsForTest(0);
 }

@@ -55,6 +55,84 @@ void EncodeHexImpl(const char* bytes, size_t size, char* out) {
 #endif
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// Sixteen bytes that may hold line breaks, read with the byte after them
+// (to see a CR LF across two steps); returns where the output ends. Short
+// lines put several breaks in a step, so a step is 16 bytes on any target.
+HWY_INLINE uint8_t* EncodeLinesStep(const uint8_t* in, uint8_t* dest) {
+    const hn::Full128<uint8_t> d;
+    const auto table = hn::Load(d, kUpperDigits);
+    const auto lineFeed = hn::Set(d, uint8_t{'\n'});
+    const auto v = hn::LoadU(d, in);
+    const auto high = hn::TableLookupBytes(table, hn::ShiftRight<4>(v));
+    const auto low = hn::TableLookupBytes(table, hn::And(v, hn::Set(d, uint8_t{0x0F})));
+    const auto isLineFeed = hn::Eq(v, lineFeed);
+    const auto isCarriageReturn = hn::Eq(v, hn::Set(d, uint8_t{'\r'}));
+    if (hn::AllFalse(d, hn::Or(isLineFeed, isCarriageReturn))) {
+        hn::StoreInterleaved2(high, low, d, dest);
+        return dest + 2 * hn::Lanes(d);
+    }
+    // A LF keeps its first byte, as itself; a CR before a LF keeps none.
+    const auto breakCr = hn::And(isCarriageReturn, hn::Eq(hn::LoadU(d, in + 1), lineFeed));
+    const auto first = hn::IfThenElse(isLineFeed, lineFeed, high);
+    const auto keepFirst = hn::VecFromMask(d, hn::Not(breakCr));
+    const auto keepSecond = hn::VecFromMask(d, hn::Not(hn::Or(isLineFeed, breakCr)));
+    dest += hn::CompressStore(hn::InterleaveLower(d, first, low),
+                              hn::MaskFromVec(hn::InterleaveLower(d, keepFirst, keepSecond)), d, dest);
+    dest += hn::CompressStore(hn::InterleaveUpper(d, first, low),
+                              hn::MaskFromVec(hn::InterleaveUpper(d, keepFirst, keepSecond)), d, dest);
+    return dest;
+}
+#endif
+
+char* EncodeHexLinesImpl(const char* bytes, size_t size, char* out) {
+#if HWY_TARGET == HWY_SCALAR
+    return EncodeHexLinesScalar(bytes, size, out);
+#else
+    constexpr size_t kStep = 16;
+    const ByteTag d;
+    const size_t lanes = hn::Lanes(d);
+    const ByteVec table = hn::LoadDup128(d, kUpperDigits);
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes);
+    auto* dest = reinterpret_cast<uint8_t*>(out);
+    size_t i = 0;
+    // Whole vectors as EncodeHex does them, up to a break when there is
+    // one (long lines); a vector with several breaks a step at a time
+    // (short lines). Every vector and step has the byte after it to read.
+    if (lanes % kStep == 0) {
+        while (i + lanes < size) {
+            const ByteVec v = hn::LoadU(d, in + i);
+            const ByteMask breaks =
+                hn::Or(hn::Eq(v, hn::Set(d, uint8_t{'\n'})), hn::Eq(v, hn::Set(d, uint8_t{'\r'})));
+            const size_t breakCount = hn::CountTrue(d, breaks);
+            if (breakCount > 1) {
+                for (size_t step = 0; step < lanes; step += kStep)
+                    dest = EncodeLinesStep(in + i + step, dest);
+                i += lanes;
+                continue;
+            }
+            // The bytes before the break (all of them when there is none).
+            const size_t before = breakCount == 0 ? lanes : static_cast<size_t>(hn::FindFirstTrue(d, breaks));
+            if (before != 0) {
+                const ByteVec high = hn::TableLookupBytes(table, hn::ShiftRight<4>(v));
+                const ByteVec low = hn::TableLookupBytes(table, hn::And(v, hn::Set(d, uint8_t{0x0F})));
+                hn::StoreInterleaved2(high, low, d, dest);
+                dest += 2 * before;
+                i += before;
+            }
+            if (breakCount == 0) continue;
+            // The break itself, with the LF after a CR.
+            const size_t breakBytes = in[i] == '\r' && in[i + 1] == '\n' ? 2 : 1;
+            dest = reinterpret_cast<uint8_t*>(
+                EncodeHexLinesScalar(bytes + i, breakBytes, reinterpret_cast<char*>(dest)));
+            i += breakBytes;
+        }
+    }
+    for (; i + kStep < size; i += kStep) dest = EncodeLinesStep(in + i, dest);
+    return EncodeHexLinesScalar(bytes + i, size - i, reinterpret_cast<char*>(dest));
+#endif
+}
+
 size_t DecodeHexImpl(const char* text, size_t pairs, char* out) {
     const ByteTag d;
     const size_t lanes = hn::Lanes(d);
@@ -144,6 +222,20 @@ void EncodeHexScalar(const char* bytes, std::size_t size, char* out) {
     }
 }
 
+char* EncodeHexLinesScalar(const char* bytes, std::size_t size, char* out) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            *out++ = '\n';
+        } else if (c != '\r' || i + 1 == size || bytes[i + 1] != '\n') {
+            const auto& pair = kEncodedPairs[ByteValue(c)];
+            *out++ = pair[0];
+            *out++ = pair[1];
+        }
+    }
+    return out;
+}
+
 std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out) {
     for (std::size_t k = 0; k < pairs; ++k) {
         const std::uint8_t high = kDigitValues[ByteValue(text[2 * k])];
@@ -162,11 +254,16 @@ bool AllAcceptedHexCharsScalar(const char* text, std::size_t size) {
 }
 
 HWY_EXPORT(EncodeHexImpl);
+HWY_EXPORT(EncodeHexLinesImpl);
 HWY_EXPORT(DecodeHexImpl);
 HWY_EXPORT(AllAcceptedHexCharsImpl);
 
 void EncodeHex(const char* bytes, std::size_t size, char* out) {
     HWY_DYNAMIC_DISPATCH(EncodeHexImpl)(bytes, size, out);
+}
+
+char* EncodeHexLines(const char* bytes, std::size_t size, char* out) {
+    return HWY_DYNAMIC_DISPATCH(EncodeHexLinesImpl)(bytes, size, out);
 }
 
 std::size_t DecodeHex(const char* text, std::size_t pairs, char* out) {

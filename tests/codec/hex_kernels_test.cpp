@@ -93,6 +93,46 @@ TEST(HexKernels, EveryByteValueAtEveryPositionOfAVector) {
     });
 }
 
+std::string EncodeLines(char* (*encode)(const char*, std::size_t, char*), std::string_view bytes) {
+    std::string out(2 * bytes.size(), '\0');
+    out.resize(static_cast<std::size_t>(encode(bytes.data(), bytes.size(), out.data()) - out.data()));
+    return out;
+}
+
+TEST(HexKernels, LinesGiveDigitsForBytesAndALineFeedForEachBreak) {
+    struct Case {
+        std::string_view bytes;
+        std::string_view hex;
+    };
+    const Case cases[] = {
+        {"", ""},     {"a\nb", "61\n62"}, {"a\r\nb", "61\n62"}, {"\r\r\n", "0D\n"},
+        {"\r", "0D"}, {"\n\r", "\n0D"},   {"a\rb", "610D62"},   {std::string_view("\0\xFF", 2), "00FF"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EncodeLines(EncodeHexLinesScalar, c.bytes), c.hex) << c.bytes;
+}
+
+TEST(HexKernels, LinesSimdMatchesScalarWhereverTheBreaksFall) {
+    // Lines of 0 to 80 bytes ended by LF or CR LF, with lone CRs: vectors
+    // with no break, one, and many, and CR LF across every vector edge.
+    ForEachTarget([] {
+        std::mt19937 random(11);
+        std::string stream;
+        while (stream.size() < 4 * (kMaxLength + kAlignments)) {
+            const auto length = std::uniform_int_distribution<std::size_t>(0, 80)(random);
+            const std::size_t shape = length % 4;
+            stream += RandomBytes(length, random, shape == 0 ? "ab\r" : "abcdefgh");
+            stream += shape == 1 ? "\r\n" : "\n";
+        }
+        for (std::size_t offset = 0; offset < kAlignments; ++offset) {
+            for (std::size_t length = 0; length <= 3 * kMaxLength; ++length) {
+                const std::string_view in(stream.data() + offset, length);
+                ASSERT_EQ(EncodeLines(EncodeHexLines, in), EncodeLines(EncodeHexLinesScalar, in))
+                    << offset << '/' << length;
+            }
+        }
+    });
+}
+
 TEST(HexKernels, DecodeStopsAtTheFirstBadPairOfAnyBlock) {
     ForEachTarget([] {
         std::string text(2 * 3 * kWidestVector, 'f');

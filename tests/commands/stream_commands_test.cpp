@@ -48,7 +48,7 @@ TEST(StreamToHex, EveryByteTwoDigitsEveryBreakALineFeed) {
 
 TEST(StreamToHex, LongLinesAndWindowsFullOfBreaksGiveTheSame) {
     // Lines of every length from 0 to 200, ended by LF or CR LF, with a CR
-    // inside: long runs go through the SIMD kernel, short ones byte by byte.
+    // inside: vectors with no break, one, and many.
     std::string stream, expected;
     for (int length = 0; length <= 200; ++length) {
         std::string line(static_cast<std::size_t>(length), static_cast<char>('A' + length % 26));

@@ -11,6 +11,12 @@ namespace hexlines::kernels {
 void EncodeHex(const char* bytes, std::size_t size, char* out);
 void EncodeHexScalar(const char* bytes, std::size_t size, char* out);
 
+// The same for bytes that hold line breaks: a LF stays a LF, a CR right
+// before a LF is dropped, every other byte becomes its two digits. Returns
+// where the output ends (at most 2 * size bytes are written).
+char* EncodeHexLines(const char* bytes, std::size_t size, char* out);
+char* EncodeHexLinesScalar(const char* bytes, std::size_t size, char* out);
+
 // Decodes `pairs` pairs of hex digits (either case) into `out`, stopping at
 // the first pair that is not two hex digits; returns the number decoded.
 // `out` may be `text` itself: each byte is stored after its digits are read.

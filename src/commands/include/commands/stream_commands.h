@@ -38,9 +38,6 @@ public:
     char* Finish(char* out);
 
 private:
-    // Converts [data, data + size) to `out`; returns its end.
-    char* Convert(const unsigned char* data, std::size_t size, char* out) const;
-
     bool crHeld_ = false;    // the last block ended in a CR, which a LF may make a break
     bool lineOpen_ = false;  // bytes of a line without its LF so far
 };
