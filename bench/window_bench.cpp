@@ -62,18 +62,23 @@ std::string Lines(std::size_t count, bool hex) {
     return text;
 }
 
-// The process's peak resident memory since the last ResetPeakRss (Linux:
-// VmHWM, which writing 5 to clear_refs resets).
-long PeakRssMb() {
+// A line of /proc/self/status in MB ("VmHWM: %ld kB").
+long StatusMb(const char* format) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (status == nullptr) return -1;
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        if (std::sscanf(line, format, &kb) == 1) break;
     }
     std::fclose(status);
     return kb / 1024;
+}
+
+// The process's peak resident memory since the last ResetPeakRss (Linux:
+// VmHWM, which writing 5 to clear_refs resets).
+long PeakRssMb() {
+    return StatusMb("VmHWM: %ld kB");
 }
 
 void ResetPeakRss() {
@@ -188,6 +193,28 @@ int RunScreenReaderComparison(std::size_t lines, int runs) {
     return 0;
 }
 
+// A paste of LINES lines of 64 bytes with LF breaks (as copied on Linux)
+// into the empty input: its time and what it adds to the process's peak,
+// over the pasted text's size. The clipboard holds its text before and after.
+int RunPaste(std::size_t lines) {
+    Window w;
+    std::string text = Lines(lines, false);
+    std::erase(text, '\r');  // the lines are printable: every CR is a break's
+    QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    const double textMb = static_cast<double>(text.size()) / (1 << 20);
+    text = std::string();
+    const long before = StatusMb("VmRSS: %ld kB");
+    ResetPeakRss();
+    const auto start = Clock::now();
+    w.input->paste();
+    Show(w.input);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const long added = PeakRssMb() - before;
+    std::printf("paste of %zu lines (%.0f MB): %.1f ms, peak +%ld MB, %.2fx the text\n", lines, textMb, ms,
+                added, static_cast<double>(added) / textMb);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +233,8 @@ int main(int argc, char** argv) {
             QTest::qWait(50);
         return RunScreenReaderComparison(argc > 2 ? std::stoul(argv[2]) : 1'000'000, 5);
     }
+    // window_bench LINES paste
+    if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
     const int runs = 3;
     std::printf("%-10s %-14s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste", "set input",
                 "click", "key at end", "peak RSS MB", "peak/text");

@@ -70,6 +70,29 @@ std::string WithCrLfBreaks(std::string text) {
     return out;
 }
 
+void CrLfBreaksAppender::Append(std::string_view piece) {
+    if (piece.empty()) return;
+    if (crHeld_) {
+        out_.append(kAreaLineBreak);
+        if (piece.front() == '\n') piece.remove_prefix(1);
+        crHeld_ = false;
+    }
+    crHeld_ = piece.ends_with('\r');
+    if (crHeld_) piece.remove_suffix(1);
+    std::size_t from = 0;
+    for (std::size_t lone = FindLoneBreak(piece, 0); lone < piece.size(); lone = FindLoneBreak(piece, from)) {
+        out_.append(piece, from, lone - from);
+        out_.append(kAreaLineBreak);
+        from = lone + 1;
+    }
+    out_.append(piece, from);
+}
+
+void CrLfBreaksAppender::Finish() {
+    if (crHeld_) out_.append(kAreaLineBreak);
+    crHeld_ = false;
+}
+
 void AppendAreaLine(std::string& text, std::string_view line) {
     const bool atLineStart = text.empty() || text.ends_with(kAreaLineBreak);
     if (atLineStart) {

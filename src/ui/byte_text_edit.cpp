@@ -21,6 +21,7 @@
 #include <new>
 
 #include "byte_text_edit_accessible.h"
+#include "commands/text_area.h"
 #include "encoding/code_page.h"
 #include "font_cells.h"
 #include "row_painter.h"
@@ -90,18 +91,22 @@ bool selects(EditAction action) {
 }
 
 // Straight into a std::string, whose large buffers get huge pages (Qt's own
-// byte arrays do not), in pieces through a small buffer, so that no page is
-// touched twice.
-std::string utf8Of(const QString& text) {
+// byte arrays do not), its line breaks made CR LF on the way, in pieces
+// through a small buffer, so that no page is touched twice and no second
+// copy is made.
+std::string utf8WithCrLfBreaksOf(QStringView text) {
     std::string utf8;
-    utf8.reserve(static_cast<std::size_t>(text.size()));  // exact for ASCII, the usual paste
+    // Exact for ASCII with LF breaks, the usual paste.
+    utf8.reserve(static_cast<std::size_t>(text.size() + text.count(u'\n')));
+    CrLfBreaksAppender appender(utf8);
     QStringEncoder encoder(QStringEncoder::Utf8);
     constexpr qsizetype kPiece = 16384;
     std::array<char, 3 * kPiece + 4> piece;
     for (qsizetype at = 0; at < text.size(); at += kPiece) {
-        const char* end = encoder.appendToBuffer(piece.data(), QStringView(text).mid(at, kPiece));
-        utf8.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
+        const char* end = encoder.appendToBuffer(piece.data(), text.mid(at, kPiece));
+        appender.Append(std::string_view(piece.data(), static_cast<std::size_t>(end - piece.data())));
     }
+    appender.Finish();
     return utf8;
 }
 
@@ -270,16 +275,24 @@ void ByteTextEdit::setHideSelection(bool hide) {
     viewport()->update();
 }
 
-void ByteTextEdit::insertText(const QString& text, Insertion insertion) {
+void ByteTextEdit::insertText(QString text, Insertion insertion) {
     if (readOnly_) return;
     const TextBuffer::Merge merge =
         insertion == Insertion::kTyping ? TextBuffer::Merge::kTyping : TextBuffer::Merge::kNone;
+    std::size_t size = 0;
     tryAction(
-        [&] { run([&] { return session_->ReplaceSelection(session_->BytesOfText(utf8Of(text)), merge); }); },
         [&] {
-            const QString size = sizeText(utf8Size(text));
-            return insertion == Insertion::kPasting ? tr("Not enough memory to paste %1.").arg(size)
-                                                    : tr("Not enough memory to insert %1.").arg(size);
+            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text));
+            size = utf8Size(text);
+            // The text is twice the size of its bytes (a paste's is ours
+            // alone): it goes before they go in.
+            text = QString();
+            run([&] { return session_->ReplaceSelection(std::move(bytes), merge); });
+        },
+        [&] {
+            const QString amount = sizeText(text.isNull() ? size : utf8Size(text));
+            return insertion == Insertion::kPasting ? tr("Not enough memory to paste %1.").arg(amount)
+                                                    : tr("Not enough memory to insert %1.").arg(amount);
         });
 }
 
@@ -402,8 +415,13 @@ void ByteTextEdit::selectBytes(std::size_t anchor, std::size_t cursor) {
 
 void ByteTextEdit::replaceBytes(std::size_t from, std::size_t to, const QString& text) {
     if (readOnly_) return;
-    tryAction([&] { run([&] { return session_->Replace(from, to, session_->BytesOfText(utf8Of(text))); }); },
-              [&] { return tr("Not enough memory to insert %1.").arg(sizeText(utf8Size(text))); });
+    tryAction(
+        [&] {
+            run([&] {
+                return session_->Replace(from, to, session_->BytesOfText(utf8WithCrLfBreaksOf(text)));
+            });
+        },
+        [&] { return tr("Not enough memory to insert %1.").arg(sizeText(utf8Size(text))); });
 }
 
 QRect ByteTextEdit::screenRectOf(std::size_t position) const {
@@ -945,7 +963,7 @@ void ByteTextEdit::dropEvent(QDropEvent* event) {
                 run([&] { return session_->MoveSelection(at); });
                 return;
             }
-            std::string bytes = session_->BytesOfText(utf8Of(text));
+            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text));
             const std::size_t length = bytes.size();
             run([&] { return session_->Replace(at, at, std::move(bytes)); });
             run([&] { return session_->Select(at, at + length); });

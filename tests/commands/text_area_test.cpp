@@ -60,7 +60,23 @@ TEST(WithCrLfBreaks, TurnsLoneCrAndLfIntoCrLf) {
         {"a\rb", "a\r\nb"}, {"\n\r", "\r\n\r\n"}, {"\r\r\n", "\r\n\r\n"}, {"x\n", "x\r\n"},
         {"\r", "\r\n"},     {"\0\n"s, "\0\r\n"s},
     };
-    for (const auto& c : cases) EXPECT_EQ(WithCrLfBreaks(c.text), c.result) << c.text;
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithCrLfBreaks(c.text), c.result) << c.text;
+        // In two pieces, cut anywhere (a CR LF included), and a byte at a time.
+        for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+            std::string out;
+            CrLfBreaksAppender appender(out);
+            appender.Append(std::string_view(c.text).substr(0, cut));
+            appender.Append(std::string_view(c.text).substr(cut));
+            appender.Finish();
+            EXPECT_EQ(out, c.result) << c.text << " cut at " << cut;
+        }
+        std::string out;
+        CrLfBreaksAppender appender(out);
+        for (const char byte : c.text) appender.Append(std::string_view(&byte, 1));
+        appender.Finish();
+        EXPECT_EQ(out, c.result) << c.text << " a byte at a time";
+    }
 }
 
 TEST(AreaLines, RowsAreLinesButAnEmptyLastRow) {

@@ -31,6 +31,20 @@ void AppendAreaLine(std::string& text, std::string_view line);
 // without a copy.
 std::string WithCrLfBreaks(std::string text);
 
+// The same for a text that arrives in pieces, appended to `out`: a CR at
+// the end of a piece waits for the next to say whether a LF follows it.
+class CrLfBreaksAppender {
+public:
+    explicit CrLfBreaksAppender(std::string& out) : out_(out) {}
+    void Append(std::string_view piece);
+    // Ends the text (a CR still waiting becomes a break).
+    void Finish();
+
+private:
+    std::string& out_;
+    bool crHeld_ = false;
+};
+
 // An area's text read as an input line list; views into `text`, which must
 // outlive it.
 class AreaInputLines final : public LineViews {

@@ -147,7 +147,7 @@ private:
     template <typename Action, typename Failure>
     void tryAction(Action action, Failure failure);
     enum class Insertion { kTyping, kPasting };
-    void insertText(const QString& text, Insertion insertion);
+    void insertText(QString text, Insertion insertion);
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
     void setPrimarySelection();
