@@ -1,39 +1,12 @@
 #include "text_buffer/text_buffer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 
+#include "row_starts.h"
+
 namespace hexlines {
-namespace {
-
-// Positions right behind each CR LF pair whose CR lies in [from, to).
-void AddRowStartsOfPairs(std::string_view bytes, std::size_t from, std::size_t to,
-                         std::vector<std::size_t>& starts) {
-    to = std::min(to, bytes.size() > 0 ? bytes.size() - 1 : 0);
-    std::size_t at = from;
-    while (at < to) {
-        const void* found = std::memchr(bytes.data() + at + 1, '\n', bytes.size() - at - 1);
-        if (found == nullptr) break;
-        const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-        if (lf - 1 >= to) break;
-        if (bytes[lf - 1] == '\r') starts.push_back(lf + 1);
-        at = lf;
-    }
-}
-
-std::size_t CountLineFeeds(std::string_view bytes) {
-    std::size_t count = 0;
-    for (const char *p = bytes.data(), *end = p + bytes.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr;
-         ++p) {
-        ++count;
-    }
-    return count;
-}
-
-}  // namespace
 
 TextBuffer::TextBuffer() : rowStarts_{0} {}
 

@@ -93,21 +93,30 @@ bool selects(EditAction action) {
 // Straight into a std::string, whose large buffers get huge pages (Qt's own
 // byte arrays do not), its line breaks made CR LF on the way, in pieces
 // through a small buffer, so that no page is touched twice and no second
-// copy is made.
-std::string utf8WithCrLfBreaksOf(QStringView text) {
+// copy is made. `size` is the text's own UTF-8 size, without the CRs added.
+std::string utf8WithCrLfBreaksOf(QStringView text, std::size_t& size) {
     std::string utf8;
-    // Exact for ASCII with LF breaks, the usual paste.
-    utf8.reserve(static_cast<std::size_t>(text.size() + text.count(u'\n')));
+    // Exact for ASCII with CR LF breaks; room for LF breaks of lines of 16
+    // characters and more.
+    utf8.reserve(static_cast<std::size_t>(text.size() + text.size() / 16 + 2));
     CrLfBreaksAppender appender(utf8);
     QStringEncoder encoder(QStringEncoder::Utf8);
     constexpr qsizetype kPiece = 16384;
     std::array<char, 3 * kPiece + 4> piece;
+    size = 0;
     for (qsizetype at = 0; at < text.size(); at += kPiece) {
         const char* end = encoder.appendToBuffer(piece.data(), text.mid(at, kPiece));
-        appender.Append(std::string_view(piece.data(), static_cast<std::size_t>(end - piece.data())));
+        const auto pieceSize = static_cast<std::size_t>(end - piece.data());
+        appender.Append(std::string_view(piece.data(), pieceSize));
+        size += pieceSize;
     }
     appender.Finish();
     return utf8;
+}
+
+std::string utf8WithCrLfBreaksOf(QStringView text) {
+    std::size_t size = 0;
+    return utf8WithCrLfBreaksOf(text, size);
 }
 
 // Qt counts characters in int; a text of more than 2^31 characters is read
@@ -282,8 +291,7 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
     std::size_t size = 0;
     tryAction(
         [&] {
-            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text));
-            size = utf8Size(text);
+            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
             // The text is twice the size of its bytes (a paste's is ours
             // alone): it goes before they go in.
             text = QString();

@@ -1,8 +1,10 @@
 #include "text_buffer/text_buffer.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,44 @@ TEST(TextBuffer, RowsEndAtCrLfOnly) {
         buffer.SetBytes(c.bytes);
         EXPECT_EQ(Rows(buffer), c.rows) << c.bytes;
     }
+}
+
+// The rows by the rule, the slow way.
+std::vector<std::string> RowsOf(const std::string& bytes) {
+    std::vector<std::string> rows(1);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes.compare(at, 2, "\r\n") == 0) {
+            rows.emplace_back();
+            ++at;
+        } else {
+            rows.back() += bytes[at];
+        }
+    }
+    return rows;
+}
+
+TEST(TextBuffer, LongTextsAreIndexedAlikeOnEverySimdTarget) {
+    // Pairs, lone CRs and LFs at every place of several vectors, indexed
+    // whole and after a change at every offset.
+    std::mt19937 random(5);
+    const std::string_view pieces[] = {"ab", "\r", "\n", "\r\n", "xyz0123456789"};
+    std::string text;
+    while (text.size() < 300) text += pieces[std::uniform_int_distribution<std::size_t>(0, 4)(random)];
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        SCOPED_TRACE(hwy::TargetName(target));
+        TextBuffer buffer;
+        buffer.SetBytes(text);
+        ASSERT_EQ(Rows(buffer), RowsOf(text));
+        for (std::size_t at = 0; at + 100 <= text.size(); at += 7) {
+            TextBuffer changed;
+            changed.SetBytes(text);
+            const std::string with = text.substr(text.size() - 100);
+            changed.Replace(at, at + 50, with);
+            ASSERT_EQ(Rows(changed), RowsOf(text.substr(0, at) + with + text.substr(at + 50))) << at;
+        }
+    }
+    hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(TextBuffer, RowOfAPosition) {
