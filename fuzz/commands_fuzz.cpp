@@ -1,5 +1,6 @@
 // Any area text and start value through both commands: one result per input
 // line (up to a conversion failure), each result accounting for its line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +177,37 @@ void CheckStreamToHex(std::string_view stream, std::uint32_t seed) {
 
 }  // namespace
 
+// Every format, in either case, reads back every line it wrote; any text
+// read under a lenient format gives one line per input line.
+void CheckFormats(const AreaInputLines& input, std::uint32_t choice) {
+    const HexStyle style{kHexFormats[choice % kHexFormats.size()], (choice & 8) != 0};
+    std::string hex;
+    AreaOutputLines hexLines(hex);
+    StringLinesToHex(input, hexLines, style);
+    RecordedLines back;
+    HexLinesToString(AreaInputLines(hex), 1, back, style.format);
+    Check(back.lines.size() == input.Count());
+    for (std::size_t i = 0; i < input.Count(); ++i) Check(back.lines[i] == input.Get(i));
+    RecordedLines read;
+    HexLinesToString(input, static_cast<std::int32_t>(choice & 0x0F), read,
+                     style.format == HexFormat::kPlain ? HexFormat::kSpaced : style.format);
+    Check(read.lines.size() == input.Count());
+}
+
+// Breaks made CR LF piece by piece are those of the whole text.
+void CheckBreaksInPieces(const std::string& text, std::uint32_t cuts) {
+    std::string pieces;
+    CrLfBreaksAppender appender(pieces);
+    std::size_t from = 0;
+    for (std::uint32_t bits = cuts; from < text.size(); bits = bits >> 3 | bits << 29) {
+        const std::size_t length = std::min<std::size_t>(text.size() - from, bits & 7);
+        appender.Append(std::string_view(text).substr(from, length));
+        from += length;
+    }
+    appender.Finish();
+    Check(pieces == WithCrLfBreaks(text));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::int32_t start = 1;
     if (size >= sizeof start) {
@@ -191,6 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckAreaKeepsEveryLine(input);
     CheckStreamToHex(text, static_cast<std::uint32_t>(start));
     CheckStreamFromHex(text, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start));
-    Check(WithCrLfBreaks(text).size() >= text.size());
+    CheckFormats(input, static_cast<std::uint32_t>(start));
+    CheckBreaksInPieces(text, static_cast<std::uint32_t>(start) | 1);
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "cli/line_splitter.h"
 #include "codec/errors.h"
+#include "codec/hex_format.h"
 #include "commands/line_commands.h"
 #include "commands/stream_commands.h"
 #include "encoding/code_page.h"
@@ -31,8 +32,10 @@ constexpr int kConversionFailed = 1;
 constexpr int kUsageOrIoError = 2;
 constexpr char kProgram[] = "hexlines-cli";
 constexpr char kUsage[] =
-    "Usage: hexlines-cli to-hex [--code-page NAME] [FILE]\n"
-    "       hexlines-cli from-hex [--start N] [--code-page NAME] [FILE]\n"
+    "Usage: hexlines-cli to-hex [--format NAME] [--lower] [--code-page NAME]\n"
+    "                           [FILE]\n"
+    "       hexlines-cli from-hex [--start N] [--format NAME] [--code-page NAME]\n"
+    "                             [FILE]\n"
     "\n"
     "Converts each line of FILE (or standard input, also for '-') and writes one\n"
     "line per input line to standard output.\n"
@@ -43,6 +46,13 @@ constexpr char kUsage[] =
     "                an optional 0x; a line that is not upper-case hex text gives\n"
     "                '-- Error --:' and the text\n"
     "  --start N     the start position for from-hex (default 1)\n"
+    "  --format NAME how the hex is written: plain (414243, the default),\n"
+    "                spaced (41 42 43), colons (41:42:43), c-bytes\n"
+    "                (0x41, 0x42, 0x43), escaped (\\x41\\x42\\x43) or url\n"
+    "                (%41%42%43); from-hex under any but plain reads pairs of\n"
+    "                either case, each after an optional 0x, \\x or %, separated\n"
+    "                by any spaces, tabs, colons, dashes or commas\n"
+    "  --lower       to-hex writes lower-case digits\n"
     "  --code-page NAME\n"
     "                the text side is the locale's text: to-hex writes the\n"
     "                digits of each line's bytes in code page NAME, from-hex\n"
@@ -91,7 +101,15 @@ struct Options {
     std::int32_t start = 1;
     std::string file = "-";
     std::optional<std::string> codePage;
+    HexStyle style;
 };
+
+HexFormat FormatOption(std::string_view name) {
+    if (const std::optional<HexFormat> format = FormatNamed(name)) return *format;
+    std::string message = "unknown format '" + std::string(name) + "'; known:";
+    for (const HexFormat format : kHexFormats) message.append(" ").append(FormatName(format));
+    throw UsageError(message);
+}
 
 std::string CodePageNamed(std::string_view name) {
     if (const std::optional<CodePageChoice> choice = FindOfferedCodePage(name)) return choice->name;
@@ -204,6 +222,13 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args,
             options.codePage = CodePageNamed(args[++i]);
         } else if (!optionsEnded && arg.starts_with("--code-page=")) {
             options.codePage = CodePageNamed(arg.substr(12));
+        } else if (!optionsEnded && arg == "--format") {
+            if (i + 1 == args.size()) throw UsageError("--format needs a name");
+            options.style.format = FormatOption(args[++i]);
+        } else if (!optionsEnded && arg.starts_with("--format=")) {
+            options.style.format = FormatOption(arg.substr(9));
+        } else if (!optionsEnded && arg == "--lower") {
+            options.style.lowerCase = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.starts_with('-')) {
             throw UsageError("unknown option '" + std::string(arg) + "'");
         } else if (!command) {
@@ -219,6 +244,7 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args,
     if (!command) throw UsageError("no command: to-hex or from-hex");
     options.toHex = *command == "to-hex";
     if (options.toHex && startGiven) throw UsageError("--start belongs to from-hex");
+    if (!options.toHex && options.style.lowerCase) throw UsageError("--lower belongs to to-hex");
     if (file) options.file = *file;
     return options;
 }
@@ -363,7 +389,9 @@ void NumberingFailures(Convert convert, LinesDone linesDone, LineBytes lineBytes
 // Converts the whole input.
 void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines,
                    LineTranscoder* transcoder) {
-    if (options.toHex && transcoder == nullptr) {
+    // Plain hex has paths of its own; the other formats go line by line.
+    const bool plain = options.style == HexStyle{};
+    if (options.toHex && transcoder == nullptr && plain) {
         // Bytes to hex needs no lines: each block in one pass, straight
         // into the output, in the same memory for any line.
         StreamToHex encoder;
@@ -373,7 +401,7 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
         output.Commit(encoder.Finish(output.Room(StreamToHex::kMostFinish)));
         return;
     }
-    if (!options.toHex && transcoder == nullptr) {
+    if (!options.toHex && transcoder == nullptr && plain) {
         // Hex to bytes line by line in place, only a line across blocks copied.
         StreamFromHex decoder(options.start);
         NumberingFailures(
@@ -388,10 +416,12 @@ void ConvertStream(int inputFd, const Options& options, Output& output, StreamOu
     // may span two blocks.
     LineSplitter splitter;
     const LineSplitter::BatchHandler convert = [&](const InputLineList& batch) {
-        if (options.toHex) {
-            StringLinesToHex(TranscodedLines(batch, lines.Appended() + 1, *transcoder), lines);
+        if (options.toHex && transcoder != nullptr) {
+            StringLinesToHex(TranscodedLines(batch, lines.Appended() + 1, *transcoder), lines, options.style);
+        } else if (options.toHex) {
+            StringLinesToHex(batch, lines, options.style);
         } else {
-            HexLinesToString(batch, options.start, lines);
+            HexLinesToString(batch, options.start, lines, options.style.format);
         }
     };
     NumberingFailures(

@@ -35,12 +35,12 @@ std::string_view TrimAndCut(std::string_view line, std::int32_t start) {
     return trimmed;
 }
 
-void StringLinesToHex(const InputLineList& input, OutputLineList& output) {
+void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexStyle style) {
     std::string hex;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
         hex.clear();
-        AppendHexEncoded(input.Get(i), hex);
+        AppendHexFormatted(input.Get(i), style, hex);
         output.Append(hex);
     }
 }
@@ -74,11 +74,30 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
     return out + kErrorLinePrefix.size() + text.size();
 }
 
-void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output) {
+namespace {
+
+// A line under a lenient format: its bytes, an empty line for a text under
+// two bytes, or the error line.
+void LenientHexLineToString(std::string_view line, std::int32_t start, std::string& result) {
+    result.clear();
+    const std::string_view text = TrimAndCut(line, start);
+    if (text.size() < kShortestDecodedText || AppendLenientHexDecoded(text, result)) return;
+    result.append(kErrorLinePrefix).append(text);
+}
+
+}  // namespace
+
+void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
+                      HexFormat format) {
     std::string result;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view line = input.Get(i);
+        if (format != HexFormat::kPlain) {
+            LenientHexLineToString(line, start, result);
+            output.Append(result);
+            continue;
+        }
         result.resize(MostHexLineResult(line.size()));
         result.resize(static_cast<std::size_t>(HexLineToString(line, start, result.data()) - result.data()));
         output.Append(result);

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -44,6 +45,11 @@ constexpr int kInputLineLabelTop = 112;
 constexpr int kOutputLineLabelTop = 280;
 constexpr QPoint kCodePageLabelPosition(8, 134);
 constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
+constexpr QPoint kFormatLabelPosition(8, 180);
+constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
+constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
+// The bytes each format's example shows.
+constexpr std::string_view kFormatExampleBytes = "ABC";
 constexpr int kStartMinimum = 1;
 constexpr int kStartMaximum = 1024;
 constexpr int kFontPixelHeight = 13;
@@ -168,6 +174,17 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     codePageBox_->view()->setMinimumWidth(codePageBox_->view()->sizeHintForColumn(0) + 8);
     codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
     codePageLabel_->setBuddy(codePageBox_);
+    formatBox_ = new QComboBox(commandPanel_);
+    formatBox_->setObjectName("formatBox");
+    formatBox_->setAccessibleName(tr("Format"));
+    formatBox_->setGeometry(kFormatBoxGeometry);
+    for (const HexFormat format : kHexFormats) formatBox_->addItem({}, static_cast<int>(format));
+    formatLabel_ = makeLabel("formatLabel", tr("Format:"), commandPanel_, kFormatLabelPosition);
+    formatLabel_->setBuddy(formatBox_);
+    lowerCaseBox_ = new QCheckBox(tr("lower-case digits"), commandPanel_);
+    lowerCaseBox_->setObjectName("lowerCaseBox");
+    lowerCaseBox_->setGeometry(kLowerCaseBoxGeometry);
+    showFormatExamples();
     setLineCaption(inputLineLabel_, inputLineName(), "Label1");
     setLineCaption(outputLineLabel_, outputLineName(), "Label2");
 
@@ -181,7 +198,9 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(toHexButton_, toTextButton_);
     setTabOrder(toTextButton_, startSpinBox_);
     setTabOrder(startSpinBox_, codePageBox_);
-    setTabOrder(codePageBox_, inputEdit_);
+    setTabOrder(codePageBox_, formatBox_);
+    setTabOrder(formatBox_, lowerCaseBox_);
+    setTabOrder(lowerCaseBox_, inputEdit_);
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
@@ -195,6 +214,9 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
     connect(codePageBox_, &QComboBox::currentIndexChanged, this, &MainWindow::chooseCodePage);
+    connect(lowerCaseBox_, &QCheckBox::toggled, this, &MainWindow::showFormatExamples);
+    connect(formatBox_, &QComboBox::currentIndexChanged, this,
+            [this] { formatBox_->setToolTip(formatBox_->currentText()); });
     connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
     connect(inputEdit_, &ByteTextEdit::notEnoughMemory, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::notEnoughMemory, this, &MainWindow::showError);
@@ -225,14 +247,52 @@ void MainWindow::clearOnFirstShow() {
 }
 
 void MainWindow::convertToHex() {
-    runCommand([](const InputLineList& input, OutputLineList& output) { StringLinesToHex(input, output); });
+    const HexStyle style = chosenStyle();
+    runCommand([style](const InputLineList& input, OutputLineList& output) {
+        StringLinesToHex(input, output, style);
+    });
 }
 
 void MainWindow::convertToText() {
     const int start = startSpinBox_->readValue();
-    runCommand([start](const InputLineList& input, OutputLineList& output) {
-        HexLinesToString(input, start, output);
+    const HexFormat format = chosenStyle().format;
+    runCommand([start, format](const InputLineList& input, OutputLineList& output) {
+        HexLinesToString(input, start, output, format);
     });
+}
+
+HexStyle MainWindow::chosenStyle() const {
+    return {static_cast<HexFormat>(formatBox_->currentData().toInt()), lowerCaseBox_->isChecked()};
+}
+
+void MainWindow::showFormatExamples() {
+    for (int i = 0; i < formatBox_->count(); ++i) {
+        const auto format = static_cast<HexFormat>(formatBox_->itemData(i).toInt());
+        const QString example =
+            QString::fromStdString(StringToHex(kFormatExampleBytes, {format, lowerCaseBox_->isChecked()}));
+        formatBox_->setItemText(i, formatTitle(format) + QStringLiteral("  ") + example);
+    }
+    formatBox_->setToolTip(formatBox_->currentText());
+    // The list shows the items whole; the field is the column's width.
+    formatBox_->view()->setMinimumWidth(formatBox_->view()->sizeHintForColumn(0) + 8);
+}
+
+QString MainWindow::formatTitle(HexFormat format) {
+    switch (format) {
+        case HexFormat::kPlain:
+            return tr("Plain");
+        case HexFormat::kSpaced:
+            return tr("Spaced");
+        case HexFormat::kColons:
+            return tr("Colons");
+        case HexFormat::kCBytes:
+            return tr("C bytes");
+        case HexFormat::kEscaped:
+            return tr("Escaped");
+        case HexFormat::kUrl:
+            return tr("URL");
+    }
+    return {};
 }
 
 void MainWindow::runCommand(const Command& command) {

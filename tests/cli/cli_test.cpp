@@ -101,6 +101,13 @@ TEST_F(CliTest, ConvertsEachLineOfStandardInput) {
         {"from-hex --start=-2147483648", "41424344", "ABCD\n"},
         {"from-hex --start 2147483647", "41424344", "ABCD\n"},
         {"from-hex -- -", "41", "A\n"},
+        {"to-hex --format spaced", "abc\r\n\nd", "61 62 63\n\n64\n"},
+        {"to-hex --format=c-bytes --lower", "\xAB\x01\n", "0xab, 0x01\n"},
+        {"to-hex --lower --format url", "a\xFF", "%61%ff\n"},
+        {"from-hex --format escaped", "\\x41\\x42\n41:42\r\n 0x41, 0x62 \n41x2\n4\n",
+         "AB\nAB\nAb\n-- Error --:41x2\n\n"},
+        {"from-hex --format colons --start 3", "..41:42\n", "AB\n"},
+        {"from-hex --format plain", "4142\n", "AB\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args, c.input);
@@ -131,6 +138,9 @@ TEST_F(CliTest, UsageErrorsGiveOneLineAndStatusTwo) {
         "to-hex /",
         "to-hex --code-page",
         "from-hex --code-page UTF-16",
+        "to-hex --format",
+        "to-hex --format hex",
+        "from-hex --lower",
     };
     for (const char* args : cases) {
         const CliRun run = RunCli(args, "41\n");
@@ -229,7 +239,8 @@ TEST_F(CliTest, HelpAndVersion) {
     EXPECT_EQ(version.out, "hexlines-cli 1.0.0.0\n");
     const CliRun help = RunCli("--help", "");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("from-hex [--start N] [--code-page NAME] [FILE]"), std::string::npos);
+    EXPECT_NE(help.out.find("from-hex [--start N] [--format NAME] [--code-page NAME]"), std::string::npos);
+    EXPECT_NE(help.out.find("--format NAME"), std::string::npos);
 }
 
 TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {

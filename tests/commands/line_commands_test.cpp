@@ -16,19 +16,20 @@ namespace {
 using namespace std::string_literals;
 
 // Runs a command from an area text to an area text that held stale output.
-std::string ToHexArea(const std::string& input) {
+std::string ToHexArea(const std::string& input, HexStyle style = {}) {
     std::string output = "stale\r\n";
     AreaInputLines lines(input);
     AreaOutputLines out(output);
-    StringLinesToHex(lines, out);
+    StringLinesToHex(lines, out, style);
     return output;
 }
 
-std::string FromHexArea(const std::string& input, std::int32_t start = 1) {
+std::string FromHexArea(const std::string& input, std::int32_t start = 1,
+                        HexFormat format = HexFormat::kPlain) {
     std::string output = "stale\r\n";
     AreaInputLines lines(input);
     AreaOutputLines out(output);
-    HexLinesToString(lines, start, out);
+    HexLinesToString(lines, start, out, format);
     return output;
 }
 
@@ -134,6 +135,19 @@ TEST(HexLinesToString, ConversionFailureEndsTheRunKeepingEarlierLines) {
         EXPECT_EQ(e.Message(), "'$4x' is not a valid integer value");
     }
     EXPECT_EQ(output, "A\r\n");
+}
+
+TEST(StringLinesToHex, WritesEachLineInTheChosenFormat) {
+    EXPECT_EQ(ToHexArea("AB\r\n\r\nC\r\n", {HexFormat::kCBytes, true}), "0x41, 0x42\r\n\r\n0x43\r\n");
+    EXPECT_EQ(ToHexArea("\xFF\x01", {HexFormat::kSpaced, false}), "FF 01\r\n");
+}
+
+TEST(HexLinesToString, UnderAnotherFormatReadsLinesLenientlyAndNeverStopsTheRun) {
+    // Trimming and the start cut as under plain; '41x2', which stops a
+    // plain run, is an error line like any text that is not hex.
+    EXPECT_EQ(FromHexArea(" 0x41, 0x42 \r\n41x2\r\n\r\n4\r\n%61%62\r\n", 1, HexFormat::kSpaced),
+              "AB\r\n-- Error --:41x2\r\n\r\n\r\nab\r\n");
+    EXPECT_EQ(FromHexArea("xx41:42\r\nab\r\n", 3, HexFormat::kColons), "AB\r\n\xAB\r\n");
 }
 
 TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -120,6 +121,8 @@ private:
     QLabel* inputLineLabel() const { return child<QLabel>("Label1"); }
     QLabel* outputLineLabel() const { return child<QLabel>("Label2"); }
     QComboBox* codePageBox() const { return child<QComboBox>("codePageBox"); }
+    QComboBox* formatBox() const { return child<QComboBox>("formatBox"); }
+    QCheckBox* lowerCaseBox() const { return child<QCheckBox>("lowerCaseBox"); }
     QWidget* splitter() const { return child<QWidget>("Splitter1"); }
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
@@ -138,13 +141,12 @@ private:
     void clickRow(ByteTextEdit* edit, long row) {
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, edit->pointAt(row));
     }
-    // Picks the entry named `name` in the drop-down as a user does: opens
-    // its list with a click, walks to the entry with the arrow keys and
-    // takes it with Enter.
-    void chooseCodePage(const QString& name) {
-        QComboBox* box = codePageBox();
-        const int index = box->findData(name);
-        QVERIFY2(index >= 0, qPrintable(name));
+    // Picks the entry whose data is `data` in the drop-down as a user does:
+    // opens its list with a click, walks to the entry with the arrow keys
+    // and takes it with Enter.
+    void chooseEntry(QComboBox* box, const QVariant& data) {
+        const int index = box->findData(data);
+        QVERIFY2(index >= 0, qPrintable(data.toString()));
         QTest::mouseClick(box, Qt::LeftButton);
         QAbstractItemView* list = box->view();
         QTRY_VERIFY(list->isVisible());
@@ -154,6 +156,8 @@ private:
         QTest::keyClick(list, Qt::Key_Return);
         QTRY_VERIFY(!list->isVisible());
     }
+    void chooseCodePage(const QString& name) { chooseEntry(codePageBox(), name); }
+    void chooseFormat(HexFormat format) { chooseEntry(formatBox(), static_cast<int>(format)); }
 
     // A point on row `row` (from 0) even where the text has fewer lines.
     static QPoint pointBelowText(const ByteTextEdit* edit, int row) {
@@ -208,8 +212,8 @@ private slots:
     }
 
     void tabMovesTheFocusThroughTheControlsInDesignOrder() {
-        QWidget* expected[] = {toTextButton(), startSpinBox(), codePageBox(),
-                               inputEdit(),    outputEdit(),   toHexButton()};
+        QWidget* expected[] = {toTextButton(), startSpinBox(), codePageBox(), formatBox(),
+                               lowerCaseBox(), inputEdit(),    outputEdit(),  toHexButton()};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
@@ -549,6 +553,42 @@ private slots:
         QCOMPARE(inputLineLabel()->y(), 112);
         QCOMPARE(outputLineLabel()->y(), 280);
         QCOMPARE(startSpinBox()->geometry(), QRect(64, 79, 69, 22));
+    }
+
+    void theFormatDropDownWritesAndReadsTheHexPeoplePaste() {
+        QComboBox* box = formatBox();
+        QCOMPARE(child<QLabel>("formatLabel")->text(), QString("Format:"));
+        QCOMPARE(child<QLabel>("formatLabel")->buddy(), box);
+        QCOMPARE(box->accessibleName(), QString("Format"));
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        QCOMPARE(items,
+                 QStringList({"Plain  414243", "Spaced  41 42 43", "Colons  41:42:43",
+                              "C bytes  0x41, 0x42, 0x43", "Escaped  \\x41\\x42\\x43", "URL  %41%42%43"}));
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(!lowerCaseBox()->isChecked());
+        // Under the code page, above the output line number, nothing moved.
+        QCOMPARE(codePageBox()->geometry(), QRect(4, 150, 129, 22));
+        QVERIFY(box->y() > codePageBox()->geometry().bottom());
+        QVERIFY(lowerCaseBox()->geometry().bottom() < outputLineLabel()->y());
+        QCOMPARE(outputLineLabel()->y(), 280);
+
+        chooseFormat(HexFormat::kCBytes);
+        QTest::mouseClick(lowerCaseBox(), Qt::LeftButton, {}, QPoint(6, lowerCaseBox()->height() / 2));
+        QVERIFY(lowerCaseBox()->isChecked());
+        QCOMPARE(box->currentText(), QString("C bytes  0x41, 0x42, 0x43"));
+        setInput("AB\xAB\r\n\r\nz");
+        click(toHexButton());
+        QCOMPARE(output(), "0x41, 0x42, 0xab\r\n\r\n0x7a\r\n"s);
+        setInput(" 0x41, 0x42, 0xab \r\n%7A\r\n41x2");
+        click(toTextButton());  // no box for '41x2' here: an error line
+        QCOMPARE(output(), "AB\xAB\r\nz\r\n-- Error --:41x2\r\n"s);
+
+        // Plain is today's reading, untouched.
+        chooseFormat(HexFormat::kPlain);
+        setInput("41 42\r\n4142");
+        click(toTextButton());
+        QCOMPARE(output(), "-- Error --:41 42\r\nAB\r\n"s);
     }
 
     void bothCommandsUseTheChosenCodePageAndTheTextStaysTheSame() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "codec/hex_format.h"
 #include "commands/line_list.h"
 
 namespace hexlines {
@@ -22,15 +23,19 @@ inline constexpr std::array<unsigned char, 256> kUpperHexDigits = [] {
 
 // "String -> Hex": one line of hexadecimal text per input line, two digits
 // for every byte (a line of one byte too); an empty line gives an empty line.
-void StringLinesToHex(const InputLineList& input, OutputLineList& output);
+// Another style writes the bytes in its format and case.
+void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexStyle style = {});
 
 // "Hex -> String": trims bytes 0..32 from both ends of each line, keeps it from
 // position `start` (counted from 1) when 1 < start < trimmed length, and
 // appends the decoded bytes, an empty line for a text shorter than 2 bytes, or
 // kErrorLinePrefix + the text when it is not hexadecimal text. A
 // ConversionError from the decoder ends the run; the lines appended before it
-// stay.
-void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output);
+// stay. Under a format other than plain, a text is read the lenient way
+// (AppendLenientHexDecoded): no ConversionError, an error line for a text
+// that is not such hex.
+void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
+                      HexFormat format = HexFormat::kPlain);
 
 // "Hex -> String" for one line, written from `out` on: at most
 // MostHexLineResult(line.size()) bytes; returns the end. A ConversionError

@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "codec/hex_format.h"
+
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -68,6 +71,10 @@ private:
     // when it cannot hold all of it the user is asked first.
     void chooseCodePage(int index);
     bool confirmLosses(std::size_t characters, const QString& codePage);
+    // The format drop-down's items, each with its example in the chosen case.
+    void showFormatExamples();
+    static QString formatTitle(HexFormat format);
+    HexStyle chosenStyle() const;
     std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
     void reportSaveFailure(const QString& path, const QString& reason);
     static bool writeWhole(QSaveFile& file, std::string_view bytes);
@@ -89,6 +96,9 @@ private:
     LenientSpinBox* startSpinBox_;
     QLabel* codePageLabel_;
     QComboBox* codePageBox_;
+    QLabel* formatLabel_;
+    QComboBox* formatBox_;
+    QCheckBox* lowerCaseBox_;
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;

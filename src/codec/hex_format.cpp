@@ -1,0 +1,145 @@
+#include "codec/hex_format.h"
+
+#include <cstring>
+#include <utility>
+
+#include "codec/hex_codec.h"
+
+namespace hexlines {
+namespace {
+
+// One byte as written: its prefix, digits and separator, in the first
+// `size` bytes of an 8-byte slot, so that a byte is one 8-byte copy.
+struct Unit {
+    std::array<char, 8> bytes{};
+    std::size_t size = 0;
+};
+
+struct FormatParts {
+    std::string_view name, prefix, separator;
+};
+
+constexpr FormatParts PartsOf(HexFormat format) {
+    switch (format) {
+        case HexFormat::kPlain:
+            return {"plain", "", ""};
+        case HexFormat::kSpaced:
+            return {"spaced", "", " "};
+        case HexFormat::kColons:
+            return {"colons", "", ":"};
+        case HexFormat::kCBytes:
+            return {"c-bytes", "0x", ", "};
+        case HexFormat::kEscaped:
+            return {"escaped", "\\x", ""};
+        case HexFormat::kUrl:
+            return {"url", "%", ""};
+    }
+    return {};
+}
+
+using UnitTable = std::array<Unit, 256>;
+
+constexpr UnitTable MakeUnits(HexFormat format, bool lowerCase) {
+    const FormatParts parts = PartsOf(format);
+    const char* digits = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
+    UnitTable units{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        Unit& unit = units[byte];
+        for (const char c : parts.prefix) unit.bytes[unit.size++] = c;
+        unit.bytes[unit.size++] = digits[byte >> 4];
+        unit.bytes[unit.size++] = digits[byte & 15];
+        for (const char c : parts.separator) unit.bytes[unit.size++] = c;
+    }
+    return units;
+}
+
+template <std::size_t... I>
+constexpr std::array<UnitTable, 2 * sizeof...(I)> MakeAllUnits(std::index_sequence<I...>) {
+    return {MakeUnits(kHexFormats[I], false)..., MakeUnits(kHexFormats[I], true)...};
+}
+
+// Every format in both cases, made at compile time.
+constexpr auto kUnits = MakeAllUnits(std::make_index_sequence<kHexFormats.size()>());
+
+const UnitTable& UnitsOf(HexStyle style) {
+    return kUnits[static_cast<std::size_t>(style.format) + (style.lowerCase ? kHexFormats.size() : 0)];
+}
+
+constexpr bool IsSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ':' || c == '-' || c == ',';
+}
+
+constexpr int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The length of a byte's prefix at the start of `text`, when two digits
+// follow it.
+std::size_t PrefixLength(std::string_view text) {
+    if (text.starts_with("0x") || text.starts_with("0X") || text.starts_with("\\x")) return 2;
+    if (text.starts_with('%')) return 1;
+    return 0;
+}
+
+}  // namespace
+
+std::string_view FormatName(HexFormat format) {
+    return PartsOf(format).name;
+}
+
+std::optional<HexFormat> FormatNamed(std::string_view name) {
+    for (const HexFormat format : kHexFormats) {
+        if (PartsOf(format).name == name) return format;
+    }
+    return std::nullopt;
+}
+
+void AppendHexFormatted(std::string_view bytes, HexStyle style, std::string& out) {
+    if (style == HexStyle{}) return AppendHexEncoded(bytes, out);
+    if (bytes.empty()) return;
+    const UnitTable& units = UnitsOf(style);
+    const std::size_t unitSize = units[0].size;
+    const std::size_t separator = PartsOf(style.format).separator.size();
+    const std::size_t start = out.size();
+    // Each unit is copied whole (8 bytes) and overwritten by the next; the
+    // room behind the last goes again.
+    out.resize(start + unitSize * bytes.size() + sizeof(Unit::bytes));
+    char* at = out.data() + start;
+    for (const char byte : bytes) {
+        std::memcpy(at, units[static_cast<unsigned char>(byte)].bytes.data(), sizeof(Unit::bytes));
+        at += unitSize;
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()) - separator);
+}
+
+std::string StringToHex(std::string_view bytes, HexStyle style) {
+    std::string hex;
+    AppendHexFormatted(bytes, style, hex);
+    return hex;
+}
+
+bool AppendLenientHexDecoded(std::string_view text, std::string& out) {
+    const std::size_t start = out.size();
+    for (std::size_t at = 0; at < text.size();) {
+        if (IsSeparator(text[at])) {
+            ++at;
+            continue;
+        }
+        at += PrefixLength(text.substr(at));
+        const int high = at < text.size() ? DigitValue(text[at]) : -1;
+        const int low = at + 1 < text.size() ? DigitValue(text[at + 1]) : -1;
+        if (high < 0 || low < 0) {
+            out.resize(start);
+            return false;
+        }
+        out += static_cast<char>(high << 4 | low);
+        at += 2;
+    }
+    if (out.size() == start) return false;
+    return true;
+}
+
+}  // namespace hexlines

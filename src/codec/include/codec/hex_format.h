@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The ways of writing hex that people paste: digit pairs alone or with a
+// separator or a prefix per byte.
+namespace hexlines {
+
+enum class HexFormat {
+    kPlain,    // 414243
+    kSpaced,   // 41 42 43
+    kColons,   // 41:42:43
+    kCBytes,   // 0x41, 0x42, 0x43
+    kEscaped,  // \x41\x42\x43
+    kUrl,      // %41%42%43
+};
+
+inline constexpr std::array<HexFormat, 6> kHexFormats = {HexFormat::kPlain,   HexFormat::kSpaced,
+                                                         HexFormat::kColons,  HexFormat::kCBytes,
+                                                         HexFormat::kEscaped, HexFormat::kUrl};
+
+// How "String -> Hex" writes: the format and the case of the digits.
+struct HexStyle {
+    HexFormat format = HexFormat::kPlain;
+    bool lowerCase = false;
+    bool operator==(const HexStyle&) const = default;
+};
+
+// The format's name on the command line: "plain", "spaced", "colons",
+// "c-bytes", "escaped", "url".
+std::string_view FormatName(HexFormat format);
+std::optional<HexFormat> FormatNamed(std::string_view name);
+
+// The bytes written in `style`, appended to `out`: every byte's prefix and
+// two digits, a separator between bytes and none after the last.
+void AppendHexFormatted(std::string_view bytes, HexStyle style, std::string& out);
+std::string StringToHex(std::string_view bytes, HexStyle style);
+
+// Reads hex the lenient way: each byte two digits of either case with an
+// optional 0x, \x or % before them, bytes separated by any run (or none) of
+// spaces, tabs, colons, dashes and commas. Appends the bytes and returns
+// true, or returns false and leaves `out` as it was when the text is not
+// such text or holds no byte.
+bool AppendLenientHexDecoded(std::string_view text, std::string& out);
+
+}  // namespace hexlines
