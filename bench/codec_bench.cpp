@@ -6,8 +6,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "codec/hex_codec.h"
+#include "codec/hex_format.h"
 #include "codec/hex_kernels.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
@@ -120,6 +122,35 @@ void CommandBench(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// Both commands under a format other than plain (the range's HexFormat):
+// to-hex writes it, from-hex reads what to-hex wrote the lenient way.
+template <bool kToHex>
+void FormatBench(benchmark::State& state) {
+    const auto format = static_cast<HexFormat>(state.range(0));
+    std::string text = AreaText(false);
+    if constexpr (!kToHex) {
+        std::string hex;
+        AreaOutputLines hexLines(hex);
+        StringLinesToHex(AreaInputLines(text), hexLines, {format, false});
+        text = std::move(hex);
+    }
+    std::string out;
+    out.reserve(6 * text.size());
+    for (auto _ : state) {
+        out.clear();
+        const AreaInputLines lines(text);
+        AreaOutputLines output(out);
+        if constexpr (kToHex) {
+            StringLinesToHex(lines, output, {format, false});
+        } else {
+            HexLinesToString(lines, 1, output, format);
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetLabel(std::string(FormatName(format)));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
 constexpr int64_t kSmall = 4 << 10;
 constexpr int64_t kLarge = 64 << 20;
 
@@ -131,6 +162,15 @@ BENCHMARK(DecodeBench<kernels::DecodeHexScalar>)->Name("Decode/scalar")->Arg(kSm
 BENCHMARK(SplitAndCopyLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandBench<true>)->Name("StringLinesToHex/1M_lines")->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandBench<false>)->Name("HexLinesToString/1M_lines")->Unit(benchmark::kMillisecond);
+BENCHMARK(FormatBench<true>)
+    ->Name("StringLinesToHex/1M_lines/format")
+    ->DenseRange(static_cast<int>(HexFormat::kSpaced), static_cast<int>(HexFormat::kUrl))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(FormatBench<false>)
+    ->Name("HexLinesToString/1M_lines/format")
+    ->Arg(static_cast<int>(HexFormat::kSpaced))
+    ->Arg(static_cast<int>(HexFormat::kCBytes))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -184,13 +184,15 @@ void CheckFormats(const AreaInputLines& input, std::uint32_t choice) {
     std::string hex;
     AreaOutputLines hexLines(hex);
     StringLinesToHex(input, hexLines, style);
+    // Plain reads upper case only, as it always has; the lenient reading
+    // takes plain digits of either case.
+    const HexFormat reading = style.format == HexFormat::kPlain ? HexFormat::kSpaced : style.format;
     RecordedLines back;
-    HexLinesToString(AreaInputLines(hex), 1, back, style.format);
+    HexLinesToString(AreaInputLines(hex), 1, back, reading);
     Check(back.lines.size() == input.Count());
     for (std::size_t i = 0; i < input.Count(); ++i) Check(back.lines[i] == input.Get(i));
     RecordedLines read;
-    HexLinesToString(input, static_cast<std::int32_t>(choice & 0x0F), read,
-                     style.format == HexFormat::kPlain ? HexFormat::kSpaced : style.format);
+    HexLinesToString(input, static_cast<std::int32_t>(choice & 0x0F), read, reading);
     Check(read.lines.size() == input.Count());
 }
 

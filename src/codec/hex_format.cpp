@@ -65,23 +65,26 @@ const UnitTable& UnitsOf(HexStyle style) {
     return kUnits[static_cast<std::size_t>(style.format) + (style.lowerCase ? kHexFormats.size() : 0)];
 }
 
-constexpr bool IsSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ':' || c == '-' || c == ',';
-}
+// What each byte is to the lenient reading: a digit's value (0-15), or one
+// of the classes below.
+enum : unsigned char { kSeparator = 16, kBackslash, kPercent, kOther };
 
-constexpr int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+constexpr std::array<unsigned char, 256> kLenientClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    classes.fill(kOther);
+    for (unsigned c = '0'; c <= '9'; ++c) classes[c] = static_cast<unsigned char>(c - '0');
+    for (unsigned c = 0; c < 6; ++c) {
+        classes['A' + c] = static_cast<unsigned char>(10 + c);
+        classes['a' + c] = static_cast<unsigned char>(10 + c);
+    }
+    for (const char c : {' ', '\t', ':', '-', ','}) classes[static_cast<unsigned char>(c)] = kSeparator;
+    classes['\\'] = kBackslash;
+    classes['%'] = kPercent;
+    return classes;
+}();
 
-// The length of a byte's prefix at the start of `text`, when two digits
-// follow it.
-std::size_t PrefixLength(std::string_view text) {
-    if (text.starts_with("0x") || text.starts_with("0X") || text.starts_with("\\x")) return 2;
-    if (text.starts_with('%')) return 1;
-    return 0;
+unsigned ClassOf(char c) {
+    return kLenientClasses[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -123,23 +126,34 @@ std::string StringToHex(std::string_view bytes, HexStyle style) {
 
 bool AppendLenientHexDecoded(std::string_view text, std::string& out) {
     const std::size_t start = out.size();
-    for (std::size_t at = 0; at < text.size();) {
-        if (IsSeparator(text[at])) {
+    out.resize(start + text.size() / 2);  // the most bytes the text can hold
+    char* written = out.data() + start;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        unsigned high = ClassOf(*at);
+        if (high == kSeparator) {
             ++at;
             continue;
         }
-        at += PrefixLength(text.substr(at));
-        const int high = at < text.size() ? DigitValue(text[at]) : -1;
-        const int low = at + 1 < text.size() ? DigitValue(text[at + 1]) : -1;
-        if (high < 0 || low < 0) {
+        // A prefix: \x, %, or 0x (a 0 before an x is no digit of a pair).
+        const bool xFollows = at + 1 < end && (at[1] == 'x' || (at[1] == 'X' && high == 0));
+        if ((high == kBackslash && xFollows && at[1] == 'x') || (high == 0 && xFollows)) {
+            at += 2;
+        } else if (high == kPercent) {
+            at += 1;
+        }
+        high = at < end ? ClassOf(*at) : unsigned{kOther};
+        const unsigned low = at + 1 < end ? ClassOf(at[1]) : unsigned{kOther};
+        if (high >= 16 || low >= 16) {
             out.resize(start);
             return false;
         }
-        out += static_cast<char>(high << 4 | low);
+        *written++ = static_cast<char>(high << 4 | low);
         at += 2;
     }
-    if (out.size() == start) return false;
-    return true;
+    out.resize(static_cast<std::size_t>(written - out.data()));
+    return out.size() > start;
 }
 
 }  // namespace hexlines

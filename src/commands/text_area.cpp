@@ -70,6 +70,23 @@ std::string WithCrLfBreaks(std::string text) {
     return out;
 }
 
+std::string FileLinesAsAreaText(std::string bytes) {
+    std::size_t loneLineFeeds = 0;
+    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', lf + 1))
+        loneLineFeeds += lf == 0 || bytes[lf - 1] != '\r';
+    if (loneLineFeeds == 0) return bytes;
+    std::string text;
+    text.reserve(bytes.size() + loneLineFeeds);
+    std::size_t from = 0;
+    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', lf + 1)) {
+        if (lf > 0 && bytes[lf - 1] == '\r') continue;
+        text.append(bytes, from, lf - from).append(kAreaLineBreak);
+        from = lf + 1;
+    }
+    text.append(bytes, from);
+    return text;
+}
+
 void CrLfBreaksAppender::Append(std::string_view piece) {
     if (piece.empty()) return;
     if (crHeld_) {

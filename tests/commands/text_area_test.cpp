@@ -79,6 +79,33 @@ TEST(WithCrLfBreaks, TurnsLoneCrAndLfIntoCrLf) {
     }
 }
 
+TEST(FileLinesAsAreaText, LfOrCrLfEndsALineALoneCrIsAByte) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", ""},         {"abc", "abc"},       {"a\nb\n", "a\r\nb\r\n"},   {"a\r\nb", "a\r\nb"},
+        {"a\rb", "a\rb"}, {"\n\n", "\r\n\r\n"}, {"\r\r\n\n", "\r\r\n\r\n"}, {"\0\n"s, "\0\r\n"s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileLinesAsAreaText(c.bytes), c.text) << c.bytes;
+        // Its lines are the lines the commands read from the file.
+        const AreaInputLines lines(c.text);
+        std::vector<std::string> expected;
+        for (std::size_t from = 0; from < c.bytes.size();) {
+            std::size_t lf = c.bytes.find('\n', from);
+            if (lf == std::string::npos) lf = c.bytes.size();
+            std::string line = c.bytes.substr(from, lf - from);
+            if (lf < c.bytes.size() && line.ends_with('\r')) line.pop_back();
+            expected.push_back(line);
+            from = lf + 1;
+        }
+        ASSERT_EQ(lines.Count(), expected.size()) << c.bytes;
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines.Get(i), expected[i]) << c.bytes;
+    }
+}
+
 TEST(AreaLines, RowsAreLinesButAnEmptyLastRow) {
     struct Case {
         std::size_t rows, size;

@@ -31,7 +31,12 @@ void AppendAreaLine(std::string& text, std::string_view line);
 // without a copy.
 std::string WithCrLfBreaks(std::string text);
 
-// The same for a text that arrives in pieces, appended to `out`: a CR at
+// A file's lines, each ended by LF or CR LF as the commands read them, as an
+// area's text: every LF without a CR before it gets one; a lone CR stays a
+// byte of its line. A text with no such LF comes back without a copy.
+std::string FileLinesAsAreaText(std::string bytes);
+
+// WithCrLfBreaks for a text that arrives in pieces, appended to `out`: a CR at
 // the end of a piece waits for the next to say whether a LF follows it.
 class CrLfBreaksAppender {
 public:
