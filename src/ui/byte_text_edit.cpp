@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringEncoder>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -127,6 +128,15 @@ int accessibleOffset(std::int64_t offset) {
 
 double pixels(Fixed x) {
     return static_cast<double>(x) / static_cast<double>(kFixedUnit);
+}
+
+// Local files, which a file manager also offers as their names in text:
+// the files win.
+QList<QUrl> localFilesOf(const QMimeData* data) {
+    QList<QUrl> files = data->urls();
+    const bool allLocal =
+        std::all_of(files.begin(), files.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    return allLocal ? files : QList<QUrl>();
 }
 
 }  // namespace
@@ -260,6 +270,10 @@ void ByteTextEdit::replaceAll(Operation operation) {
 
 const CodePage& ByteTextEdit::codePage() const {
     return session_->Layout().codePage();
+}
+
+void ByteTextEdit::replaceText(std::string bytes) {
+    run([&] { return session_->Replace(0, session_->Buffer().Size(), std::move(bytes)); });
 }
 
 void ByteTextEdit::clear() {
@@ -944,11 +958,17 @@ void ByteTextEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void ByteTextEdit::dragEnterEvent(QDragEnterEvent* event) {
-    if (!readOnly_ && event->mimeData()->hasText()) event->acceptProposedAction();
+    if (!readOnly_ && (event->mimeData()->hasText() || !localFilesOf(event->mimeData()).isEmpty()))
+        event->acceptProposedAction();
 }
 
 void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
-    if (readOnly_ || !event->mimeData()->hasText()) return;
+    if (readOnly_) return;
+    if (!localFilesOf(event->mimeData()).isEmpty()) {  // a file takes the whole area: no drop point
+        event->acceptProposedAction();
+        return;
+    }
+    if (!event->mimeData()->hasText()) return;
     const std::size_t position = positionAt(event->position().toPoint());
     run([&] {
         EditUpdate update = session_->MoveTo(position, false);
@@ -959,7 +979,13 @@ void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ByteTextEdit::dropEvent(QDropEvent* event) {
-    if (readOnly_ || !event->mimeData()->hasText()) return;
+    if (readOnly_) return;
+    if (const QList<QUrl> files = localFilesOf(event->mimeData()); !files.isEmpty()) {
+        event->acceptProposedAction();
+        emit filesDropped(files);
+        return;
+    }
+    if (!event->mimeData()->hasText()) return;
     const std::size_t at = positionAt(event->position().toPoint());
     const QString text = event->mimeData()->text();
     const bool moving =

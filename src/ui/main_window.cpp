@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
+#include <array>
 #include <exception>
 #include <new>
 #include <optional>
@@ -210,6 +212,12 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     saveOutputAction_->setEnabled(false);
     outputEdit_->addAction(saveOutputAction_);  // its context menu, and the shortcut anywhere in the window
     connect(saveOutputAction_, &QAction::triggered, this, &MainWindow::saveOutput);
+    openFileAction_ = new QAction(tr("&Open File…"), this);
+    openFileAction_->setObjectName("openFileAction");
+    openFileAction_->setShortcut(QKeySequence::Open);
+    inputEdit_->addAction(openFileAction_);  // as Save Output in the output area
+    connect(openFileAction_, &QAction::triggered, this, &MainWindow::openFile);
+    connect(inputEdit_, &ByteTextEdit::filesDropped, this, &MainWindow::openDroppedFiles);
 
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
@@ -423,7 +431,7 @@ void MainWindow::saveOutput() {
         if (writeWhole(file, result)) return;
         reason = file.errorString();
     }  // the temporary and its blocks are gone before the box opens
-    reportSaveFailure(path, reason);
+    reportFileFailure(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes) {
@@ -439,10 +447,61 @@ bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes) {
     return file.commit();
 }
 
-void MainWindow::reportSaveFailure(const QString& path, const QString& reason) {
-    ErrorBox box(QCoreApplication::applicationName(),
-                 tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason), this);
+void MainWindow::reportFileFailure(const QString& message) {
+    ErrorBox box(QCoreApplication::applicationName(), message, this);
     box.exec();
+}
+
+void MainWindow::openFile() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), openFolder_);
+    if (path.isEmpty()) return;
+    openFolder_ = QFileInfo(path).absolutePath();
+    loadFile(path);
+}
+
+void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
+    // The area holds one text: the first file dropped.
+    loadFile(files.front().toLocalFile());
+}
+
+void MainWindow::loadFile(const QString& path) {
+    QFile file(path);
+    try {
+        std::string bytes;
+        if (readWhole(file, bytes)) {
+            BusyCursor busy;
+            inputEdit_->replaceText(FileLinesAsAreaText(std::move(bytes)));
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        showError(tr("Not enough memory to open \"%1\" (%2).")
+                      .arg(QDir::toNativeSeparators(path), sizeText(static_cast<std::size_t>(file.size()))));
+        return;
+    }
+    const QString reason = file.errorString();
+    file.close();
+    reportFileFailure(tr("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+bool MainWindow::readWhole(QFile& file, std::string& bytes) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+    // Room for the size the system gives, read straight into it; a file that
+    // grows, or one whose size is not known (a pipe), is read on to its end.
+    bytes.resize(file.isSequential() ? 0 : static_cast<std::size_t>(file.size()));
+    std::size_t got = 0;
+    std::array<char, 65536> more;
+    for (;;) {
+        const bool full = got == bytes.size();
+        char* into = full ? more.data() : bytes.data() + got;
+        const std::size_t room = full ? more.size() : bytes.size() - got;
+        const qint64 read = file.read(into, static_cast<qint64>(room));
+        if (read < 0) return false;
+        if (read == 0) break;
+        if (full) bytes.append(more.data(), static_cast<std::size_t>(read));
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    return true;
 }
 
 QString MainWindow::inputLineName() {

@@ -15,16 +15,19 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
@@ -453,7 +456,8 @@ private slots:
             QStringList actions;
         };
         const Case cases[] = {
-            {inputEdit(), {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}},
+            {inputEdit(),
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…"}},
             {outputEdit(), {"&Copy", "Select &All", "Save Output &As…"}},
         };
         for (const auto& c : cases) {
@@ -690,20 +694,79 @@ private slots:
         click(toTextButton());
         QVERIFY(saveOutputAction()->isEnabled());
         const QString path = inFolder("out.bin");
-        const SaveDialogSeen dialog = answerSaveDialogsDuring(path, [&] { pressSaveShortcut(); });
+        const FileDialogSeen dialog = answerFileDialogsDuring(path, [&] { pressSaveShortcut(); });
         QCOMPARE(dialog.count, 1);
         QCOMPARE(readFile(path), "A\0\xFF\r\nB\r\n\rA\n\r\nC\r\n"s);
         QCOMPARE(runCli("from-hex", "4100FF0D0A42\r\n0D410A\r\n43"), "A\0\xFF\r\nB\n\rA\n\nC\n"s);
 
         // The dialog opens where the last file went; the context menu saves too.
         const QString again = inFolder("again.bin");
-        const SaveDialogSeen second = answerSaveDialogsDuring(again, [&] { saveOutputAction()->trigger(); });
+        const FileDialogSeen second = answerFileDialogsDuring(again, [&] { saveOutputAction()->trigger(); });
         QCOMPARE(second.folder, folderPath());
         QCOMPARE(readFile(again), readFile(path));
 
         setInput("4x");
         answerBoxesDuring([&] { click(toTextButton()); });
         QVERIFY(!saveOutputAction()->isEnabled());  // the run left no output
+    }
+
+    void openFilePutsAFilesLinesIntoTheInputAsOneUndoStep() {
+        const QString path = inFolder("lines.txt");
+        writeFile(path, "41\n4142\r\nab\rc\x00\n"s);
+        setInput("old");
+        inputEdit()->setFocus();
+        const FileDialogSeen dialog = answerFileDialogsDuring(
+            path, [&] { QTest::keyClick(inputEdit(), Qt::Key_O, Qt::ControlModifier); });
+        QCOMPARE(dialog.count, 1);
+        // LF or CR LF ends a line, as the commands read the file; a lone CR
+        // is a byte of its line.
+        QCOMPARE(input(), "41\r\n4142\r\nab\rc\x00\r\n"s);
+        click(toTextButton());
+        QCOMPARE(output(), "A\r\nAB\r\n-- Error --:ab\rc\r\n"s);
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(input(), "old"s);
+
+        // The input area's context menu opens files too, from the last folder.
+        QVERIFY(inputEdit()->actions().contains(child<QAction>("openFileAction")));
+        writeFile(inFolder("next.txt"), "42");
+        const FileDialogSeen second = answerFileDialogsDuring(
+            inFolder("next.txt"), [&] { child<QAction>("openFileAction")->trigger(); });
+        QCOMPARE(second.folder, folderPath());
+        QCOMPARE(input(), "42"s);
+    }
+
+    void aFileDroppedOnTheInputIsOpenedAndOneThatCannotBeReadSaysWhy() {
+        const QString path = inFolder("dropped.txt");
+        writeFile(path, "4142\n");
+        setInput("old");
+        const auto drop = [&](ByteTextEdit* area, const QString& file) {
+            QMimeData data;  // a file manager's: the file, and its name as text
+            data.setUrls({QUrl::fromLocalFile(file)});
+            data.setText(file);
+            const QPoint at = area->pointAt(0);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(area->viewport(), &enter);
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(area->viewport(), &dropped);
+            return enter.isAccepted();
+        };
+        QVERIFY(drop(inputEdit(), path));
+        QCOMPARE(input(), "4142\r\n"s);
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(input(), "old"s);
+
+        for (const QString& bad : {inFolder("missing.txt"), folderPath()}) {
+            const BoxSeen box = answerBoxesDuring([&] { drop(inputEdit(), bad); });
+            QCOMPARE(box.count, 1);
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QVERIFY2(box.text.startsWith("Cannot open \"" + QDir::toNativeSeparators(bad) + "\": ") &&
+                         box.text.size() > bad.size() + 17,
+                     qPrintable(box.text));
+            QCOMPARE(input(), "old"s);
+        }
+        // The output area takes no file.
+        QVERIFY(!drop(outputEdit(), path));
+        QVERIFY(outputEdit()->isEmpty());
     }
 
     void aFailedSaveShowsABoxAndLeavesTheOldFile() {
@@ -716,7 +779,7 @@ private slots:
             makeReadOnly(folderPath()) ? QStringList{target, missingFolder} : QStringList{missingFolder};
         for (const QString& path : paths) {
             BoxSeen box;
-            answerSaveDialogsDuring(path,
+            answerFileDialogsDuring(path,
                                     [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
             QCOMPARE(box.count, 1);
             QCOMPARE(box.icon, QMessageBox::Critical);
@@ -748,7 +811,7 @@ private slots:
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &small);
         BoxSeen box;
-        answerSaveDialogsDuring(target,
+        answerFileDialogsDuring(target,
                                 [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
         setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, previousHandler);

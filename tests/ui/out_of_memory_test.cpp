@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
@@ -120,6 +123,17 @@ private:
         QApplication::sendEvent(inputEdit()->viewport(), &drop);
     }
 
+    // Drops the file at `path`, as a file manager does.
+    void dropFile(const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = dropPoint_;
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(inputEdit()->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(inputEdit()->viewport(), &drop);
+    }
+
     void chooseCodePage(const QString& name) {
         codePageBox()->setCurrentIndex(codePageBox()->findData(name));
     }
@@ -133,6 +147,13 @@ private slots:
             QString box;
         };
         const auto nothing = [] {};
+        const QTemporaryDir folder;
+        const QString file = folder.filePath("lines.txt");
+        {
+            QFile lines(file);
+            QVERIFY(lines.open(QIODevice::WriteOnly));
+            lines.write((kPasted + kPasted).toUtf8());
+        }
         const Case cases[] = {
             {"String -> Hex", nothing,
              [&] { QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton); },
@@ -157,6 +178,8 @@ private slots:
              },
              [&] { QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); },
              "Not enough memory to redo."},
+            {"open a file", [&] { dropPoint_ = inputEdit()->pointAt(0); }, [&] { dropFile(file); },
+             "Not enough memory to open \"" + QDir::toNativeSeparators(file) + "\" (560.0 kB)."},
             {"code page", nothing, [&] { chooseCodePage("1252"); },
              "Not enough memory to change the code page of 1.4 MB."},
         };
@@ -204,7 +227,7 @@ private slots:
         {
             const testing::FailingAllocations failing(1, kLarge);
             box = answerBoxesDuring(
-                [&] { answerSaveDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
             failed = failing.Failed();
         }
         QVERIFY(!failed);

@@ -80,14 +80,15 @@ inline BoxSeen answerBoxesDuring(const std::function<void()>& action) {
     return seen;
 }
 
-struct SaveDialogSeen {
+struct FileDialogSeen {
     int count = 0;
     QString folder;
 };
 
-// Answers every file dialog that opens while `action` runs with `path`.
-inline SaveDialogSeen answerSaveDialogsDuring(const QString& path, const std::function<void()>& action) {
-    SaveDialogSeen seen;
+// Answers every file dialog (Save or Open) that opens while `action` runs
+// with `path`; a Save dialog overwrites without asking.
+inline FileDialogSeen answerFileDialogsDuring(const QString& path, const std::function<void()>& action) {
+    FileDialogSeen seen;
     const AnswerOnShow<QFileDialog> answer([&](QFileDialog* dialog) {
         ++seen.count;
         seen.folder = dialog->directory().path();

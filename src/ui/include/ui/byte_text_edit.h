@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QPoint>
+#include <QUrl>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ public:
     // Replaces the whole text; the undo history starts afresh. Throws
     // std::bad_alloc, with the area unchanged, when memory runs out.
     void setBytes(std::string bytes);
+    // Replaces the whole text as one edit that undo takes back. Throws
+    // std::bad_alloc, with the area unchanged, when memory runs out.
+    void replaceText(std::string bytes);
     // Replaces the whole text with `text` read in another code page (the
     // same text in that code page's bytes, say); the undo history starts
     // afresh. Indexed beforehand, the text is taken over without a failure.
@@ -109,6 +113,9 @@ signals:
     void clicked();
     // An edit or a copy found too little memory; the area is as it was.
     void notEnoughMemory(const QString& message);
+    // Files (local ones, not their names as text) dropped on an editable
+    // area, for the window to open; the area itself is unchanged.
+    void filesDropped(const QList<QUrl>& files);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFile;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -53,6 +55,12 @@ private:
     // Writes the output area's bytes, exactly as the last command made them,
     // to a file the user chooses.
     void saveOutput();
+    // Puts a file's bytes into the input area as its text (one undo step);
+    // the file is chosen in a dialog or dropped on the area.
+    void openFile();
+    void openDroppedFiles(const QList<QUrl>& files);
+    void loadFile(const QString& path);
+    static bool readWhole(QFile& file, std::string& bytes);
     void clearOnFirstShow();
     // What screen readers call the line labels, before their number.
     static QString inputLineName();
@@ -76,7 +84,7 @@ private:
     static QString formatTitle(HexFormat format);
     HexStyle chosenStyle() const;
     std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
-    void reportSaveFailure(const QString& path, const QString& reason);
+    void reportFileFailure(const QString& message);
     static bool writeWhole(QSaveFile& file, std::string_view bytes);
 
     std::shared_ptr<const CodePage> codePage_;
@@ -85,6 +93,7 @@ private:
     std::map<std::string, std::shared_ptr<const CodePage>> codePages_;
     // Where the save dialog opens; remembered for this run only.
     QString saveFolder_;
+    QString openFolder_;
     QFrame* commandPanel_;
     SplitPanel* editorPanel_;
     ByteTextEdit* inputEdit_;
@@ -102,6 +111,7 @@ private:
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;
+    QAction* openFileAction_;
 };
 
 }  // namespace hexlines
