@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     hexlines::stopReportingDisplayFailures();
     hexlines::setApplicationIdentity(QApplication::applicationFilePath());
+    hexlines::installTranslations(hexlines::translationFolders(QApplication::applicationDirPath()));
     std::string codePage;
     try {
         codePage = hexlines::codePageOfArguments(QApplication::arguments());

@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -79,6 +83,28 @@ void setApplicationIdentity(const QString& executablePath) {
     for (const int size : {16, 32, 48, 256})
         icon.addFile(QString(":/icons/%1/%2.png").arg(size).arg(kHexlinesAppId));
     QGuiApplication::setWindowIcon(icon);
+}
+
+QStringList translationFolders(const QString& executableFolder) {
+    return {executableFolder, executableFolder + "/../share/hexlines/translations"};
+}
+
+void installTranslations(const QStringList& folders) {
+    const QLocale language;  // the user's
+    const auto install = [&](const QString& name, const QStringList& where) {
+        for (const QString& folder : where) {
+            auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+            if (translator->load(language, name, "_", folder)) {
+                QCoreApplication::installTranslator(translator.release());
+                return;
+            }
+        }
+    };
+    // Qt's own (its buttons and dialogs) from the system, or beside the
+    // program where a Windows deployment puts them.
+    install("qtbase", {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                       QCoreApplication::applicationDirPath() + "/translations"});
+    install("hexlines", folders);
 }
 
 int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow) {

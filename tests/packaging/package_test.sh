@@ -44,7 +44,8 @@ for path in usr/bin/hexlines usr/bin/hexlines-cli \
             usr/share/icons/hicolor/scalable/apps/$id.svg \
             usr/share/man/man1/hexlines.1.gz usr/share/man/man1/hexlines-cli.1.gz \
             usr/share/bash-completion/completions/hexlines-cli \
-            usr/share/doc/hexlines/copyright usr/share/doc/hexlines/changelog.gz; do
+            usr/share/doc/hexlines/copyright usr/share/doc/hexlines/changelog.gz \
+            usr/share/hexlines/translations/hexlines_ko.qm; do
   check "$path" [ -s "$root/$path" ]
 done
 for size in 16 22 24 32 48 64 128 256; do

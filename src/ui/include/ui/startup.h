@@ -16,6 +16,13 @@ namespace hexlines {
 // take it as their caption) and gives it its icon.
 void setApplicationIdentity(const QString& executablePath);
 
+// The folders where the program's translations are looked for: beside the
+// executable (a build), then ../share/hexlines/translations (an install).
+QStringList translationFolders(const QString& executableFolder);
+// Loads the program's translation and Qt's own for the user's language,
+// when there are ones; the design's fixed texts stay as they are.
+void installTranslations(const QStringList& folders);
+
 // Creates the main window, shows it and runs the event loop until it is
 // closed; gives the process's exit code: 0, or 1 after a failure while
 // creating the window, which is shown in the start-up failure box.

@@ -1,0 +1,99 @@
+// The window in Korean, as a user with LANG=ko_KR.UTF-8 starts it: the
+// program's own texts and Qt's translated, the design's fixed texts as they
+// are in every language.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <string>
+
+#include "ui/byte_text_edit.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "window_test_support.h"
+
+namespace hexlines {
+
+class KoreanTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MainWindow> window_;
+
+    template <typename T>
+    T* child(const char* name) const {
+        return namedChild<T>(window_.get(), name);
+    }
+
+    QStringList contextMenuOf(ByteTextEdit* area) {
+        QStringList seen;
+        const AnswerOnShow<QMenu> answer([&seen](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator()) seen << action->text();
+            }
+            menu->close();
+        });
+        const QPoint point(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, area->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(area->viewport(), &event);
+        return seen;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(QLocale().language() == QLocale::Korean, "run with LANG=ko_KR.UTF-8");
+        installTranslations({HEXLINES_TRANSLATIONS});
+        setApplicationIdentity("/usr/bin/hexlines");
+        window_ = std::make_unique<MainWindow>("UTF-8");
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void theProgramsOwnTextsAreKorean() {
+        QCOMPARE(contextMenuOf(child<ByteTextEdit>("Memo1")),
+                 QStringList({"실행 취소(&U)", "다시 실행(&R)", "잘라내기(&T)", "복사(&C)", "붙여넣기(&P)",
+                              "삭제(&D)", "모두 선택(&A)", "파일 열기(&O)…"}));
+        QCOMPARE(child<QLabel>("codePageLabel")->text(), QString("코드 페이지:"));
+        QCOMPARE(child<QLabel>("formatLabel")->text(), QString("형식:"));
+        QCOMPARE(child<QComboBox>("formatBox")->itemText(1), QString("공백 구분  41 42 43"));
+        QCOMPARE(child<QCheckBox>("lowerCaseBox")->text(), QString("소문자 16진수"));
+        QCOMPARE(child<ByteTextEdit>("Memo1")->accessibleName(), QString("입력"));
+    }
+
+    void aSaveFailureSaysWhyInKoreanWithQtsOwnButton() {
+        auto* input = child<ByteTextEdit>("Memo1");
+        input->setBytes("4142");
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("missing/out.bin");
+        BoxSeen box;
+        answerFileDialogsDuring(
+            path, [&] { box = answerBoxesDuring([&] { child<QAction>("saveOutputAction")->trigger(); }); });
+        QCOMPARE(box.count, 1);
+        QVERIFY2(box.text.startsWith("\"") && box.text.contains("out.bin\"을(를) 저장할 수 없습니다: "),
+                 qPrintable(box.text));
+        QVERIFY2(box.copied.contains("확인"), qPrintable(box.copied));  // Qt's OK, from qtbase_ko
+    }
+
+    void theDesignsFixedTextsStayAsTheyAre() {
+        QCOMPARE(window_->windowTitle(), QString("Form1"));
+        QCOMPARE(child<QPushButton>("Button1")->text(), QString("String -> Hex"));
+        QCOMPARE(child<QPushButton>("Button2")->text(), QString("Hex -> String"));
+        QCOMPARE(child<QLabel>("Label3")->text(), QString("Start:"));
+        auto* input = child<ByteTextEdit>("Memo1");
+        auto* output = child<ByteTextEdit>("Memo2");
+        input->setBytes("zz\r\n41x2");
+        const BoxSeen box =
+            answerBoxesDuring([&] { QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton); });
+        QCOMPARE(box.text, QString("'$x2' is not a valid integer value."));
+        QCOMPARE(std::string(output->bytes()), std::string("-- Error --:zz\r\n"));
+    }
+};
+
+}  // namespace hexlines
+
+QTEST_MAIN(hexlines::KoreanTest)
+#include "korean_test.moc"

@@ -1,0 +1,194 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko_KR">
+<context>
+    <name>hexlines::ByteTextEdit</name>
+    <message>
+        <source>Not enough memory to paste %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 붙여넣을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to insert %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 삽입할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to undo.</source>
+        <translation>메모리가 부족하여 실행 취소할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to redo.</source>
+        <translation>메모리가 부족하여 다시 실행할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to insert a line break.</source>
+        <translation>메모리가 부족하여 줄 바꿈을 삽입할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to delete %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 삭제할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to move the caret.</source>
+        <translation>메모리가 부족하여 커서를 옮길 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to cut %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 잘라낼 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to copy %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 복사할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to drag %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 끌어 옮길 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>실행 취소(&amp;U)</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>다시 실행(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>잘라내기(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>복사(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>붙여넣기(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>삭제(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>모두 선택(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Not enough memory to drop %1.</source>
+        <translation>메모리가 부족하여 %1을(를) 놓을 수 없습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>hexlines::MainWindow</name>
+    <message>
+        <source>Input</source>
+        <translation>입력</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>출력</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>시작</translation>
+    </message>
+    <message>
+        <source>Code page</source>
+        <translation>코드 페이지</translation>
+    </message>
+    <message>
+        <source>Code page:</source>
+        <translation>코드 페이지:</translation>
+    </message>
+    <message>
+        <source>Format</source>
+        <translation>형식</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>형식:</translation>
+    </message>
+    <message>
+        <source>lower-case digits</source>
+        <translation>소문자 16진수</translation>
+    </message>
+    <message>
+        <source>Save Output &amp;As…</source>
+        <translation>출력을 다른 이름으로 저장(&amp;A)…</translation>
+    </message>
+    <message>
+        <source>&amp;Open File…</source>
+        <translation>파일 열기(&amp;O)…</translation>
+    </message>
+    <message>
+        <source>Plain</source>
+        <translation>기본</translation>
+    </message>
+    <message>
+        <source>Spaced</source>
+        <translation>공백 구분</translation>
+    </message>
+    <message>
+        <source>Colons</source>
+        <translation>콜론 구분</translation>
+    </message>
+    <message>
+        <source>C bytes</source>
+        <translation>C 바이트</translation>
+    </message>
+    <message>
+        <source>Escaped</source>
+        <translation>이스케이프</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Not enough memory to convert %1 lines (%2).</source>
+        <translation>메모리가 부족하여 %1줄(%2)을 변환할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to change the code page of %1.</source>
+        <translation>메모리가 부족하여 %1의 코드 페이지를 바꿀 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The text areas hold a character that %1 cannot hold; it would become &apos;?&apos;.</source>
+        <translation>텍스트 영역에 %1(으)로 나타낼 수 없는 문자가 1개 있습니다. 이 문자는 &apos;?&apos;(으)로 바뀝니다.</translation>
+    </message>
+    <message>
+        <source>The text areas hold %1 characters that %2 cannot hold; each would become &apos;?&apos;.</source>
+        <translation>텍스트 영역에 %2(으)로 나타낼 수 없는 문자가 %1개 있습니다. 각 문자는 &apos;?&apos;(으)로 바뀝니다.</translation>
+    </message>
+    <message>
+        <source>Change Code Page</source>
+        <translation>코드 페이지 바꾸기</translation>
+    </message>
+    <message>
+        <source>Save Output As</source>
+        <translation>출력을 다른 이름으로 저장</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;을(를) 저장할 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>파일 열기</translation>
+    </message>
+    <message>
+        <source>Not enough memory to open &quot;%1&quot; (%2).</source>
+        <translation>메모리가 부족하여 &quot;%1&quot;(%2)을(를) 열 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;을(를) 열 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>Input line</source>
+        <translation>입력 줄</translation>
+    </message>
+    <message>
+        <source>Output line</source>
+        <translation>출력 줄</translation>
+    </message>
+</context>
+</TS>
