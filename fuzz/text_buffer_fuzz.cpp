@@ -8,27 +8,16 @@
 #include <vector>
 
 #include "failing_allocations.h"
+#include "naive_rows.h"
 #include "text_buffer/text_buffer.h"
 
 namespace {
 
 using namespace hexlines;
+using hexlines::testing::NaiveRows;
 
 void Check(bool condition) {
     if (!condition) std::abort();
-}
-
-std::vector<std::string> NaiveRows(const std::string& text) {
-    std::vector<std::string> rows(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\r\n") == 0) {
-            rows.emplace_back();
-            ++i;
-        } else {
-            rows.back() += text[i];
-        }
-    }
-    return rows;
 }
 
 void CheckAgainst(const TextBuffer& buffer, const std::string& model) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "failing_allocations.h"
+#include "naive_rows.h"
 
 namespace hexlines {
 namespace {
@@ -42,20 +43,6 @@ TEST(TextBuffer, RowsEndAtCrLfOnly) {
     }
 }
 
-// The rows by the rule, the slow way.
-std::vector<std::string> RowsOf(const std::string& bytes) {
-    std::vector<std::string> rows(1);
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        if (bytes.compare(at, 2, "\r\n") == 0) {
-            rows.emplace_back();
-            ++at;
-        } else {
-            rows.back() += bytes[at];
-        }
-    }
-    return rows;
-}
-
 TEST(TextBuffer, LongTextsAreIndexedAlikeOnEverySimdTarget) {
     // Pairs, lone CRs and LFs at every place of several vectors, indexed
     // whole and after a change at every offset.
@@ -68,13 +55,14 @@ TEST(TextBuffer, LongTextsAreIndexedAlikeOnEverySimdTarget) {
         SCOPED_TRACE(hwy::TargetName(target));
         TextBuffer buffer;
         buffer.SetBytes(text);
-        ASSERT_EQ(Rows(buffer), RowsOf(text));
+        ASSERT_EQ(Rows(buffer), testing::NaiveRows(text));
         for (std::size_t at = 0; at + 100 <= text.size(); at += 7) {
             TextBuffer changed;
             changed.SetBytes(text);
             const std::string with = text.substr(text.size() - 100);
             changed.Replace(at, at + 50, with);
-            ASSERT_EQ(Rows(changed), RowsOf(text.substr(0, at) + with + text.substr(at + 50))) << at;
+            ASSERT_EQ(Rows(changed), testing::NaiveRows(text.substr(0, at) + with + text.substr(at + 50)))
+                << at;
         }
     }
     hwy::SetSupportedTargetsForTest(0);

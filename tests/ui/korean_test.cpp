@@ -3,9 +3,7 @@
 // are in every language.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,20 +24,6 @@ class KoreanTest : public QObject {
     template <typename T>
     T* child(const char* name) const {
         return namedChild<T>(window_.get(), name);
-    }
-
-    QStringList contextMenuOf(ByteTextEdit* area) {
-        QStringList seen;
-        const AnswerOnShow<QMenu> answer([&seen](QMenu* menu) {
-            for (QAction* action : menu->actions()) {
-                if (!action->isSeparator()) seen << action->text();
-            }
-            menu->close();
-        });
-        const QPoint point(10, 10);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, point, area->viewport()->mapToGlobal(point));
-        QApplication::sendEvent(area->viewport(), &event);
-        return seen;
     }
 
 private slots:

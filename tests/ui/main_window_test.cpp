@@ -460,19 +460,7 @@ private slots:
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…"}},
             {outputEdit(), {"&Copy", "Select &All", "Save Output &As…"}},
         };
-        for (const auto& c : cases) {
-            QStringList seen;
-            const AnswerOnShow<QMenu> answer([&seen](QMenu* menu) {
-                for (QAction* action : menu->actions()) {
-                    if (!action->isSeparator()) seen << action->text();
-                }
-                menu->close();
-            });
-            const QPoint point(10, 10);
-            QContextMenuEvent event(QContextMenuEvent::Mouse, point, c.edit->viewport()->mapToGlobal(point));
-            QApplication::sendEvent(c.edit->viewport(), &event);
-            QCOMPARE(seen, c.actions);
-        }
+        for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
     }
 
     void screenReadersSeeTextCaretAndLinesInCharacters() {

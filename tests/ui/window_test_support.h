@@ -3,9 +3,12 @@
 // What the window tests share: the window's parts found by name, and
 // answers to the boxes and dialogs it opens, given from their own event
 // loops as a user would.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QtTest>
 #include <functional>
@@ -77,6 +80,22 @@ inline BoxSeen answerBoxesDuring(const std::function<void()>& action) {
         box->accept();
     });
     action();
+    return seen;
+}
+
+// The entries of the context menu an area opens at a click near its top
+// left corner, separators left out.
+inline QStringList contextMenuOf(QAbstractScrollArea* area) {
+    QStringList seen;
+    const AnswerOnShow<QMenu> answer([&seen](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) seen << action->text();
+        }
+        menu->close();
+    });
+    const QPoint point(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, area->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(area->viewport(), &event);
     return seen;
 }
 
