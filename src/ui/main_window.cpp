@@ -465,19 +465,21 @@ void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
 }
 
 void MainWindow::loadFile(const QString& path) {
+    BusyCursor busy;
     QFile file(path);
     try {
         std::string bytes;
         if (readWhole(file, bytes)) {
-            BusyCursor busy;
             inputEdit_->replaceText(FileLinesAsAreaText(std::move(bytes)));
             return;
         }
     } catch (const std::bad_alloc&) {
+        busy.restore();
         showError(tr("Not enough memory to open \"%1\" (%2).")
                       .arg(QDir::toNativeSeparators(path), sizeText(static_cast<std::size_t>(file.size()))));
         return;
     }
+    busy.restore();
     const QString reason = file.errorString();
     file.close();
     reportFileFailure(tr("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
