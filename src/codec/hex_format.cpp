@@ -87,6 +87,48 @@ unsigned ClassOf(char c) {
     return kLenientClasses[static_cast<unsigned char>(c)];
 }
 
+// Text written exactly as `format` writes it (digits of either case): each
+// byte `P` prefix characters, two digits and, but for the last, `S`
+// separator characters. Decoded into `out` in one pass; returns how many
+// bytes, or 0 when the text has another shape (`out` then means nothing).
+template <std::size_t P, std::size_t S>
+std::size_t DecodeUnits(std::string_view text, const FormatParts& parts, char* out) {
+    constexpr std::size_t kUnit = P + 2 + S;
+    if (text.empty() || (text.size() + S) % kUnit != 0) return 0;
+    const std::size_t count = (text.size() + S) / kUnit;
+    const char* unit = text.data();
+    unsigned others = 0;  // any bit of 16 and above: a character out of place
+    for (std::size_t i = 0; i < count; ++i, unit += kUnit) {
+        for (std::size_t c = 0; c < P; ++c) others |= unit[c] != parts.prefix[c] ? 16u : 0u;
+        const unsigned high = ClassOf(unit[P]);
+        const unsigned low = ClassOf(unit[P + 1]);
+        others |= high | low;
+        out[i] = static_cast<char>(high << 4 | (low & 15));
+        if (i + 1 < count) {
+            for (std::size_t c = 0; c < S; ++c) others |= unit[P + 2 + c] != parts.separator[c] ? 16u : 0u;
+        }
+    }
+    return others < 16 ? count : 0;
+}
+
+std::size_t DecodeAsWritten(std::string_view text, HexFormat format, char* out) {
+    const FormatParts parts = PartsOf(format);
+    switch (format) {
+        case HexFormat::kPlain:
+            return DecodeUnits<0, 0>(text, parts, out);
+        case HexFormat::kSpaced:
+        case HexFormat::kColons:
+            return DecodeUnits<0, 1>(text, parts, out);
+        case HexFormat::kCBytes:
+            return DecodeUnits<2, 2>(text, parts, out);
+        case HexFormat::kEscaped:
+            return DecodeUnits<2, 0>(text, parts, out);
+        case HexFormat::kUrl:
+            return DecodeUnits<1, 0>(text, parts, out);
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string_view FormatName(HexFormat format) {
@@ -124,9 +166,14 @@ std::string StringToHex(std::string_view bytes, HexStyle style) {
     return hex;
 }
 
-bool AppendLenientHexDecoded(std::string_view text, std::string& out) {
+bool AppendLenientHexDecoded(std::string_view text, std::string& out, HexFormat expected) {
     const std::size_t start = out.size();
     out.resize(start + text.size() / 2);  // the most bytes the text can hold
+    // Most texts are as the expected format writes them.
+    if (const std::size_t decoded = DecodeAsWritten(text, expected, out.data() + start); decoded > 0) {
+        out.resize(start + decoded);
+        return true;
+    }
     char* written = out.data() + start;
     const char* at = text.data();
     const char* const end = at + text.size();

@@ -78,10 +78,11 @@ namespace {
 
 // A line under a lenient format: its bytes, an empty line for a text under
 // two bytes, or the error line.
-void LenientHexLineToString(std::string_view line, std::int32_t start, std::string& result) {
+void LenientHexLineToString(std::string_view line, std::int32_t start, HexFormat format,
+                            std::string& result) {
     result.clear();
     const std::string_view text = TrimAndCut(line, start);
-    if (text.size() < kShortestDecodedText || AppendLenientHexDecoded(text, result)) return;
+    if (text.size() < kShortestDecodedText || AppendLenientHexDecoded(text, result, format)) return;
     result.append(kErrorLinePrefix).append(text);
 }
 
@@ -94,7 +95,7 @@ void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLine
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view line = input.Get(i);
         if (format != HexFormat::kPlain) {
-            LenientHexLineToString(line, start, result);
+            LenientHexLineToString(line, start, format, result);
             output.Append(result);
             continue;
         }

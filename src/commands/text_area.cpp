@@ -1,26 +1,23 @@
 #include "commands/text_area.h"
 
-#include <algorithm>
 #include <cstring>
+
+#include "codec/line_breaks.h"
 
 namespace hexlines {
 
 std::vector<std::string_view> SplitAreaLines(std::string_view text) {
+    // Where each CR LF ends, found a vector at a time; room for every
+    // line, made once.
+    std::vector<std::size_t> breakEnds;
+    breakEnds.reserve(CountLineFeeds(text));
+    AddRowStartsOfPairs(text, 0, text.size(), breakEnds);
     std::vector<std::string_view> lines;
-    // Room for every LF's line, made once: growing a million views step by
-    // step copies them again and again into fresh memory.
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    lines.reserve(breakEnds.size() + 1);
     std::size_t lineStart = 0;
-    std::size_t searchFrom = 0;
-    while (searchFrom < text.size()) {
-        const void* found = std::memchr(text.data() + searchFrom, '\n', text.size() - searchFrom);
-        if (found == nullptr) break;
-        const std::size_t lf = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        searchFrom = lf + 1;
-        if (lf > lineStart && text[lf - 1] == '\r') {
-            lines.push_back(text.substr(lineStart, lf - 1 - lineStart));
-            lineStart = lf + 1;
-        }
+    for (const std::size_t end : breakEnds) {
+        lines.push_back(text.substr(lineStart, end - 2 - lineStart));
+        lineStart = end;
     }
     if (lineStart < text.size()) lines.push_back(text.substr(lineStart));
     return lines;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "row_starts.h"
+#include "codec/line_breaks.h"
 
 namespace hexlines {
 

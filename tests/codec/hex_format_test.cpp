@@ -53,11 +53,15 @@ TEST(LenientHex, ReadsThePairsPeoplePasteAndRefusesTheRest) {
         {"0x4", std::nullopt},   {"0x", std::nullopt},   {"%", std::nullopt},          {"zz", std::nullopt},
         {"41;42", std::nullopt}, {"41x2", std::nullopt}, {"::", std::nullopt},         {"", std::nullopt},
     };
+    // Whatever format is expected (its own shape is read in a pass of its
+    // own), the reading is the same.
     for (const Case& c : cases) {
-        std::string out = "kept";
-        const bool read = AppendLenientHexDecoded(c.text, out);
-        EXPECT_EQ(read, c.bytes.has_value()) << c.text;
-        EXPECT_EQ(out, "kept" + c.bytes.value_or("")) << c.text;
+        for (const HexFormat expected : kHexFormats) {
+            std::string out = "kept";
+            const bool read = AppendLenientHexDecoded(c.text, out, expected);
+            EXPECT_EQ(read, c.bytes.has_value()) << c.text << " / " << FormatName(expected);
+            EXPECT_EQ(out, "kept" + c.bytes.value_or("")) << c.text << " / " << FormatName(expected);
+        }
     }
 }
 
@@ -66,9 +70,12 @@ TEST(LenientHex, EveryFormatInEitherCaseReadsBackEveryByte) {
     for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
     for (const HexFormat format : kHexFormats) {
         for (const bool lowerCase : {false, true}) {
-            std::string back;
-            ASSERT_TRUE(AppendLenientHexDecoded(StringToHex(bytes, {format, lowerCase}), back));
-            EXPECT_EQ(back, bytes) << FormatName(format) << lowerCase;
+            const std::string hex = StringToHex(bytes, {format, lowerCase});
+            for (const HexFormat expected : kHexFormats) {
+                std::string back;
+                ASSERT_TRUE(AppendLenientHexDecoded(hex, back, expected));
+                EXPECT_EQ(back, bytes) << FormatName(format) << lowerCase << " / " << FormatName(expected);
+            }
         }
     }
 }

@@ -43,7 +43,8 @@ std::string StringToHex(std::string_view bytes, HexStyle style);
 // optional 0x, \x or % before them, bytes separated by any run (or none) of
 // spaces, tabs, colons, dashes and commas. Appends the bytes and returns
 // true, or returns false and leaves `out` as it was when the text is not
-// such text or holds no byte.
-bool AppendLenientHexDecoded(std::string_view text, std::string& out);
+// such text or holds no byte. A text written exactly as `expected` writes
+// it, the usual one, is read in a faster pass.
+bool AppendLenientHexDecoded(std::string_view text, std::string& out, HexFormat expected = HexFormat::kPlain);
 
 }  // namespace hexlines

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+// Where the CR LF breaks of a text are, and how many LFs it has: the scans
+// behind a text area's rows and lines.
 namespace hexlines {
 
 // Positions right behind each CR LF pair whose CR lies in [from, to),

@@ -1,9 +1,9 @@
-// Row starts are found a vector at a time (Highway, dispatched at run time):
-// a text of short rows has a break every few dozen bytes, where a call per
-// break costs more than looking at the bytes.
+// Line breaks are found a vector at a time (Highway, dispatched at run
+// time): a text of short lines has a break every few dozen bytes, where a
+// call per break costs more than looking at the bytes.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "row_starts.cpp"
-#include "row_starts.h"
+#define HWY_TARGET_INCLUDE "line_breaks.cpp"
+#include "codec/line_breaks.h"
 
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
