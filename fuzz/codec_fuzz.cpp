@@ -69,6 +69,11 @@ void CheckKernelsMatchScalar(std::string_view data) {
         lines.resize(static_cast<std::size_t>(
             kernels::EncodeHexLines(data.data(), data.size(), lines.data()) - lines.data()));
         Check(lines == scalarLines);
+        std::string units(6 * data.size(), '\0'), scalarUnits(6 * data.size(), '\0');
+        kernels::EncodeHexUnits(data.data(), data.size(), "0x", ", ", (data.size() & 1) != 0, units.data());
+        kernels::EncodeHexUnitsScalar(data.data(), data.size(), "0x", ", ", (data.size() & 1) != 0,
+                                      scalarUnits.data());
+        Check(units == scalarUnits);
     }
     hwy::SetSupportedTargetsForTest(0);
 }

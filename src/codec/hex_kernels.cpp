@@ -7,6 +7,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+
 HWY_BEFORE_NAMESPACE();
 namespace hexlines::kernels {
 namespace HWY_NAMESPACE {
@@ -18,17 +20,21 @@ using ByteMask = hn::Mask<ByteTag>;
 
 alignas(16) constexpr uint8_t kUpperDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
                                                   '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+alignas(16) constexpr uint8_t kLowerDigits[16] = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                                  '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
 
 // x <= limit, for unsigned bytes.
-HWY_INLINE ByteMask AtMost(ByteTag d, ByteVec x, uint8_t limit) {
+template <class D>
+HWY_INLINE hn::Mask<D> AtMost(D d, hn::Vec<D> x, uint8_t limit) {
     return hn::Eq(hn::Min(x, hn::Set(d, limit)), x);
 }
 
 // The value of each hex digit (either case) and which lanes hold one.
-HWY_INLINE ByteVec DigitValues(ByteTag d, ByteVec c, ByteMask& valid) {
-    const ByteVec digit = hn::Sub(c, hn::Set(d, uint8_t{'0'}));
-    const ByteVec letter = hn::Sub(hn::Or(c, hn::Set(d, uint8_t{0x20})), hn::Set(d, uint8_t{'a'}));
-    const ByteMask isDigit = AtMost(d, digit, 9);
+template <class D>
+HWY_INLINE hn::Vec<D> DigitValues(D d, hn::Vec<D> c, hn::Mask<D>& valid) {
+    const auto digit = hn::Sub(c, hn::Set(d, uint8_t{'0'}));
+    const auto letter = hn::Sub(hn::Or(c, hn::Set(d, uint8_t{0x20})), hn::Set(d, uint8_t{'a'}));
+    const auto isDigit = AtMost(d, digit, 9);
     valid = hn::Or(isDigit, AtMost(d, letter, 5));
     return hn::IfThenElse(isDigit, digit, hn::Add(letter, hn::Set(d, uint8_t{10})));
 }
@@ -52,6 +58,158 @@ void EncodeHexImpl(const char* bytes, size_t size, char* out) {
         hn::StoreInterleaved2(high, low, d, dest + 2 * i);
     }
     EncodeHexScalar(bytes + i, size - i, out + 2 * i);
+#endif
+}
+
+// The formats' shapes, by prefix and separator length: 4 * prefix + separator
+// (0 plain, 1 spaced or colons, 4 URL, 8 escaped, 10 C bytes), or -1 for a
+// shape the SIMD forms leave to the scalar ones.
+HWY_INLINE int ShapeOf(std::string_view prefix, std::string_view separator) {
+    if (prefix.size() > 2 || separator.size() > 2) return -1;
+    const int shape = static_cast<int>(4 * prefix.size() + separator.size());
+    return shape == 0 || shape == 1 || shape == 4 || shape == 8 || shape == 10 ? shape : -1;
+}
+
+void EncodeHexUnitsImpl(const char* bytes, size_t size, std::string_view prefix, std::string_view separator,
+                        bool lowerCase, char* out) {
+    const int shape = ShapeOf(prefix, separator);
+#if HWY_TARGET == HWY_SCALAR
+    (void)shape;
+    EncodeHexUnitsScalar(bytes, size, prefix, separator, lowerCase, out);
+#else
+    if (shape < 0) return EncodeHexUnitsScalar(bytes, size, prefix, separator, lowerCase, out);
+    const hn::Full128<uint8_t> d;
+    const hn::Repartition<uint16_t, decltype(d)> pairs;
+    constexpr size_t kStep = 16;
+    const auto table = hn::Load(d, lowerCase ? kLowerDigits : kUpperDigits);
+    const auto character = [&](std::string_view text, size_t at) {
+        return hn::Set(d, static_cast<uint8_t>(at < text.size() ? text[at] : 0));
+    };
+    const auto p0 = character(prefix, 0), p1 = character(prefix, 1);
+    const auto s0 = character(separator, 0), s1 = character(separator, 1);
+    // Two-character prefix and separator as 16-bit lanes of their bytes in
+    // order, for the C bytes shape: prefix, digits, separator a lane each.
+    const auto prefixPairs = hn::BitCast(pairs, hn::InterleaveLower(d, p0, p1));
+    const auto separatorPairs = hn::BitCast(pairs, hn::InterleaveLower(d, s0, s1));
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes);
+    auto* dest = reinterpret_cast<uint8_t*>(out);
+    const size_t unit = 2 + prefix.size() + separator.size();
+    size_t i = 0;
+    for (; i + kStep <= size; i += kStep, dest += kStep * unit) {
+        const auto v = hn::LoadU(d, in + i);
+        const auto high = hn::TableLookupBytes(table, hn::ShiftRight<4>(v));
+        const auto low = hn::TableLookupBytes(table, hn::And(v, hn::Set(d, uint8_t{0x0F})));
+        switch (shape) {
+            case 0:  // 414243
+                hn::StoreInterleaved2(high, low, d, dest);
+                break;
+            case 1:  // 41 42 43
+                hn::StoreInterleaved3(high, low, s0, d, dest);
+                break;
+            case 4:  // %41%42%43
+                hn::StoreInterleaved3(p0, high, low, d, dest);
+                break;
+            case 8:  // \x41\x42\x43
+                hn::StoreInterleaved4(p0, p1, high, low, d, dest);
+                break;
+            default: {  // 0x41, 0x42, 0x43
+                auto* lanes = reinterpret_cast<uint16_t*>(dest);
+                hn::StoreInterleaved3(prefixPairs, hn::BitCast(pairs, hn::InterleaveLower(d, high, low)),
+                                      separatorPairs, pairs, lanes);
+                hn::StoreInterleaved3(prefixPairs, hn::BitCast(pairs, hn::InterleaveUpper(d, high, low)),
+                                      separatorPairs, pairs, lanes + 3 * hn::Lanes(pairs));
+                break;
+            }
+        }
+    }
+    EncodeHexUnitsScalar(bytes + i, size - i, prefix, separator, lowerCase, reinterpret_cast<char*>(dest));
+#endif
+}
+
+size_t DecodeHexUnitsImpl(const char* text, size_t size, std::string_view prefix, std::string_view separator,
+                          char* out) {
+    const int shape = ShapeOf(prefix, separator);
+#if HWY_TARGET == HWY_SCALAR
+    (void)shape;
+    return DecodeHexUnitsScalar(text, size, prefix, separator, out);
+#else
+    const size_t unit = 2 + prefix.size() + separator.size();
+    if (shape < 0 || size == 0 || (size + separator.size()) % unit != 0)
+        return DecodeHexUnitsScalar(text, size, prefix, separator, out);
+    const size_t count = (size + separator.size()) / unit;
+    const hn::Full128<uint8_t> d;
+    const hn::Repartition<uint16_t, decltype(d)> pairs;
+    constexpr size_t kStep = 16;
+    const auto character = [&](std::string_view chars, size_t at) {
+        return hn::Set(d, static_cast<uint8_t>(at < chars.size() ? chars[at] : 0));
+    };
+    const auto p0 = character(prefix, 0), p1 = character(prefix, 1);
+    const auto s0 = character(separator, 0), s1 = character(separator, 1);
+    const auto prefixPairs = hn::BitCast(pairs, hn::InterleaveLower(d, p0, p1));
+    const auto separatorPairs = hn::BitCast(pairs, hn::InterleaveLower(d, s0, s1));
+    // Sixteen whole units (separators included) from `in` to `at`; false
+    // when a character is out of place.
+    const auto step = [&](const uint8_t* in, uint8_t* at) {
+        hn::Vec128<uint8_t> highChars, lowChars;
+        auto frame = hn::Eq(p0, p0);  // prefixes and separators as they should be: so far, all
+        switch (shape) {
+            case 0:
+                hn::LoadInterleaved2(d, in, highChars, lowChars);
+                break;
+            case 1: {
+                hn::Vec128<uint8_t> separators;
+                hn::LoadInterleaved3(d, in, highChars, lowChars, separators);
+                frame = hn::Eq(separators, s0);
+                break;
+            }
+            case 4: {
+                hn::Vec128<uint8_t> prefixes;
+                hn::LoadInterleaved3(d, in, prefixes, highChars, lowChars);
+                frame = hn::Eq(prefixes, p0);
+                break;
+            }
+            case 8: {
+                hn::Vec128<uint8_t> first, second;
+                hn::LoadInterleaved4(d, in, first, second, highChars, lowChars);
+                frame = hn::And(hn::Eq(first, p0), hn::Eq(second, p1));
+                break;
+            }
+            default: {  // two 16-bit lanes of prefix and separator around the digits
+                const auto* lanes = reinterpret_cast<const uint16_t*>(in);
+                hn::Vec128<uint16_t> prefixes[2], digits[2], separators[2];
+                hn::LoadInterleaved3(pairs, lanes, prefixes[0], digits[0], separators[0]);
+                hn::LoadInterleaved3(pairs, lanes + 3 * hn::Lanes(pairs), prefixes[1], digits[1],
+                                     separators[1]);
+                const auto framed = hn::And(
+                    hn::And(hn::Eq(prefixes[0], prefixPairs), hn::Eq(prefixes[1], prefixPairs)),
+                    hn::And(hn::Eq(separators[0], separatorPairs), hn::Eq(separators[1], separatorPairs)));
+                if (!hn::AllTrue(pairs, framed)) return false;
+                const auto first = hn::BitCast(d, digits[0]), second = hn::BitCast(d, digits[1]);
+                highChars = hn::ConcatEven(d, second, first);
+                lowChars = hn::ConcatOdd(d, second, first);
+                break;
+            }
+        }
+        hn::Mask128<uint8_t> highValid, lowValid;
+        const auto high = DigitValues(d, highChars, highValid);
+        const auto low = DigitValues(d, lowChars, lowValid);
+        if (!hn::AllTrue(d, hn::And(frame, hn::And(highValid, lowValid)))) return false;
+        hn::StoreU(hn::Or(hn::ShiftLeft<4>(high), low), d, at);
+        return true;
+    };
+    if (count < kStep) return DecodeHexUnitsScalar(text, size, prefix, separator, out);
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    auto* dest = reinterpret_cast<uint8_t*>(out);
+    for (size_t i = 0; i + kStep < count; i += kStep) {
+        if (!step(in + i * unit, dest + i)) return 0;
+    }
+    // The last sixteen units (some read again), from a copy that gives the
+    // last unit its separator.
+    const size_t last = count - kStep;
+    uint8_t tail[kStep * 6];
+    std::copy(in + last * unit, in + size, tail);
+    std::copy(separator.begin(), separator.end(), tail + (size - last * unit));
+    return step(tail, dest + last) ? count : 0;
 #endif
 }
 
@@ -222,6 +380,37 @@ void EncodeHexScalar(const char* bytes, std::size_t size, char* out) {
     }
 }
 
+void EncodeHexUnitsScalar(const char* bytes, std::size_t size, std::string_view prefix,
+                          std::string_view separator, bool lowerCase, char* out) {
+    const char* digits = lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        for (const char c : prefix) *out++ = c;
+        *out++ = digits[byte >> 4];
+        *out++ = digits[byte & 15];
+        for (const char c : separator) *out++ = c;
+    }
+}
+
+std::size_t DecodeHexUnitsScalar(const char* text, std::size_t size, std::string_view prefix,
+                                 std::string_view separator, char* out) {
+    const std::size_t unit = prefix.size() + 2 + separator.size();
+    if (size == 0 || (size + separator.size()) % unit != 0) return 0;
+    const std::size_t count = (size + separator.size()) / unit;
+    for (std::size_t i = 0; i < count; ++i, text += unit) {
+        bool framed = true;
+        for (std::size_t c = 0; c < prefix.size(); ++c) framed &= text[c] == prefix[c];
+        for (std::size_t c = 0; c < separator.size() && i + 1 < count; ++c)
+            framed &= text[prefix.size() + 2 + c] == separator[c];
+        if (!framed) return 0;
+        const std::uint8_t high = kDigitValues[ByteValue(text[prefix.size()])];
+        const std::uint8_t low = kDigitValues[ByteValue(text[prefix.size() + 1])];
+        if (high == kNoDigit || low == kNoDigit) return 0;
+        out[i] = static_cast<char>(high << 4 | low);
+    }
+    return count;
+}
+
 char* EncodeHexLinesScalar(const char* bytes, std::size_t size, char* out) {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = bytes[i];
@@ -254,12 +443,24 @@ bool AllAcceptedHexCharsScalar(const char* text, std::size_t size) {
 }
 
 HWY_EXPORT(EncodeHexImpl);
+HWY_EXPORT(EncodeHexUnitsImpl);
+HWY_EXPORT(DecodeHexUnitsImpl);
 HWY_EXPORT(EncodeHexLinesImpl);
 HWY_EXPORT(DecodeHexImpl);
 HWY_EXPORT(AllAcceptedHexCharsImpl);
 
 void EncodeHex(const char* bytes, std::size_t size, char* out) {
     HWY_DYNAMIC_DISPATCH(EncodeHexImpl)(bytes, size, out);
+}
+
+void EncodeHexUnits(const char* bytes, std::size_t size, std::string_view prefix, std::string_view separator,
+                    bool lowerCase, char* out) {
+    HWY_DYNAMIC_DISPATCH(EncodeHexUnitsImpl)(bytes, size, prefix, separator, lowerCase, out);
+}
+
+std::size_t DecodeHexUnits(const char* text, std::size_t size, std::string_view prefix,
+                           std::string_view separator, char* out) {
+    return HWY_DYNAMIC_DISPATCH(DecodeHexUnitsImpl)(text, size, prefix, separator, out);
 }
 
 char* EncodeHexLines(const char* bytes, std::size_t size, char* out) {

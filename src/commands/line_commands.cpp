@@ -1,5 +1,6 @@
 #include "commands/line_commands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -36,12 +37,16 @@ std::string_view TrimAndCut(std::string_view line, std::int32_t start) {
 }
 
 void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexStyle style) {
+    // One buffer for every line, grown to the longest and never cleared:
+    // each line's hex is written over the last one's.
     std::string hex;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
-        hex.clear();
-        AppendHexFormatted(input.Get(i), style, hex);
-        output.Append(hex);
+        const std::string_view line = input.Get(i);
+        const std::size_t most = FormattedHexSize(line.size(), style);
+        if (hex.size() < most) hex.resize(std::max(most, 2 * hex.size()));
+        const char* end = WriteHexFormatted(line, style, hex.data());
+        output.Append(std::string_view(hex.data(), static_cast<std::size_t>(end - hex.data())));
     }
 }
 

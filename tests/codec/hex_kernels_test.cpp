@@ -133,6 +133,71 @@ TEST(HexKernels, LinesSimdMatchesScalarWhereverTheBreaksFall) {
     });
 }
 
+TEST(HexKernels, UnitsSimdMatchesScalarForEveryShapeLengthAndAlignment) {
+    struct Shape {
+        std::string_view prefix, separator;
+    };
+    // The formats' shapes, and one the SIMD form leaves to the scalar form.
+    const Shape shapes[] = {{"", ""}, {"", " "}, {"%", ""}, {"\\x", ""}, {"0x", ", "}, {"<", ">>"}};
+    ForEachTarget([&] {
+        std::mt19937 random(3);
+        const std::string bytes = RandomBytes(kMaxLength + kAlignments, random);
+        for (const Shape& shape : shapes) {
+            for (const bool lowerCase : {false, true}) {
+                const std::size_t unit = 2 + shape.prefix.size() + shape.separator.size();
+                for (std::size_t offset = 0; offset < kAlignments; offset += 7) {
+                    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+                        std::string simd(unit * length, '\0'), scalar(unit * length, '\0');
+                        EncodeHexUnits(bytes.data() + offset, length, shape.prefix, shape.separator,
+                                       lowerCase, simd.data());
+                        EncodeHexUnitsScalar(bytes.data() + offset, length, shape.prefix, shape.separator,
+                                             lowerCase, scalar.data());
+                        ASSERT_EQ(simd, scalar) << shape.prefix << shape.separator << ' ' << length;
+                    }
+                }
+            }
+        }
+    });
+}
+
+TEST(HexKernels, UnitsReadBackAndRefuseAnyCharacterOutOfPlaceAlikeOnEveryTarget) {
+    struct Shape {
+        std::string_view prefix, separator;
+    };
+    const Shape shapes[] = {{"", ""}, {"", " "}, {"%", ""}, {"\\x", ""}, {"0x", ", "}, {"<", ">>"}};
+    const auto decode = [](auto function, const std::string& text, const Shape& shape) {
+        std::string out(text.size(), '\0');
+        out.resize(function(text.data(), text.size(), shape.prefix, shape.separator, out.data()));
+        return out;
+    };
+    ForEachTarget([&] {
+        std::mt19937 random(9);
+        for (const Shape& shape : shapes) {
+            const std::size_t unit = 2 + shape.prefix.size() + shape.separator.size();
+            for (const std::size_t length :
+                 {std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{40}}) {
+                const std::string bytes = RandomBytes(length, random);
+                std::string text(unit * length, '\0');
+                EncodeHexUnitsScalar(bytes.data(), length, shape.prefix, shape.separator, length % 2 == 0,
+                                     text.data());
+                text.resize(text.size() - shape.separator.size());
+                ASSERT_EQ(decode(DecodeHexUnits, text, shape), bytes) << shape.prefix << shape.separator;
+                // Any character out of place, anywhere, and a unit short.
+                for (std::size_t at = 0; at < text.size(); ++at) {
+                    for (const char wrong : {'g', ';', 'x'}) {
+                        std::string bad = text;
+                        bad[at] = wrong;
+                        ASSERT_EQ(decode(DecodeHexUnits, bad, shape),
+                                  decode(DecodeHexUnitsScalar, bad, shape))
+                            << shape.prefix << shape.separator << ' ' << at << wrong;
+                    }
+                }
+                ASSERT_EQ(decode(DecodeHexUnits, text.substr(1), shape), "");
+            }
+        }
+    });
+}
+
 TEST(HexKernels, DecodeStopsAtTheFirstBadPairOfAnyBlock) {
     ForEachTarget([] {
         std::string text(2 * 3 * kWidestVector, 'f');

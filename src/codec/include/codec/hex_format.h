@@ -37,6 +37,10 @@ std::optional<HexFormat> FormatNamed(std::string_view name);
 // The bytes written in `style`, appended to `out`: every byte's prefix and
 // two digits, a separator between bytes and none after the last.
 void AppendHexFormatted(std::string_view bytes, HexStyle style, std::string& out);
+// The same written from `out` on, into room for FormattedHexSize bytes (the
+// most it writes); returns the end.
+std::size_t FormattedHexSize(std::size_t size, HexStyle style);
+char* WriteHexFormatted(std::string_view bytes, HexStyle style, char* out);
 std::string StringToHex(std::string_view bytes, HexStyle style);
 
 // Reads hex the lenient way: each byte two digits of either case with an

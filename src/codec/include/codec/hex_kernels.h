@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // The byte loops under the codec, in a portable scalar form and in the
 // fastest SIMD form the processor supports (chosen at run time). Both give
@@ -10,6 +11,24 @@ namespace hexlines::kernels {
 // Writes 2 * size upper-case hex digits for `size` bytes.
 void EncodeHex(const char* bytes, std::size_t size, char* out);
 void EncodeHexScalar(const char* bytes, std::size_t size, char* out);
+
+// Writes each byte as `prefix`, two digits and `separator` (each of up to
+// two characters), in either case: 2 + prefix + separator bytes a byte. The
+// SIMD form covers the formats' shapes (prefix and separator lengths 0+0,
+// 0+1, 1+0, 2+0 and 2+2) and leaves any other to the scalar form.
+void EncodeHexUnits(const char* bytes, std::size_t size, std::string_view prefix, std::string_view separator,
+                    bool lowerCase, char* out);
+void EncodeHexUnitsScalar(const char* bytes, std::size_t size, std::string_view prefix,
+                          std::string_view separator, bool lowerCase, char* out);
+
+// Reads text written exactly as EncodeHexUnits writes it (digits of either
+// case; no separator after the last byte): returns how many bytes it
+// decoded into `out`, or 0 for a text of any other shape (`out` then means
+// nothing).
+std::size_t DecodeHexUnits(const char* text, std::size_t size, std::string_view prefix,
+                           std::string_view separator, char* out);
+std::size_t DecodeHexUnitsScalar(const char* text, std::size_t size, std::string_view prefix,
+                                 std::string_view separator, char* out);
 
 // The same for bytes that hold line breaks: a LF stays a LF, a CR right
 // before a LF is dropped, every other byte becomes its two digits. Returns
