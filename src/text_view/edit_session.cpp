@@ -353,7 +353,8 @@ EditUpdate EditSession::MoveSelection(std::size_t at) {
         moved.append(selected).append(all.substr(at, from - at));
         update = Replace(at, to, std::move(moved));
     }
-    update.Merge(Select(start, start + (to - from)));
+    // The caret behind them, no selection, as after a drop in Qt's editors.
+    update.Merge(MoveTo(start + (to - from), false));
     return update;
 }
 

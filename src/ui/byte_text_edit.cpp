@@ -1000,7 +1000,8 @@ void ByteTextEdit::dropEvent(QDropEvent* event) {
             std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text));
             const std::size_t length = bytes.size();
             run([&] { return session_->Replace(at, at, std::move(bytes)); });
-            run([&] { return session_->Select(at, at + length); });
+            // The caret behind the dropped text, no selection, as Qt's editors leave it.
+            run([&] { return session_->MoveTo(at + length, false); });
         },
         [&] { return tr("Not enough memory to drop %1.").arg(sizeText(utf8Size(text))); });
     // Within the area the source has nothing left to remove.

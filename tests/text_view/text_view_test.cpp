@@ -240,7 +240,7 @@ TEST(EditSession, ASelectionDraggedWithinTheAreaMovesItsExactBytesInOneStep) {
     struct Case {
         std::size_t anchor, cursor, at;
         std::string moved;
-        std::size_t selectedFrom;
+        std::size_t movedTo;  // where the moved bytes start
     };
     // A zero byte, a byte that starts no character and a CR LF travel as
     // they are, never as the pictures the area's text shows for them.
@@ -257,10 +257,15 @@ TEST(EditSession, ASelectionDraggedWithinTheAreaMovesItsExactBytesInOneStep) {
         s.Select(c.anchor, c.cursor);
         s.MoveSelection(c.at);
         EXPECT_EQ(s.Buffer().Bytes(), c.moved) << c.at;
+        if (c.moved == text) {
+            EXPECT_EQ(s.SelectionStart(), std::min(c.anchor, c.cursor));  // nothing moved, still selected
+            continue;
+        }
+        // The caret behind the moved bytes, nothing selected, as after a
+        // drop in Qt's editors.
         const std::size_t length = std::max(c.anchor, c.cursor) - std::min(c.anchor, c.cursor);
-        EXPECT_EQ(s.SelectionStart(), c.selectedFrom) << c.at;
-        EXPECT_EQ(s.SelectionEnd(), c.selectedFrom + length) << c.at;
-        if (c.moved == text) continue;
+        EXPECT_FALSE(s.HasSelection()) << c.at;
+        EXPECT_EQ(s.Cursor(), c.movedTo + length) << c.at;
         s.Undo();
         EXPECT_EQ(s.Buffer().Bytes(), text) << c.at;  // one step
     }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "encoding/code_page.h"
+#include "text_view/edit_session.h"
 
 using namespace hexlines;
 using namespace std::string_literals;
@@ -263,6 +264,9 @@ private slots:
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(edit_->viewport(), &drop);
         QCOMPARE(text(), "ax\r\nyb"s);
+        // As in QPlainTextEdit: the caret behind the dropped text, nothing selected.
+        QVERIFY(!edit_->editSession().HasSelection());
+        QCOMPARE(edit_->editSession().Cursor(), std::size_t{5});
     }
 
     void charactersTakeOneOrTwoCellsAndTabsAlignToEight() {

@@ -151,7 +151,7 @@ public:
     EditUpdate Replace(std::size_t from, std::size_t to, std::string bytes,
                        TextBuffer::Merge merge = TextBuffer::Merge::kNone);
     // Moves the selected bytes, exactly, to `at` (outside the selection) in
-    // one undo step, and selects them there: a drag within the area.
+    // one undo step, the caret behind them: a drag within the area.
     EditUpdate MoveSelection(std::size_t at);
     // Text from outside (UTF-8: typed, pasted, dropped) as the area's bytes:
     // every line break CR LF, characters in the code page.
