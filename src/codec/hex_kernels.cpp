@@ -70,6 +70,31 @@ HWY_INLINE int ShapeOf(std::string_view prefix, std::string_view separator) {
     return shape == 0 || shape == 1 || shape == 4 || shape == 8 || shape == 10 ? shape : -1;
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// A unit's prefix and separator characters (up to two each), each in every
+// lane, and as 16-bit lanes of their two bytes in order, for the C bytes
+// shape: prefix, digits, separator a lane each.
+struct UnitFrame {
+    using Bytes = hn::Full128<uint8_t>;
+    using Pairs = hn::Repartition<uint16_t, Bytes>;
+
+    UnitFrame(std::string_view prefix, std::string_view separator)
+        : p0(Character(prefix, 0)),
+          p1(Character(prefix, 1)),
+          s0(Character(separator, 0)),
+          s1(Character(separator, 1)),
+          prefixPairs(hn::BitCast(Pairs(), hn::InterleaveLower(Bytes(), p0, p1))),
+          separatorPairs(hn::BitCast(Pairs(), hn::InterleaveLower(Bytes(), s0, s1))) {}
+
+    static hn::Vec128<uint8_t> Character(std::string_view chars, size_t at) {
+        return hn::Set(Bytes(), static_cast<uint8_t>(at < chars.size() ? chars[at] : 0));
+    }
+
+    hn::Vec128<uint8_t> p0, p1, s0, s1;
+    hn::Vec128<uint16_t> prefixPairs, separatorPairs;
+};
+#endif
+
 void EncodeHexUnitsImpl(const char* bytes, size_t size, std::string_view prefix, std::string_view separator,
                         bool lowerCase, char* out) {
     const int shape = ShapeOf(prefix, separator);
@@ -79,18 +104,12 @@ void EncodeHexUnitsImpl(const char* bytes, size_t size, std::string_view prefix,
 #else
     if (shape < 0) return EncodeHexUnitsScalar(bytes, size, prefix, separator, lowerCase, out);
     const hn::Full128<uint8_t> d;
-    const hn::Repartition<uint16_t, decltype(d)> pairs;
+    const UnitFrame::Pairs pairs;
     constexpr size_t kStep = 16;
     const auto table = hn::Load(d, lowerCase ? kLowerDigits : kUpperDigits);
-    const auto character = [&](std::string_view text, size_t at) {
-        return hn::Set(d, static_cast<uint8_t>(at < text.size() ? text[at] : 0));
-    };
-    const auto p0 = character(prefix, 0), p1 = character(prefix, 1);
-    const auto s0 = character(separator, 0), s1 = character(separator, 1);
-    // Two-character prefix and separator as 16-bit lanes of their bytes in
-    // order, for the C bytes shape: prefix, digits, separator a lane each.
-    const auto prefixPairs = hn::BitCast(pairs, hn::InterleaveLower(d, p0, p1));
-    const auto separatorPairs = hn::BitCast(pairs, hn::InterleaveLower(d, s0, s1));
+    const UnitFrame frame(prefix, separator);
+    const auto &p0 = frame.p0, &p1 = frame.p1, &s0 = frame.s0;
+    const auto &prefixPairs = frame.prefixPairs, &separatorPairs = frame.separatorPairs;
     const auto* in = reinterpret_cast<const uint8_t*>(bytes);
     auto* dest = reinterpret_cast<uint8_t*>(out);
     const size_t unit = 2 + prefix.size() + separator.size();
@@ -138,15 +157,11 @@ size_t DecodeHexUnitsImpl(const char* text, size_t size, std::string_view prefix
         return DecodeHexUnitsScalar(text, size, prefix, separator, out);
     const size_t count = (size + separator.size()) / unit;
     const hn::Full128<uint8_t> d;
-    const hn::Repartition<uint16_t, decltype(d)> pairs;
+    const UnitFrame::Pairs pairs;
     constexpr size_t kStep = 16;
-    const auto character = [&](std::string_view chars, size_t at) {
-        return hn::Set(d, static_cast<uint8_t>(at < chars.size() ? chars[at] : 0));
-    };
-    const auto p0 = character(prefix, 0), p1 = character(prefix, 1);
-    const auto s0 = character(separator, 0), s1 = character(separator, 1);
-    const auto prefixPairs = hn::BitCast(pairs, hn::InterleaveLower(d, p0, p1));
-    const auto separatorPairs = hn::BitCast(pairs, hn::InterleaveLower(d, s0, s1));
+    const UnitFrame unitFrame(prefix, separator);
+    const auto &p0 = unitFrame.p0, &p1 = unitFrame.p1, &s0 = unitFrame.s0;
+    const auto &prefixPairs = unitFrame.prefixPairs, &separatorPairs = unitFrame.separatorPairs;
     // Sixteen whole units (separators included) from `in` to `at`; false
     // when a character is out of place.
     const auto step = [&](const uint8_t* in, uint8_t* at) {

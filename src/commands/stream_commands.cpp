@@ -1,7 +1,6 @@
 #include "commands/stream_commands.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "codec/hex_codec.h"

@@ -52,18 +52,12 @@ std::size_t FindLoneBreak(std::string_view text, std::size_t from) {
 }  // namespace
 
 std::string WithCrLfBreaks(std::string text) {
-    std::size_t lone = FindLoneBreak(text, 0);
-    if (lone == text.size()) return text;
+    if (FindLoneBreak(text, 0) == text.size()) return text;
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 2);
-    std::size_t from = 0;
-    while (lone < text.size()) {
-        out.append(text, from, lone - from);
-        out.append(kAreaLineBreak);
-        from = lone + 1;
-        lone = FindLoneBreak(text, from);
-    }
-    out.append(text, from);
+    CrLfBreaksAppender appender(out);
+    appender.Append(text);
+    appender.Finish();
     return out;
 }
 
