@@ -23,11 +23,7 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-class RecordedLines final : public OutputLineList {
-public:
-    void Append(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
+using testing::RecordedLines;
 
 void CheckToHex(const AreaInputLines& input) {
     RecordedLines output;

@@ -6,6 +6,7 @@
 #include "codec/hex_codec.h"
 #include "codec/hex_kernels.h"
 #include "commands/line_commands.h"
+#include "held_hex_line.h"
 
 namespace hexlines {
 namespace {
@@ -129,22 +130,24 @@ private:
     char* end_ = nullptr;
 };
 
+StreamFromHex::StreamFromHex(std::int32_t start)
+    : start_(start), held_(std::make_unique<HeldHexLine>(start)) {}
+
+StreamFromHex::~StreamFromHex() = default;
+
 void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
     const auto withoutCr = [](std::string_view line) {
         return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
     };
     std::size_t at = 0;
-    if (!partialLine_.empty()) {
+    if (!held_->Empty()) {
         const std::size_t lineFeed = block.find('\n');
         const std::size_t piece = lineFeed == std::string_view::npos ? block.size() : lineFeed;
-        currentLineBytes_ = partialLine_.size() + piece;
-        partialLine_.append(block.substr(0, piece));
+        currentLineBytes_ = held_->Size() + piece;
+        held_->Append(block.substr(0, piece));
         if (lineFeed == std::string_view::npos) return;
         at = lineFeed + 1;
-    }
-    if (!partialLine_.empty()) {
-        ConvertHeldLine(withoutCr(partialLine_), sink);
-        partialLine_.clear();
+        ConvertHeldLine(true, sink);
     }
     // Short plain lines are tried first where a start of 1 (or below)
     // cuts nothing, until a long line says the lines are long.
@@ -166,29 +169,37 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
         }
     });
     currentLineBytes_ = block.size() - at;
-    partialLine_.assign(block.substr(at));
+    held_->Append(block.substr(at));
 }
 
-void StreamFromHex::ConvertHeldLine(std::string_view line, ByteSink& sink) {
+void StreamFromHex::ConvertHeldLine(bool atLineFeed, ByteSink& sink) {
+    held_->End(atLineFeed);
+    if (held_->Decoded()) {
+        for (const std::string_view bytes : held_->Bytes().Pieces()) sink.Write(bytes);
+        sink.Write("\n");
+        ++linesDone_;
+        held_->Clear();
+        return;
+    }
     // Its bytes, at most half its digits, are decoded over the digits
     // already read and sent from there: a line of any length needs no
     // second buffer. An error line is longer than the line: the usual way.
+    std::string& line = held_->Text();
     const std::string_view text = TrimAndCut(line, start_);
     if (text.size() >= 2 && !IsHexText(text)) {
         Writer(sink, start_, linesDone_).Write([&](Writer& writer) { writer.Line(line); });
-        return;
+    } else {
+        char* const held = line.data();
+        char* end = HexLineToString(line, start_, held);
+        *end++ = '\n';  // where at least the line's last digit was
+        sink.Write(std::string_view(held, static_cast<std::size_t>(end - held)));
+        ++linesDone_;
     }
-    char* const held = partialLine_.data();
-    char* end = HexLineToString(line, start_, held);
-    *end++ = '\n';  // where at least the line's last digit was
-    sink.Write(std::string_view(held, static_cast<std::size_t>(end - held)));
-    ++linesDone_;
+    held_->Clear();
 }
 
 void StreamFromHex::Finish(ByteSink& sink) {
-    if (partialLine_.empty()) return;
-    ConvertHeldLine(partialLine_, sink);
-    partialLine_.clear();
+    if (!held_->Empty()) ConvertHeldLine(false, sink);
 }
 
 }  // namespace hexlines

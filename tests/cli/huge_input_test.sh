@@ -29,15 +29,16 @@ check "all bytes: two hex lines" test "$(wc -l <"$work/all.hex")" -eq 2
 "$cli" from-hex "$work/all.hex" | head -c -1 >"$work/all.back"
 check "all bytes: round trip" cmp -s "$work/all" "$work/all.back"
 
-# One line of 100 MB both ways: to-hex in fixed memory, from-hex in memory
-# bounded by the line.
+# One line of 100 MB both ways: to-hex in fixed memory, from-hex holding the
+# line's bytes, not its digits.
 line_mb=100
 head -c $((line_mb << 20)) /dev/urandom | tr '\n\r' 'ab' >"$work/big"
 rss=$(max_rss_kb "$work/big.hex" "$cli" to-hex "$work/big")
 check "100 MB line: hex size" test "$(stat -c %s "$work/big.hex")" -eq $((2 * (line_mb << 20) + 1))
 $memory_bound && check "100 MB line: to-hex memory ${rss} KiB under 64 MB" test "$rss" -lt $((64 << 10))
 rss=$(max_rss_kb "$work/big.back" "$cli" from-hex "$work/big.hex")
-$memory_bound && check "100 MB line: from-hex memory ${rss} KiB within 5x its 200 MB line" test "$rss" -lt $((10 * (line_mb << 10)))
+$memory_bound && check "100 MB line: from-hex memory ${rss} KiB under 1.2x its 100 MB of bytes" \
+  test "$rss" -lt $((12 * (line_mb << 10) / 10))
 truncate -s -1 "$work/big.back"
 check "100 MB line: round trip" cmp -s "$work/big" "$work/big.back"
 rm -f "$work"/big*

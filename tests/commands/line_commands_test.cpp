@@ -9,6 +9,7 @@
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
 #include "commands/text_area.h"
+#include "string_sink.h"
 
 namespace hexlines {
 namespace {
@@ -157,12 +158,7 @@ TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {
     EXPECT_EQ(SplitAreaLines(FromHexArea("410042\r\n4\r\n42")).size(), 3u);
 }
 
-// Records each appended result, so that results holding CR LF stay whole.
-class RecordedLines final : public OutputLineList {
-public:
-    void Append(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
+using testing::RecordedLines;
 
 TEST(LineCommands, EveryByteValueInEveryPlaceOfALineIsAccountedFor) {
     for (int b = 0; b < 256; ++b) {

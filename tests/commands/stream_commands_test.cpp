@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "codec/errors.h"
+#include "commands/line_commands.h"
 #include "string_sink.h"
 
 namespace hexlines {
 namespace {
 
 using namespace std::string_literals;
+using testing::RecordedLines;
 
 // `stream` fed in blocks of `blockSize` bytes (0: all at once).
 std::string Hex(const std::string& stream, std::size_t blockSize = 0) {
@@ -104,12 +106,16 @@ TEST(StreamFromHex, EachLineAsHexLinesToStringReadsIt) {
         {"XX4142\n", 3, "AB\n", false},      // cut at the start position
         {"41\r\n4x\n42\n", 1, "A\n", true},  // the run ends at 4x
         {"00FF0D0A\n", 1, "\0\xFF\r\n\n"s, false},
+        {"414\n4142 \n0x\n4142ab\n41\r", 1, "-- Error --:414\nAB\n\n-- Error --:4142ab\nA\n", false},
+        {"XX4142\nXX41\n", 5, "B\n-- Error --:XX41\n", false},  // cut only inside the line
+        {"41x242\n", 1, "", true},
+        {"414x\n", 1, "", true},
         // Lines either side of the length read in one pass, ended by CR LF.
         {std::string(32, '4') + "\r\n" + std::string(34, '4') + "\r\n", 1,
          std::string(16, 'D') + "\n" + std::string(17, 'D') + "\n", false},
     };
     for (const Case& c : cases) {
-        for (const std::size_t block : {0u, 1u, 2u, 5u}) {
+        for (const std::size_t block : {0u, 1u, 2u, 3u, 5u}) {
             const Decoded decoded = FromHex(c.stream, c.start, block);
             EXPECT_EQ(decoded.text, c.text) << c.stream << " / " << block;
             EXPECT_EQ(decoded.failed, c.failed) << c.stream << " / " << block;
@@ -125,6 +131,32 @@ TEST(StreamFromHex, ALineLongerThanABlockIsReadWhole) {
         bytes += 'J';
     }
     EXPECT_EQ(FromHex(hex + "\r\n" + hex, 1, 4096).text, bytes + "\n" + bytes + "\n");
+    // Long lines that turn out late not to be plain pairs give what the
+    // line command gives for them.
+    const std::string lines[] = {
+        hex + "4", hex + "4a", hex + "x4",       hex + "4x",  hex + " ",    hex + "\r",
+        " " + hex, "0x" + hex, "0x" + hex + "x", "0x4" + hex, "\t\r" + hex, hex.substr(0, 5000) + "\r" + hex,
+    };
+    for (const std::int32_t start : {1, 3, 4}) {
+        for (const std::string& line : lines) {
+            RecordedLines expected;
+            bool failed = false;
+            try {
+                HexLinesToString(LineViews{{line}}, start, expected);
+            } catch (const ConversionError&) {
+                failed = true;
+            }
+            const std::string text = expected.lines.empty() ? "" : expected.lines.front() + "\n";
+            for (const std::size_t block : {4096u, 4095u}) {
+                const Decoded decoded = FromHex(line, start, block);
+                EXPECT_EQ(decoded.text, text) << line.substr(0, 4) << "…" << line.substr(line.size() - 4);
+                EXPECT_EQ(decoded.failed, failed);
+                const Decoded ended = FromHex(line + "\n", start, block);
+                EXPECT_EQ(ended.text,
+                          line.ends_with('\r') ? FromHex(line.substr(0, line.size() - 1), start).text : text);
+            }
+        }
+    }
 }
 
 }  // namespace

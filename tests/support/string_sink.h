@@ -2,10 +2,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "commands/line_list.h"
 #include "commands/stream_commands.h"
 
 namespace hexlines::testing {
+
+// Where the commands write, kept for a test to read.
 
 // A sink for the stream commands that keeps everything in one string,
 // asked for room as the CLI's output is.
@@ -24,6 +28,14 @@ public:
 
 private:
     std::string room_;
+};
+
+// Records each line a line command appends, so that results holding
+// CR LF stay whole.
+class RecordedLines final : public OutputLineList {
+public:
+    void Append(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
 };
 
 }  // namespace hexlines::testing

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,9 +48,14 @@ private:
 // each ended by LF, written in place with no line copied except one that
 // spans blocks. A ConversionError ends the run after the lines before the
 // failing one are written.
+class HeldHexLine;
+
 class StreamFromHex {
 public:
-    explicit StreamFromHex(std::int32_t start) : start_(start) {}
+    explicit StreamFromHex(std::int32_t start);
+    ~StreamFromHex();
+    StreamFromHex(const StreamFromHex&) = delete;
+    StreamFromHex& operator=(const StreamFromHex&) = delete;
 
     void Feed(std::string_view block, ByteSink& sink);
     // Converts a last line that has no LF.
@@ -63,11 +69,12 @@ public:
 
 private:
     class Writer;
-    // The held line, which ran across blocks, converted over its own bytes.
-    void ConvertHeldLine(std::string_view line, ByteSink& sink);
+    // The held line, which ran across blocks, ended at a LF or at the
+    // stream's end.
+    void ConvertHeldLine(bool atLineFeed, ByteSink& sink);
 
     std::int32_t start_;
-    std::string partialLine_;
+    std::unique_ptr<HeldHexLine> held_;
     std::size_t currentLineBytes_ = 0;
     std::size_t linesDone_ = 0;
 };
