@@ -91,8 +91,10 @@ void HeldHexLine::Take(std::string_view piece) {
 void HeldHexLine::TryDecoding() {
     while (leading_ < text_.size() && IsTrimmedByte(text_[leading_])) ++leading_;
     const std::string_view text = std::string_view(text_).substr(leading_);
-    // The start position cuts the text when it lies inside it; a line
-    // decoded from here on ends in a digit, so it is at least this long.
+    // Two bytes past the start position say it all: a line decoded from
+    // here on only grows (trailing blanks would end the decoding), so the
+    // position lies inside it and cuts it, and the two bytes show whether
+    // a 0x follows the cut.
     const std::size_t cut = start_ > 1 ? static_cast<std::size_t>(start_) - 1 : 0;
     if (text.size() < cut + 2) return;  // too short yet to say
     triedDecoding_ = true;

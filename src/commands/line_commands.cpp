@@ -8,6 +8,19 @@
 #include "codec/hex_codec.h"
 
 namespace hexlines {
+
+// Filled at start (well within a millisecond): compilers limit the work
+// of a constant initializer below 65,536 entries' worth.
+const std::array<std::uint16_t, 65536> kUpperHexPairs = [] {
+    std::array<std::uint16_t, 65536> pairs{};
+    for (unsigned index = 0; index < pairs.size(); ++index) {
+        const unsigned high = kUpperHexDigits[index & 0xFF];
+        const unsigned low = kUpperHexDigits[index >> 8];
+        pairs[index] = static_cast<std::uint16_t>(high < 16 && low < 16 ? high << 4 | low : 256);
+    }
+    return pairs;
+}();
+
 namespace {
 
 // "Hex -> String" gives an empty line for a text shorter than one pair.
@@ -61,14 +74,13 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
         // else (a 0x, an x, a bad byte) goes the general way. Nothing is
         // written before that is known, as `out` may be the line itself.
         std::array<char, kShortText / 2> decoded;
-        unsigned others = 0;
+        unsigned values = 0;
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            const unsigned high = kUpperHexDigits[static_cast<unsigned char>(text[i])];
-            const unsigned low = kUpperHexDigits[static_cast<unsigned char>(text[i + 1])];
-            others |= high | low;
-            decoded[i / 2] = static_cast<char>(high << 4 | (low & 15));
+            const unsigned value = UpperHexPairValue(text.data() + i);
+            values |= value;
+            decoded[i / 2] = static_cast<char>(value);
         }
-        if (others < 16) {
+        if (values <= 255) {
             std::memcpy(out, decoded.data(), text.size() / 2);
             return out + text.size() / 2;
         }

@@ -88,11 +88,9 @@ public:
         const std::size_t limit = std::min(block.size(), from + kShortLine);
         std::size_t at = from;
         for (; at + 1 < limit; at += 2) {
-            const unsigned high = kUpperHexDigits[static_cast<unsigned char>(block[at])];
-            if (high >= 16) break;
-            const unsigned low = kUpperHexDigits[static_cast<unsigned char>(block[at + 1])];
-            if (low >= 16) return std::string_view::npos;
-            *out++ = static_cast<char>(high << 4 | low);
+            const unsigned value = UpperHexPairValue(block.data() + at);
+            if (value > 255) break;  // the line's end, or no plain line
+            *out++ = static_cast<char>(value);
         }
         const std::size_t lineFeed = at < block.size() && block[at] == '\r' ? at + 1 : at;
         if (lineFeed >= block.size() || block[lineFeed] != '\n') return std::string_view::npos;
@@ -190,9 +188,9 @@ void StreamFromHex::ConvertHeldLine(bool atLineFeed, ByteSink& sink) {
         Writer(sink, start_, linesDone_).Write([&](Writer& writer) { writer.Line(line); });
     } else {
         char* const held = line.data();
-        char* end = HexLineToString(line, start_, held);
-        *end++ = '\n';  // where at least the line's last digit was
+        const char* end = HexLineToString(line, start_, held);
         sink.Write(std::string_view(held, static_cast<std::size_t>(end - held)));
+        sink.Write("\n");
         ++linesDone_;
     }
     held_->Clear();

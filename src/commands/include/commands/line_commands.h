@@ -21,6 +21,14 @@ inline constexpr std::array<unsigned char, 256> kUpperHexDigits = [] {
     return digits;
 }();
 
+// The byte two upper-case hex digits stand for, or a value above 255 when
+// either is no such digit: a short plain line is read a pair per look-up.
+extern const std::array<std::uint16_t, 65536> kUpperHexPairs;
+inline unsigned UpperHexPairValue(const char* pair) {
+    return kUpperHexPairs[static_cast<unsigned char>(pair[0]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(pair[1])) << 8];
+}
+
 // "String -> Hex": one line of hexadecimal text per input line, two digits
 // for every byte (a line of one byte too); an empty line gives an empty line.
 // Another style writes the bytes in its format and case.
