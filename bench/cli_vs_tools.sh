@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Times hexlines-cli against xxd, basenc and the copy limit (the same input
 # read and written through a pipe, `cat | cat`) on generated inputs, side by
-# side in one run: every command of a row runs once per round, RUNS rounds,
-# and the medians are printed with their ratios and hexlines-cli's peak
-# memory. Given a second hexlines-cli (the build before a change), it runs
-# in the same rounds. Checks first that the outputs agree where the formats
-# agree.
+# side in one run: every command of a row runs once per round (each round
+# starting with the next command), RUNS rounds, and the medians are printed
+# with their ratios and hexlines-cli's peak memory. Given a second
+# hexlines-cli (the build before a change), it runs in the same rounds.
+# Checks first that the outputs agree where the formats agree.
 # Usage: bench/cli_vs_tools.sh [path/to/hexlines-cli [path/to/before/hexlines-cli]]
 # RUNS (default 5) sets the rounds; BIG=0 leaves out the 1 GiB input.
 set -euo pipefail
@@ -73,14 +73,19 @@ row() {  # label, input file, hexlines arguments, xxd command, basenc command
   names+=(xxd basenc pipe)
   commands+=("$4" "$5" "cat $input | cat")
   local -A times=()
+  local n=${#commands[@]}
+  # Each round starts one command later, so that none always follows the same one.
   for ((round = 0; round < runs; round++)); do
-    for i in "${!commands[@]}"; do times[$i]+="$(elapsed_ms "${commands[$i]}") "; done
+    for ((k = 0; k < n; k++)); do
+      local i=$(((round + k) % n))
+      times[$i]+="$(elapsed_ms "${commands[$i]}") "
+    done
   done
   local medians=()
   for i in "${!commands[@]}"; do medians+=("$(tr ' ' '\n' <<<"${times[$i]}" | grep . | median)"); done
   local peak
   peak=$(/usr/bin/time -f '%M' bash -c "exec ${commands[0]} >/dev/null" 2>&1 | tail -1)
-  local h=${medians[0]} n=${#medians[@]}
+  local h=${medians[0]}
   local x=${medians[n - 3]} b=${medians[n - 2]} p=${medians[n - 1]}
   printf '%-34s' "$label"
   printf ' %8s ms' "${medians[@]}"
