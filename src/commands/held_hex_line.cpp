@@ -13,10 +13,6 @@ namespace {
 constexpr std::size_t kFirstPiece = 64 * 1024;
 constexpr std::size_t kLargestPiece = std::size_t{64} << 20;
 
-bool IsTrimmedByte(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 unsigned UpperDigitValue(char c) {
     return kUpperHexDigits[static_cast<unsigned char>(c)];
 }

@@ -28,10 +28,6 @@ constexpr std::size_t kShortestDecodedText = 2;
 // Texts up to this long are tried as plain upper-case pairs first.
 constexpr std::size_t kShortText = 32;
 
-bool IsTrimmedByte(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 std::string_view TrimControlAndBlanks(std::string_view line) {
     std::size_t first = 0;
     std::size_t end = line.size();

@@ -21,6 +21,11 @@ inline constexpr std::array<unsigned char, 256> kUpperHexDigits = [] {
     return digits;
 }();
 
+// The bytes "Hex -> String" trims from both ends of a line: 0..32.
+inline bool IsTrimmedByte(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
+
 // The byte two upper-case hex digits stand for, or a value above 255 when
 // either is no such digit: a short plain line is read a pair per look-up.
 extern const std::array<std::uint16_t, 65536> kUpperHexPairs;
