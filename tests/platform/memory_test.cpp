@@ -1,3 +1,5 @@
+#include "platform/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -6,8 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-
-#include "platform/memory.h"
 #ifdef __linux__
 #include "platform/linux_memory.h"
 #endif
@@ -46,8 +46,8 @@ class FileTree {
 public:
     explicit FileTree(const std::map<std::string, std::string>& files) {
         root_ = std::filesystem::temp_directory_path() /
-                ("hexlines-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                ("hexlines-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::remove_all(root_);
         for (const auto& [path, text] : files) {
             const std::filesystem::path file = root_ / path;
