@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,28 @@ void UseBinaryStandardStreams() {}
 
 int OpenForReading(const std::string& utf8Path) {
     return ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int OpenForReadingNow(const std::string& utf8Path) {
+    const int descriptor = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Reads wait again: WaitReadable() says when they answer at once. A
+    // FIFO's read would give its end while no writer has come yet, but its
+    // poll() reports nothing before the first writer.
+    if (descriptor >= 0) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+std::optional<std::uint64_t> RegularFileSize(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool WaitReadable(int descriptor, int milliseconds) {
+    pollfd watched{descriptor, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, milliseconds);
+    // A failure of poll() itself is left to the read to tell.
+    return ready != 0 && !(ready < 0 && errno == EINTR);
 }
 
 void Close(int descriptor) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +49,23 @@ void UseBinaryStandardStreams() {
 
 int OpenForReading(const std::string& utf8Path) {
     return _wopen(WideOf(utf8Path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int OpenForReadingNow(const std::string& utf8Path) {
+    // Opening a file does not wait for a writer on Windows.
+    return OpenForReading(utf8Path);
+}
+
+std::optional<std::uint64_t> RegularFileSize(int descriptor) {
+    struct _stat64 status {};
+    if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool WaitReadable(int, int) {
+    // The reads of files and pipes answer when they can; nothing tells
+    // beforehand without reading.
+    return true;
 }
 
 void Close(int descriptor) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,15 @@ void UseBinaryStandardStreams();
 // when it cannot.
 int OpenForReading(const std::string& utf8Path);
 void Close(int descriptor);
+// The same without waiting: a FIFO that has no writer yet opens at once,
+// and WaitReadable() then waits for its bytes.
+int OpenForReadingNow(const std::string& utf8Path);
+// The size of a regular file; nothing for any other kind (a FIFO, a
+// device, a socket, a terminal), which is read to its end as a stream.
+std::optional<std::uint64_t> RegularFileSize(int descriptor);
+// Waits at most `milliseconds` until a read of `descriptor` answers at once
+// (with bytes, the end or a failure); false when the time ran out first.
+bool WaitReadable(int descriptor, int milliseconds);
 
 // One read or write of at most `size` bytes, cut to what the system takes
 // in one call; interrupted calls are repeated. -1 with errno set on failure.

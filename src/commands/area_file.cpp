@@ -1,0 +1,157 @@
+#include "commands/area_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "codec/line_breaks.h"
+#include "commands/text_area.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace hexlines {
+namespace {
+
+// A stream is read in blocks of this size, joined at its end.
+constexpr std::size_t kStreamBlock = std::size_t{16} << 20;
+constexpr std::size_t kReadCall = std::size_t{1} << 20;
+constexpr int kWaitMilliseconds = 100;
+// The area's row index takes a word for every line.
+constexpr std::uint64_t kIndexBytesPerLine = sizeof(std::size_t);
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) platform::Close(descriptor_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+struct Failure {
+    AreaFile::Outcome outcome;
+    int error = 0;
+};
+
+// The bytes of the file, read to its end in `blocks`.
+class Reader {
+public:
+    Reader(int descriptor, JobControl& control) : descriptor_(descriptor), control_(control) {}
+
+    // Reads into [data, data + size) until it is full or the file ends;
+    // returns how many bytes came.
+    std::size_t ReadInto(char* data, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size) {
+            control_.CheckCancelled();
+            if (!platform::WaitReadable(descriptor_, kWaitMilliseconds)) continue;
+            const std::ptrdiff_t read =
+                platform::ReadSome(descriptor_, data + got, std::min(size - got, kReadCall));
+            if (read < 0) throw Failure{AreaFile::Outcome::kCannotRead, errno};
+            if (read == 0) break;
+            got += static_cast<std::size_t>(read);
+            total_ += static_cast<std::size_t>(read);
+            control_.SetDone(total_);
+        }
+        return got;
+    }
+    std::uint64_t Total() const { return total_; }
+
+private:
+    int descriptor_;
+    JobControl& control_;
+    std::uint64_t total_ = 0;
+};
+
+void Reserve(std::string& bytes, std::size_t size) {
+    if (!platform::MemoryAllows(size - std::min(size, bytes.capacity())))
+        throw Failure{AreaFile::Outcome::kNotEnoughMemory};
+    bytes.reserve(size);
+}
+
+// A regular file: room for the size the system gives, read straight into
+// it; a file that grows is read on.
+std::string ReadRegular(Reader& reader, std::uint64_t size) {
+    std::string bytes;
+    Reserve(bytes, static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(reader.ReadInto(bytes.data(), bytes.size()));
+    if (bytes.size() < size) return bytes;
+    std::string more;
+    for (;;) {
+        more.resize(kStreamBlock);
+        more.resize(reader.ReadInto(more.data(), more.size()));
+        if (more.empty()) return bytes;
+        if (bytes.capacity() < bytes.size() + more.size())
+            Reserve(bytes, std::max(bytes.size() + more.size(), 2 * bytes.capacity()));
+        bytes.append(more);
+    }
+}
+
+// Anything else: blocks that never move, joined at the end; the budget is
+// asked before each block.
+std::string ReadStream(Reader& reader) {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::size_t lastSize = 0;
+    for (;;) {
+        // The next block, and room to join all of them at the end.
+        if (!platform::MemoryAllows(kStreamBlock + reader.Total()))
+            throw Failure{AreaFile::Outcome::kNotEnoughMemory};
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(kStreamBlock));
+        lastSize = reader.ReadInto(blocks.back().get(), kStreamBlock);
+        if (lastSize < kStreamBlock) break;
+    }
+    std::string bytes;
+    Reserve(bytes, static_cast<std::size_t>(reader.Total()));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        bytes.append(blocks[i].get(), i + 1 < blocks.size() ? kStreamBlock : lastSize);
+        blocks[i].reset();
+    }
+    return bytes;
+}
+
+AreaFile Failed(AreaFile::Outcome outcome, int error, std::uint64_t bytesRead) {
+    AreaFile file;
+    file.outcome = outcome;
+    file.error = error;
+    file.bytesRead = bytesRead;
+    return file;
+}
+
+}  // namespace
+
+AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control) {
+    AreaFile file;
+    try {
+        const Descriptor descriptor(platform::OpenForReadingNow(utf8Path));
+        if (descriptor.get() < 0) return Failed(AreaFile::Outcome::kCannotOpen, errno, 0);
+        const std::optional<std::uint64_t> size = platform::RegularFileSize(descriptor.get());
+        control.SetTotal(size.value_or(0));
+        Reader reader(descriptor.get(), control);
+        std::string bytes = size ? ReadRegular(reader, *size) : ReadStream(reader);
+        file.bytesRead = reader.Total();
+        // The area's text may need a CR before each LF, and its index a
+        // word a line.
+        const std::uint64_t lineFeeds = CountLineFeeds(bytes);
+        if (!platform::MemoryAllows(lineFeeds + (lineFeeds + 1) * kIndexBytesPerLine))
+            return Failed(AreaFile::Outcome::kNotEnoughMemory, 0, file.bytesRead);
+        file.text = FileLinesAsAreaText(std::move(bytes));
+    } catch (const Failure& failure) {
+        return Failed(failure.outcome, failure.error, control.Done());
+    } catch (const JobCancelled&) {
+        return Failed(AreaFile::Outcome::kCancelled, 0, control.Done());
+    } catch (const std::bad_alloc&) {
+        return Failed(AreaFile::Outcome::kNotEnoughMemory, 0, control.Done());
+    }
+    return file;
+}
+
+}  // namespace hexlines

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "commands/job_control.h"
+
+namespace hexlines {
+
+// A file read as a text area's text, or why not.
+struct AreaFile {
+    enum class Outcome {
+        kRead,
+        kCannotOpen,       // `error` says why
+        kCannotRead,       // `error` says why
+        kNotEnoughMemory,  // the system could not give what the text needs
+        kCancelled,
+    };
+    Outcome outcome = Outcome::kRead;
+    int error = 0;  // errno
+    // The bytes read: all of them, or as far as the reading came.
+    std::uint64_t bytesRead = 0;
+    // What the file's lines make in an area (FileLinesAsAreaText).
+    std::string text;
+};
+
+// Reads the file at `utf8Path` whole, as a job: a regular file by its size
+// (progress in bytes of that size), anything else (a FIFO, a device, a
+// socket) as a stream to its end (progress in bytes, no total). Opening
+// never waits for a FIFO's writer, and the job looks at `control` at least
+// every few tenths of a second, also while no bytes come. Before each
+// allocation in proportion to the text (and the area's row index, a word a
+// line) it asks the memory budget, so an input without an end stops there
+// instead of taking the system's last memory.
+AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control);
+
+}  // namespace hexlines

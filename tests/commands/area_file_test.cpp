@@ -1,0 +1,132 @@
+#include "commands/area_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/memory.h"
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace hexlines {
+namespace {
+
+class AreaFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("hexlines-area-file-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        platform::FixAvailableMemory(std::nullopt);
+        std::filesystem::remove_all(folder_);
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(AreaFileTest, ARegularFileBecomesTheAreasTextWithItsProgress) {
+    JobControl control;
+    const AreaFile file = ReadAreaFile(Write("lines.txt", "ab\ncd\r\ne\rf"), control);
+    EXPECT_EQ(file.outcome, AreaFile::Outcome::kRead);
+    EXPECT_EQ(file.text, "ab\r\ncd\r\ne\rf");
+    EXPECT_EQ(file.bytesRead, 10u);
+    EXPECT_EQ(control.Total(), 10u);
+    EXPECT_EQ(control.Done(), 10u);
+}
+
+TEST_F(AreaFileTest, FailuresSayWhyAndGiveNoText) {
+    JobControl control;
+    const AreaFile missing = ReadAreaFile(PathOf("missing.txt"), control);
+    EXPECT_EQ(missing.outcome, AreaFile::Outcome::kCannotOpen);
+    EXPECT_EQ(missing.error, ENOENT);
+
+    // 100 MiB available leaves 36 MiB; the file and its area text need more.
+    platform::FixAvailableMemory(std::uint64_t{100} << 20);
+    const AreaFile large = ReadAreaFile(Write("large.txt", std::string(std::size_t{40} << 20, 'a')), control);
+    EXPECT_EQ(large.outcome, AreaFile::Outcome::kNotEnoughMemory);
+    EXPECT_TRUE(large.text.empty());
+}
+
+TEST_F(AreaFileTest, ACancelledReadGivesNothing) {
+    JobControl control;
+    control.Cancel();
+    const AreaFile file = ReadAreaFile(Write("lines.txt", "ab\n"), control);
+    EXPECT_EQ(file.outcome, AreaFile::Outcome::kCancelled);
+    EXPECT_TRUE(file.text.empty());
+}
+
+#ifndef _WIN32
+TEST_F(AreaFileTest, ADeviceWithoutAnEndStopsAtTheMemoryBudget) {
+    platform::FixAvailableMemory(std::uint64_t{100} << 20);  // room for two 16 MiB blocks
+    JobControl control;
+    const AreaFile file = ReadAreaFile("/dev/zero", control);
+    EXPECT_EQ(file.outcome, AreaFile::Outcome::kNotEnoughMemory);
+    EXPECT_EQ(file.bytesRead, std::uint64_t{32} << 20);
+    EXPECT_EQ(control.Total(), 0u);  // a stream's end is not known
+}
+
+TEST_F(AreaFileTest, AFifoOpensAtOnceAndIsReadWhenItsWriterComes) {
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    JobControl control;
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the reader waits with no writer
+        const int descriptor = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(descriptor, 0);
+        ASSERT_EQ(::write(descriptor, "61\n62", 5), 5);
+        ::close(descriptor);
+    });
+    const AreaFile file = ReadAreaFile(fifo, control);
+    writer.join();
+    EXPECT_EQ(file.outcome, AreaFile::Outcome::kRead);
+    EXPECT_EQ(file.text, "61\r\n62");
+}
+
+TEST_F(AreaFileTest, AFifoWithoutAWriterIsCancelled) {
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    JobControl control;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        control.Cancel();
+    });
+    const AreaFile file = ReadAreaFile(fifo, control);
+    canceller.join();
+    EXPECT_EQ(file.outcome, AreaFile::Outcome::kCancelled);
+}
+#endif
+
+TEST(ControlledOutputLines, PassesLinesOnCountsThemAndStopsWhenCancelled) {
+    struct Collected final : OutputLineList {
+        std::size_t lines = 0;
+        void Append(std::string_view) override { ++lines; }
+    } collected;
+    JobControl control;
+    ControlledOutputLines output(collected, control);
+    for (int i = 0; i < 10000; ++i) output.Append("x");
+    EXPECT_EQ(collected.lines, 10000u);
+    EXPECT_EQ(control.Done(), 8192u);  // told every 4096 lines
+    control.Cancel();
+    EXPECT_THROW(for (int i = 0; i < 5000; ++i) output.Append("x"), JobCancelled);
+    EXPECT_EQ(collected.lines, 12288u);
+}
+
+}  // namespace
+}  // namespace hexlines
