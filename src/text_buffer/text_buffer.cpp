@@ -113,6 +113,21 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     return {from, to - from, inserted};
 }
 
+TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
+    const Change change{0, bytes_.size(), text.bytes.size()};
+    if (undoEnabled_) {
+        const std::size_t kept = steps_.size() - undone_;
+        steps_.reserve(kept + 1);  // the only step that can fail
+        steps_.resize(kept);       // what could be redone is gone
+        undone_ = 0;
+        steps_.push_back(Step{0, change.removed, change.inserted, std::move(bytes_)});
+    }
+    bytes_ = std::move(text.bytes);
+    rowStarts_ = std::move(text.rowStarts);
+    lastMerge_ = Merge::kNone;
+    return change;
+}
+
 void TextBuffer::SetUndoEnabled(bool enabled) {
     undoEnabled_ = enabled;
     steps_.clear();

@@ -247,6 +247,10 @@ void ByteTextEdit::setBytes(std::string bytes) {
     replaceAll([&] { return session_->SetBytes(std::move(bytes)); });
 }
 
+void ByteTextEdit::setBytes(IndexedBytes text) {
+    replaceAll([&] { return session_->SetBytes(std::move(text)); });
+}
+
 void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); });
 }
@@ -276,8 +280,12 @@ void ByteTextEdit::replaceText(std::string bytes) {
     run([&] { return session_->Replace(0, session_->Buffer().Size(), std::move(bytes)); });
 }
 
+void ByteTextEdit::replaceText(IndexedBytes text) {
+    run([&] { return session_->ReplaceText(std::move(text)); });
+}
+
 void ByteTextEdit::clear() {
-    setBytes({});
+    setBytes(std::string());
 }
 
 void ByteTextEdit::setReadOnly(bool readOnly) {

@@ -120,6 +120,25 @@ TEST(TextBuffer, UndoAndRedoRestoreTextAndRows) {
     EXPECT_FALSE(buffer.CanRedo());
 }
 
+TEST(TextBuffer, AWholeTextIndexedBeforehandIsOneUndoStep) {
+    TextBuffer buffer;
+    buffer.SetBytes("one\r\ntwo");
+    buffer.Replace(0, 0, "z");
+    buffer.Undo();
+    const TextBuffer::Change change = buffer.ReplaceAll(IndexRows("new\r\nrows\r\n"));
+    EXPECT_EQ(change.position, 0u);
+    EXPECT_EQ(change.removed, 8u);
+    EXPECT_EQ(change.inserted, 11u);
+    EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"new", "rows", ""}));
+    EXPECT_FALSE(buffer.CanRedo());  // the step undone before is gone
+    buffer.Undo();
+    EXPECT_EQ(buffer.Bytes(), "one\r\ntwo");
+    EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"one", "two"}));
+    EXPECT_FALSE(buffer.CanUndo());
+    buffer.Redo();
+    EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"new", "rows", ""}));
+}
+
 TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
     TextBuffer buffer;
     constexpr auto kTyping = TextBuffer::Merge::kTyping;
@@ -218,6 +237,8 @@ TEST(TextBuffer, AChangeThatRunsOutOfMemoryLeavesTextRowsAndHistoryAsTheyWere) {
         {"backspace on", afterDeleting, [](TextBuffer& b) { b.Replace(38, 39, "", kDeleting); }},
         {"delete on", afterDeleting, [](TextBuffer& b) { b.Replace(39, 40, "", kDeleting); }},
         {"redo gone", withRedo, [](TextBuffer& b) { b.Replace(2, 2, "a new step drops the redo"); }},
+        {"whole text indexed beforehand", withRedo,
+         [](TextBuffer& b) { b.ReplaceAll(IndexRows("a text\r\nindexed by a job")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,6 +63,11 @@ public:
     // `with` over without a copy.
     Change Replace(std::size_t from, std::size_t to, std::string with, Merge merge = Merge::kNone);
 
+    // Replaces the whole text with `text`, indexed beforehand, as one undo
+    // step: the old text moves into the step, nothing is copied or scanned.
+    // Throws std::bad_alloc, with nothing changed, when memory runs out.
+    Change ReplaceAll(IndexedBytes text);
+
     void SetUndoEnabled(bool enabled);
     bool CanUndo() const { return undone_ < steps_.size(); }
     bool CanRedo() const { return undone_ > 0; }

@@ -122,6 +122,10 @@ public:
 
     // Replaces the whole text; caret and anchor at its start, no history.
     EditUpdate SetBytes(std::string bytes);
+    // The same for a text indexed beforehand: nothing is left to fail.
+    EditUpdate SetBytes(IndexedBytes text);
+    // Replaces the whole text, indexed beforehand, as one undo step.
+    EditUpdate ReplaceText(IndexedBytes text);
     // Reads the same text in another code page's bytes; nothing is left
     // to fail once the new text is indexed.
     EditUpdate SetCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
