@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <optional>
@@ -24,14 +28,18 @@
 #include <utility>
 
 #include "codec/errors.h"
+#include "commands/area_file.h"
+#include "commands/job_control.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
+#include "platform/memory.h"
 #include "ui/amount_text.h"
 #include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
+#include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/split_panel.h"
 
@@ -101,22 +109,6 @@ void setLineCaption(QLabel* label, const QString& name, const QString& caption) 
     caption.toLong(&isNumber);
     label->setAccessibleName(isNumber ? name + QLatin1Char(' ') + caption : name);
 }
-
-// The busy cursor from its creation until restore() or its end, whichever
-// comes first.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { restore(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void restore() {
-        if (std::exchange(busy_, false)) QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool busy_ = true;
-};
 
 void showLineOfSelection(const ByteTextEdit* edit, QLabel* label, const QString& name) {
     setLineCaption(label, name, QString::number(edit->selectionStartLine() + 1));
@@ -219,6 +211,9 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(openFileAction_, &QAction::triggered, this, &MainWindow::openFile);
     connect(inputEdit_, &ByteTextEdit::filesDropped, this, &MainWindow::openDroppedFiles);
 
+    jobs_ = new JobRunner(this);
+    connect(jobs_, &JobRunner::runningChanged, this, &MainWindow::showJobRunning);
+
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
     connect(codePageBox_, &QComboBox::currentIndexChanged, this, &MainWindow::chooseCodePage);
@@ -239,6 +234,34 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     editorPanel_->setGeometry(kCommandPanelWidth, 0, width() - kCommandPanelWidth, height());
 }
 
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A job is stopped first; the window closes when it has.
+    if (jobs_->isRunning()) {
+        closeAfterJob_ = true;
+        jobs_->cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::showJobRunning(bool running) {
+    // What a job reads cannot change under it: the areas stay to be read
+    // and scrolled, nothing else acts.
+    if (running) {
+        focusBeforeJob_ = QApplication::focusWidget();
+        inputWasReadOnly_ = inputEdit_->isReadOnly();
+        saveWasEnabled_ = saveOutputAction_->isEnabled();
+    }
+    commandPanel_->setEnabled(!running);
+    inputEdit_->setReadOnly(running || inputWasReadOnly_);
+    openFileAction_->setEnabled(!running);
+    saveOutputAction_->setEnabled(!running && saveWasEnabled_);
+    if (running) return;
+    if (focusBeforeJob_ != nullptr && focusBeforeJob_->isEnabled()) focusBeforeJob_->setFocus();
+    if (closeAfterJob_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Restoring from the taskbar is no new show.
@@ -256,7 +279,9 @@ void MainWindow::clearOnFirstShow() {
 
 void MainWindow::convertToHex() {
     const HexStyle style = chosenStyle();
-    runCommand([style](const InputLineList& input, OutputLineList& output) {
+    // Every byte as its formatted hex and every line's break.
+    const std::uint64_t most = FormattedHexSize(inputEdit_->bytes().size(), style);
+    runCommand(most, [style](const InputLineList& input, OutputLineList& output) {
         StringLinesToHex(input, output, style);
     });
 }
@@ -264,7 +289,10 @@ void MainWindow::convertToHex() {
 void MainWindow::convertToText() {
     const int start = startSpinBox_->readValue();
     const HexFormat format = chosenStyle().format;
-    runCommand([start, format](const InputLineList& input, OutputLineList& output) {
+    // At most every line an error line with its text.
+    const std::uint64_t most = inputEdit_->bytes().size() +
+                               static_cast<std::uint64_t>(inputEdit_->lineCount()) * kErrorLinePrefix.size();
+    runCommand(most, [start, format](const InputLineList& input, OutputLineList& output) {
         HexLinesToString(input, start, output, format);
     });
 }
@@ -303,37 +331,48 @@ QString MainWindow::formatTitle(HexFormat format) {
     return {};
 }
 
-void MainWindow::runCommand(const Command& command) {
-    BusyCursor busy;
+void MainWindow::runCommand(std::uint64_t mostBytes, const Command& command) {
     const std::size_t inputSize = inputEdit_->bytes().size();
     const AreaRows lines(*inputEdit_);
-    std::optional<std::string> failure;
-    try {
-        // The result is made beside the last one, which stays until the
-        // new one is shown: when memory runs out, nothing has changed.
-        std::string result;
-        // Room for the longer result of either command, so the text is
-        // never moved while it grows; pages never written cost nothing.
-        result.reserve(2 * inputSize + 12 * lines.Count() + 2);
-        AreaOutputLines outputLines(result);
-        try {
-            command(lines, outputLines);
-        } catch (const Error& error) {
-            failure = error.Message();
-        } catch (const std::bad_alloc&) {
-            throw;  // nothing may change
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        outputEdit_->setBytes(std::move(result));  // the lines written before a failure stay
-    } catch (const std::bad_alloc&) {
-        busy.restore();
+    const auto notEnoughMemory = [&] {
         showError(tr("Not enough memory to convert %1 lines (%2).")
                       .arg(countText(lines.Count()), sizeText(inputSize)));
-        return;
+    };
+    // The result with its breaks, and the output area's index of it.
+    if (!platform::MemoryAllows(mostBytes + lines.Count() * (kAreaLineBreak.size() + sizeof(std::size_t))))
+        return notEnoughMemory();
+    std::optional<std::string> failure;
+    IndexedBytes result;
+    try {
+        // The result is made beside the last one, which stays until the
+        // new one is shown: when memory runs out or the job is cancelled,
+        // nothing has changed.
+        const bool finished =
+            jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
+                control.SetTotal(lines.Count());
+                std::string bytes;
+                // Room for the longer result of either command, so the text is
+                // never moved while it grows; pages never written cost nothing.
+                bytes.reserve(2 * inputSize + 12 * lines.Count() + 2);
+                AreaOutputLines areaLines(bytes);
+                ControlledOutputLines outputLines(areaLines, control);
+                try {
+                    command(lines, outputLines);
+                } catch (const Error& error) {
+                    failure = error.Message();
+                } catch (const std::bad_alloc&) {
+                    throw;  // nothing may change
+                } catch (const std::exception& error) {
+                    failure = error.what();
+                }
+                result = IndexRows(std::move(bytes));  // the lines written before a failure stay
+            });
+        if (!finished) return;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
     }
+    outputEdit_->setBytes(std::move(result));
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
-    busy.restore();
     if (failure) reportFailure(*failure);
 }
 
@@ -363,34 +402,48 @@ void MainWindow::chooseCodePage(int index) {
         const QSignalBlocker blocker(codePageBox_);
         codePageBox_->setCurrentIndex(codePageIndex_);
     };
+    const std::size_t size = inputEdit_->bytes().size() + outputEdit_->bytes().size();
+    const auto notEnoughMemory = [&] {
+        keepPrevious();
+        showError(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
+    };
+    // A character takes at most three bytes in any code page offered (UTF-8
+    // for the Basic Multilingual Plane), and the index a word a line.
+    if (!platform::MemoryAllows(
+            3 * std::uint64_t{size} +
+            static_cast<std::uint64_t>(inputEdit_->lineCount() + outputEdit_->lineCount()) *
+                sizeof(std::size_t)))
+        return notEnoughMemory();
     // Both texts are made ready before either area changes: when memory
     // runs out, both keep their text and the code page stays.
     std::shared_ptr<const CodePage> chosen;
     IndexedBytes input, output;
     std::size_t unheld = 0;
-    BusyCursor busy;
     try {
         chosen = codePageNamed(codePageBox_->itemData(index).toString().toStdString());
-        std::string inputBytes, outputBytes;
-        unheld = Transcode(*codePage_, *chosen, inputEdit_->bytes(), inputBytes, InvalidBytes::kKeep)
-                     .unheldCharacters +
-                 Transcode(*codePage_, *chosen, outputEdit_->bytes(), outputBytes, InvalidBytes::kKeep)
-                     .unheldCharacters;
-        input = IndexRows(std::move(inputBytes));
-        output = IndexRows(std::move(outputBytes));
+        const bool finished =
+            jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
+                control.SetTotal(size);
+                std::string inputBytes, outputBytes;
+                unheld = Transcode(*codePage_, *chosen, inputEdit_->bytes(), inputBytes, InvalidBytes::kKeep)
+                             .unheldCharacters;
+                control.SetDone(inputEdit_->bytes().size());
+                control.CheckCancelled();
+                unheld +=
+                    Transcode(*codePage_, *chosen, outputEdit_->bytes(), outputBytes, InvalidBytes::kKeep)
+                        .unheldCharacters;
+                control.CheckCancelled();
+                input = IndexRows(std::move(inputBytes));
+                output = IndexRows(std::move(outputBytes));
+            });
+        if (!finished) return keepPrevious();
     } catch (const std::bad_alloc&) {
-        busy.restore();
-        keepPrevious();
-        showError(tr("Not enough memory to change the code page of %1.")
-                      .arg(sizeText(inputEdit_->bytes().size() + outputEdit_->bytes().size())));
-        return;
+        return notEnoughMemory();
     } catch (const std::exception& failure) {  // the system cannot convert to or from it
-        busy.restore();
         keepPrevious();
         reportFailure(failure.what());
         return;
     }
-    busy.restore();
     if (unheld > 0 && !confirmLosses(unheld, codePageBox_->itemText(index))) {
         keepPrevious();
         return;
@@ -421,28 +474,41 @@ void MainWindow::saveOutput() {
     const std::string_view result = outputEdit_->bytes();
     if (result.empty()) return;
     const QString path = QFileDialog::getSaveFileName(this, tr("Save Output As"), saveFolder_);
+    focusAfterDialog(outputEdit_);
     if (path.isEmpty()) return;
     saveFolder_ = QFileInfo(path).absolutePath();
     QString reason;
-    {
-        // Written beside the target and renamed over it only when complete,
-        // so a failure leaves an existing file as it was.
-        QSaveFile file(path);
-        if (writeWhole(file, result)) return;
-        reason = file.errorString();
-    }  // the temporary and its blocks are gone before the box opens
-    reportFileFailure(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    const bool finished = jobs_->run(tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)),
+                                     JobRunner::Unit::kBytes, [&](JobControl& control) {
+                                         // Written beside the target and renamed over it only when
+                                         // complete, so a failure or Cancel leaves an existing file as it
+                                         // was; the temporary and its blocks are gone before the box opens.
+                                         QSaveFile file(path);
+                                         if (!writeWhole(file, result, control)) reason = file.errorString();
+                                     });
+    if (finished && !reason.isNull())
+        reportFileFailure(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
-bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes) {
+bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control) {
     // Unbuffered, and on after a short write: the write that then fails
     // carries the system's reason ("No space left on device"), where a
     // short write alone has none.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    while (!bytes.empty()) {
-        const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    control.SetTotal(bytes.size());
+    // Written in pieces, so that Cancel is looked at while it writes.
+    constexpr std::size_t kPiece = std::size_t{16} << 20;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        if (control.Cancelled()) {
+            file.cancelWriting();
+            throw JobCancelled{};
+        }
+        const std::size_t piece = std::min(kPiece, bytes.size() - written);
+        const qint64 wrote = file.write(bytes.data() + written, static_cast<qint64>(piece));
+        if (wrote <= 0) return false;
+        written += static_cast<std::size_t>(wrote);
+        control.SetDone(written);
     }
     return file.commit();
 }
@@ -454,9 +520,17 @@ void MainWindow::reportFileFailure(const QString& message) {
 
 void MainWindow::openFile() {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), openFolder_);
+    focusAfterDialog(inputEdit_);
     if (path.isEmpty()) return;
     openFolder_ = QFileInfo(path).absolutePath();
     loadFile(path);
+}
+
+void MainWindow::focusAfterDialog(QWidget* area) {
+    // The window manager may leave no window active when a dialog closes
+    // (a file chosen with Return): a screen reader would then hear nothing.
+    activateWindow();
+    area->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
@@ -465,45 +539,41 @@ void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
 }
 
 void MainWindow::loadFile(const QString& path) {
-    BusyCursor busy;
-    QFile file(path);
+    const QString shownPath = QDir::toNativeSeparators(path);
+#ifdef Q_OS_WIN
+    const std::string systemPath = path.toStdString();  // the platform layer takes UTF-8 there
+#else
+    const std::string systemPath = QFile::encodeName(path).toStdString();
+#endif
+    AreaFile file;
+    std::uint64_t size = 0;
+    IndexedBytes text;
     try {
-        std::string bytes;
-        if (readWhole(file, bytes)) {
-            inputEdit_->replaceText(FileLinesAsAreaText(std::move(bytes)));
-            return;
-        }
+        const bool finished = jobs_->run(tr("Opening \"%1\"…").arg(shownPath), JobRunner::Unit::kBytes,
+                                         [&](JobControl& control) {
+                                             file = ReadAreaFile(systemPath, control);
+                                             size = std::max(control.Total(), file.bytesRead);
+                                             if (file.outcome == AreaFile::Outcome::kRead)
+                                                 text = IndexRows(std::move(file.text));
+                                         });
+        if (!finished) return;
     } catch (const std::bad_alloc&) {
-        busy.restore();
-        showError(tr("Not enough memory to open \"%1\" (%2).")
-                      .arg(QDir::toNativeSeparators(path), sizeText(static_cast<std::size_t>(file.size()))));
-        return;
+        file.outcome = AreaFile::Outcome::kNotEnoughMemory;
     }
-    busy.restore();
-    const QString reason = file.errorString();
-    file.close();
-    reportFileFailure(tr("Cannot open \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
-bool MainWindow::readWhole(QFile& file, std::string& bytes) {
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-    // Room for the size the system gives, read straight into it; a file that
-    // grows, or one whose size is not known (a pipe), is read on to its end.
-    bytes.resize(file.isSequential() ? 0 : static_cast<std::size_t>(file.size()));
-    std::size_t got = 0;
-    std::array<char, 65536> more;
-    for (;;) {
-        const bool full = got == bytes.size();
-        char* into = full ? more.data() : bytes.data() + got;
-        const std::size_t room = full ? more.size() : bytes.size() - got;
-        const qint64 read = file.read(into, static_cast<qint64>(room));
-        if (read < 0) return false;
-        if (read == 0) break;
-        if (full) bytes.append(more.data(), static_cast<std::size_t>(read));
-        got += static_cast<std::size_t>(read);
+    switch (file.outcome) {
+        case AreaFile::Outcome::kRead:
+            inputEdit_->replaceText(std::move(text));
+            return;
+        case AreaFile::Outcome::kCancelled:
+            return;
+        case AreaFile::Outcome::kNotEnoughMemory:
+            showError(tr("Not enough memory to open \"%1\" (%2).").arg(shownPath, sizeText(size)));
+            return;
+        case AreaFile::Outcome::kCannotOpen:
+        case AreaFile::Outcome::kCannotRead:
+            reportFileFailure(tr("Cannot open \"%1\": %2").arg(shownPath, qt_error_string(file.error)));
+            return;
     }
-    bytes.resize(got);
-    return true;
 }
 
 QString MainWindow::inputLineName() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +26,8 @@ namespace hexlines {
 class ByteTextEdit;
 class CodePage;
 class InputLineList;
+class JobControl;
+class JobRunner;
 class LenientSpinBox;
 class OutputLineList;
 class SplitPanel;
@@ -43,6 +47,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Command = std::function<void(const InputLineList&, OutputLineList&)>;
@@ -60,18 +65,23 @@ private:
     void openFile();
     void openDroppedFiles(const QList<QUrl>& files);
     void loadFile(const QString& path);
-    static bool readWhole(QFile& file, std::string& bytes);
+    // Gives the focus back to `area` in an active window after a dialog.
+    void focusAfterDialog(QWidget* area);
+    // While a job runs, only the areas can be read and scrolled.
+    void showJobRunning(bool running);
     void clearOnFirstShow();
     // What screen readers call the line labels, before their number.
     static QString inputLineName();
     static QString outputLineName();
     void showInputLine();
     void showOutputLine();
-    // Reads the input area, runs the command and shows what it wrote in the
-    // output area, also when the command fails part way; a failure is then
-    // reported in a message box. When memory runs out, both areas, their
-    // history and Save stay as they were, and a box says so.
-    void runCommand(const Command& command);
+    // Reads the input area, runs the command as a job and shows what it
+    // wrote in the output area, also when the command fails part way; a
+    // failure is then reported in a message box. When memory runs out (the
+    // budget cannot give `mostBytes`, what the result can take at most) or
+    // the job is cancelled, both areas, their history and Save stay as they
+    // were.
+    void runCommand(std::uint64_t mostBytes, const Command& command);
     // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
     void showError(const QString& message);
@@ -85,7 +95,7 @@ private:
     HexStyle chosenStyle() const;
     std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
     void reportFileFailure(const QString& message);
-    static bool writeWhole(QSaveFile& file, std::string_view bytes);
+    static bool writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control);
 
     std::shared_ptr<const CodePage> codePage_;
     int codePageIndex_ = 0;
@@ -112,6 +122,12 @@ private:
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;
     QAction* openFileAction_;
+    JobRunner* jobs_;
+    // What a job changed while it ran, given back after it.
+    QPointer<QWidget> focusBeforeJob_;
+    bool inputWasReadOnly_ = false;
+    bool saveWasEnabled_ = false;
+    bool closeAfterJob_ = false;
 };
 
 }  // namespace hexlines

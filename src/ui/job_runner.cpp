@@ -1,0 +1,120 @@
+#include "ui/job_runner.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "commands/job_control.h"
+#include "ui/amount_text.h"
+
+namespace hexlines {
+namespace {
+
+constexpr int kProgressUpdateMilliseconds = 100;
+// The bar's steps for a job of known size.
+constexpr int kBarSteps = 1000;
+
+QString progressText(const QString& label, JobRunner::Unit unit, std::uint64_t done, std::uint64_t total) {
+    const auto amount = [unit](std::uint64_t value) {
+        return unit == JobRunner::Unit::kLines ? countText(static_cast<std::size_t>(value))
+                                               : sizeText(static_cast<std::size_t>(value));
+    };
+    if (total == 0) return QStringLiteral("%1\n%2").arg(label, amount(done));
+    return QStringLiteral("%1\n%2").arg(label, JobRunner::tr("%1 of %2").arg(amount(done), amount(total)));
+}
+
+}  // namespace
+
+JobRunner::JobRunner(QWidget* window) : QObject(window), window_(window) {}
+
+JobRunner::~JobRunner() = default;
+
+void JobRunner::cancel() {
+    if (control_ != nullptr) control_->Cancel();
+}
+
+bool JobRunner::run(const QString& label, Unit unit, const std::function<void(JobControl&)>& work) {
+    JobControl control;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work(control);
+        } catch (const JobCancelled&) {
+            cancelled = true;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool busyCursor = true;
+    const auto restoreCursor = [&busyCursor] {
+        if (std::exchange(busyCursor, false)) QApplication::restoreOverrideCursor();
+    };
+    control_ = &control;
+    emit runningChanged(true);
+
+    // Esc stops the work also before its progress shows.
+    QShortcut escape(QKeySequence(Qt::Key_Escape), window_);
+    escape.setContext(Qt::WindowShortcut);
+    connect(&escape, &QShortcut::activated, this, &JobRunner::cancel);
+
+    // The dialog is made only when the work lasts: most work is over before.
+    std::unique_ptr<QProgressDialog> dialog;
+    const auto showProgress = [&] {
+        if (!dialog) {
+            dialog = std::make_unique<QProgressDialog>(window_);
+            dialog->setObjectName("progressDialog");
+            dialog->setWindowTitle(QCoreApplication::applicationName());
+            dialog->setAccessibleName(label);
+            dialog->setAutoReset(false);
+            dialog->setAutoClose(false);
+            // Modeless: the areas stay scrollable while the work runs.
+            dialog->setWindowModality(Qt::NonModal);
+            dialog->setMinimumDuration(0);
+            connect(dialog.get(), &QProgressDialog::canceled, this, &JobRunner::cancel);
+            restoreCursor();
+        }
+        const std::uint64_t total = control.Total(), done = control.Done();
+        dialog->setLabelText(progressText(label, unit, done, total));
+        dialog->setRange(0, total == 0 ? 0 : kBarSteps);
+        if (total != 0) dialog->setValue(static_cast<int>(std::min(done, total) * kBarSteps / total));
+        if (!dialog->isVisible()) dialog->show();
+    };
+    QTimer progressDelay;
+    progressDelay.setSingleShot(true);
+    QTimer progressUpdate;
+    connect(&progressDelay, &QTimer::timeout, this, [&] {
+        showProgress();
+        progressUpdate.start(kProgressUpdateMilliseconds);
+    });
+    connect(&progressUpdate, &QTimer::timeout, this, showProgress);
+
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    progressDelay.start(kProgressDelayMilliseconds);
+    // The loop also ends when the program is told to quit: the work is
+    // then stopped and waited for.
+    if (!thread->isFinished()) loop.exec();
+    if (!thread->isFinished()) {
+        control.Cancel();
+        thread->wait();
+    }
+    progressDelay.stop();
+    progressUpdate.stop();
+    dialog.reset();
+    restoreCursor();
+    control_ = nullptr;
+    emit runningChanged(false);
+    if (failure) std::rethrow_exception(failure);
+    return !cancelled;
+}
+
+}  // namespace hexlines
