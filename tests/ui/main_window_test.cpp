@@ -1,7 +1,9 @@
 #include "ui/main_window.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +25,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -38,6 +41,7 @@
 
 #include "codec/errors.h"
 #include "encoding/code_page.h"
+#include "platform/memory.h"
 #include "ui/byte_text_edit.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
@@ -807,6 +811,101 @@ private slots:
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files), QStringList{"kept.bin"});
 #endif
+    }
+
+    void aConversionRunsOffTheWindowsThreadAndEscapeCancelsItWithNothingChanged() {
+        std::string lines;
+        for (int i = 0; i < 1000000; ++i) lines += "616263\r\n";
+        setInput(lines);
+        click(toHexButton());
+        const std::string firstResult = output();
+        QCOMPARE(firstResult.substr(0, 14), "363136323633\r\n"s);
+        inputEdit()->setFocus();
+        QTest::keyClick(inputEdit(), Qt::Key_X);  // an undo step to keep
+        const std::string typed = input();
+
+        // The event loop goes on while the job runs: what it reads cannot
+        // change, and Esc stops it.
+        bool seenRunning = false;
+        QTimer::singleShot(0, window_.get(), [&] {
+            seenRunning = !toTextButton()->isEnabled() && !codePageBox()->isEnabled() &&
+                          inputEdit()->isReadOnly() && !saveOutputAction()->isEnabled();
+            QTest::keyClick(inputEdit(), Qt::Key_Escape);
+        });
+        click(toTextButton());
+        QVERIFY(seenRunning);
+        QCOMPARE(output(), firstResult);
+        QCOMPARE(input(), typed);
+        QVERIFY(saveOutputAction()->isEnabled());
+        QVERIFY(toTextButton()->isEnabled() && !inputEdit()->isReadOnly());
+        QCOMPARE(QApplication::focusWidget(), toTextButton());  // where the click left it
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(input(), lines);
+    }
+
+    void aFifoOpensWithoutWaitingShowsItsProgressAndCanBeCancelled() {
+#ifdef _WIN32
+        QSKIP("FIFOs are POSIX");
+#else
+        const QString fifo = inFolder("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        setInput("old");
+        const auto openFifo = [&] {
+            answerFileDialogsDuring(fifo, [&] { child<QAction>("openFileAction")->trigger(); });
+        };
+        {
+            // The progress shows while no writer has come; then one writes.
+            QString label;
+            const AnswerOnShow<QProgressDialog> write([&](QProgressDialog* dialog) {
+                label = dialog->labelText();
+                const int descriptor = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                QVERIFY(descriptor >= 0);
+                QCOMPARE(::write(descriptor, "61\n62", 5), 5);
+                ::close(descriptor);
+            });
+            openFifo();
+            QVERIFY2(label.startsWith("Opening \"" + QDir::toNativeSeparators(fifo) + "\"…\n"),
+                     qPrintable(label));
+            QCOMPARE(input(), "61\r\n62"s);
+        }
+        {
+            // Esc in the progress dialog: nothing changes.
+            bool accessible = false;
+            const AnswerOnShow<QProgressDialog> cancel([&](QProgressDialog* dialog) {
+                accessible = dialog->accessibleName().startsWith("Opening");
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+            openFifo();
+            QVERIFY(accessible);
+            QCOMPARE(input(), "61\r\n62"s);
+            QVERIFY(!inputEdit()->isReadOnly());
+            QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(input(), "old"s);
+        }
+#endif
+    }
+
+    void theMemoryBudgetRefusesBeforeAllocatingWithNothingChanged() {
+        setInput("4142");
+        click(toTextButton());
+        // 100 MiB available leaves 36 MiB to take.
+        platform::FixAvailableMemory(std::uint64_t{100} << 20);
+        BoxSeen box;
+#ifndef _WIN32
+        // A device without an end stops there.
+        box = answerBoxesDuring([&] {
+            answerFileDialogsDuring("/dev/zero", [&] { child<QAction>("openFileAction")->trigger(); });
+        });
+        QCOMPARE(box.text, "Not enough memory to open \"/dev/zero\" (33.6 MB).");
+        QCOMPARE(input(), "4142"s);
+#endif
+        // A result larger than what is left is not begun.
+        setInput(std::string(std::size_t{20} << 20, 'a'));
+        box = answerBoxesDuring([&] { click(toHexButton()); });
+        platform::FixAvailableMemory(std::nullopt);
+        QCOMPARE(box.text, "Not enough memory to convert 1 lines (21.0 MB).");
+        QCOMPARE(output(), "AB\r\n"s);
     }
 
     void enlargingTheWindowGivesTheHeightToTheOutput() {
