@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <chrono>
@@ -87,6 +89,33 @@ void ResetPeakRss() {
         std::fclose(clear);
     }
 }
+
+// The longest the window's event loop waits to turn while something runs:
+// a timer that should fire every millisecond notes its largest gap, the
+// time from its last tick to the end included.
+class LoopWatch {
+public:
+    LoopWatch() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        since_.start();
+        timer_.start();
+    }
+    double LongestMs() {
+        Tick();
+        return longestMs_;
+    }
+
+private:
+    void Tick() {
+        longestMs_ = std::max(longestMs_, static_cast<double>(since_.nsecsElapsed()) / 1e6);
+        since_.restart();
+    }
+    QTimer timer_;
+    QElapsedTimer since_;
+    double longestMs_ = 0;
+};
 
 struct Window {
     MainWindow window;
@@ -236,8 +265,9 @@ int main(int argc, char** argv) {
     // window_bench LINES paste
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
     const int runs = 3;
-    std::printf("%-10s %-14s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste", "set input",
-                "click", "key at end", "peak RSS MB", "peak/text");
+    std::printf("%-10s %-14s %10s %10s %10s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste",
+                "set input", "click", "loop wait", "key start", "key middle", "key at end", "peak RSS MB",
+                "peak/text");
     std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
     std::vector<bool> commands = {true, false};  // String -> Hex, Hex -> String
     if (argc > 1) lineCounts = {std::stoul(argv[1])};
@@ -254,17 +284,26 @@ int main(int argc, char** argv) {
             // after a paste, and the peak is the window's own from then on.
             w.input->setBytes(std::move(input));
             ResetPeakRss();
+            std::vector<double> waits;
             const double clickMs = MedianMs(runs, [&] {
+                LoopWatch watch;
                 QTest::mouseClick(button, Qt::LeftButton);
                 Show(w.output);
+                waits.push_back(watch.LongestMs());
             });
+            std::sort(waits.begin(), waits.end());
             const long peakMb = PeakRssMb();  // of the conversions
             w.input->setFocus();
-            w.input->moveCursorToEnd();
-            const double keyMs = MedianMs(kKeyRuns, [&] {
+            const auto typing = [&] {
                 QTest::keyClick(w.input, Qt::Key_A);
                 QCoreApplication::processEvents();  // the view repaints what changed
-            });
+            };
+            w.input->goToLine(0);
+            const double keyStartMs = MedianMs(kKeyRuns, typing);
+            w.input->goToLine(static_cast<long>(lines / 2));
+            const double keyMiddleMs = MedianMs(kKeyRuns, typing);
+            w.input->moveCursorToEnd();
+            const double keyMs = MedianMs(kKeyRuns, typing);
             const double textMb =
                 static_cast<double>(w.input->bytes().size() + w.output->bytes().size()) / (1 << 20);
             QApplication::clipboard()->setText(
@@ -275,8 +314,9 @@ int main(int argc, char** argv) {
                 Show(w.input);
             });
             QApplication::clipboard()->clear();
-            std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.2f %12ld %10.2f\n", lines,
-                        toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs, keyMs, peakMb,
+            std::printf("%-10zu %-14s %10.1f %10.1f %10.1f %10.1f %10.2f %10.2f %10.2f %12ld %10.2f\n", lines,
+                        toHex ? "String -> Hex" : "Hex -> String", pasteMs, setMs, clickMs,
+                        waits[waits.size() / 2], keyStartMs, keyMiddleMs, keyMs, peakMb,
                         static_cast<double>(peakMb) / textMb);
             std::fflush(stdout);
         }

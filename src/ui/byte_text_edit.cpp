@@ -22,12 +22,15 @@
 #include <new>
 
 #include "byte_text_edit_accessible.h"
+#include "commands/job_control.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
 #include "font_cells.h"
+#include "platform/memory.h"
 #include "row_painter.h"
 #include "text_view/edit_session.h"
 #include "ui/amount_text.h"
+#include "ui/job_runner.h"
 
 namespace hexlines {
 namespace {
@@ -313,7 +316,19 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
     std::size_t size = 0;
     tryAction(
         [&] {
-            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
+            std::string bytes;
+            if (jobs_ != nullptr && text.size() >= kTextForAJob) {
+                // Where the text goes is where the selection was: the area
+                // is read-only while the job runs, its caret is not.
+                const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
+                if (!jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes,
+                                [&](JobControl& control) { bytes = bytesOfLargeText(text, size, control); }))
+                    return;
+                text = QString();
+                run([&] { return session_->Replace(from, to, std::move(bytes), merge); });
+                return;
+            }
+            bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
             // The text is twice the size of its bytes (a paste's is ours
             // alone): it goes before they go in.
             text = QString();
@@ -324,6 +339,19 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
             return insertion == Insertion::kPasting ? tr("Not enough memory to paste %1.").arg(amount)
                                                     : tr("Not enough memory to insert %1.").arg(amount);
         });
+}
+
+std::string ByteTextEdit::bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const {
+    // Its UTF-8 with CR LF breaks, and then its bytes in the code page (at
+    // most as many again), before the text can go; and the rows' index.
+    size = utf8Size(text);
+    control.CheckCancelled();
+    if (!platform::MemoryAllows(2 * (std::uint64_t{size} + static_cast<std::uint64_t>(text.count(u'\n'))) +
+                                static_cast<std::uint64_t>(text.count(u'\n')) * sizeof(std::size_t)))
+        throw std::bad_alloc();
+    std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
+    control.CheckCancelled();
+    return bytes;
 }
 
 QString ByteTextEdit::failureText(EditAction action) const {
@@ -393,6 +421,10 @@ void ByteTextEdit::setPrimarySelection() {
         // middle click must not paste an older selection instead.
         clipboard->clear(QClipboard::Selection);
     }
+}
+
+void ByteTextEdit::setJobRunner(JobRunner* jobs) {
+    jobs_ = jobs;
 }
 
 void ByteTextEdit::paste() {

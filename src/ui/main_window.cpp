@@ -212,6 +212,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(inputEdit_, &ByteTextEdit::filesDropped, this, &MainWindow::openDroppedFiles);
 
     jobs_ = new JobRunner(this);
+    inputEdit_->setJobRunner(jobs_);
     connect(jobs_, &JobRunner::runningChanged, this, &MainWindow::showJobRunning);
 
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);

@@ -844,6 +844,33 @@ private slots:
         QCOMPARE(input(), lines);
     }
 
+    void aLargePasteIsMadeReadyOffTheWindowsThreadAndCanBeCancelled() {
+        std::string lines, expected;
+        for (int i = 0; i < 200000; ++i) {
+            lines += "a line of forty bytes, pasted at once\n";
+            expected += "a line of forty bytes, pasted at once\r\n";
+        }
+        QApplication::clipboard()->setText(QString::fromLatin1(lines));
+        setInput("[]");
+        inputEdit()->setFocus();
+        QTest::keyClick(inputEdit(), Qt::Key_Right);  // between the brackets
+        bool seenRunning = false;
+        QTimer::singleShot(0, window_.get(), [&] {
+            seenRunning = inputEdit()->isReadOnly();
+            QTest::keyClick(inputEdit(), Qt::Key_Escape);
+        });
+        QTest::keyClick(inputEdit(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(seenRunning);
+        QCOMPARE(input(), "[]"s);
+        QVERIFY(!inputEdit()->isReadOnly());
+
+        QTest::keyClick(inputEdit(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input(), "[" + expected + "]");
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(input(), "[]"s);
+        QApplication::clipboard()->clear();
+    }
+
     void aFifoOpensWithoutWaitingShowsItsProgressAndCanBeCancelled() {
 #ifdef _WIN32
         QSKIP("FIFOs are POSIX");

@@ -19,6 +19,8 @@ namespace hexlines {
 
 class CodePage;
 class EditSession;
+class JobControl;
+class JobRunner;
 class FontCells;
 class RowPainter;
 struct EditUpdate;
@@ -81,6 +83,9 @@ public:
     // Replaces the selection with the clipboard's text, its line breaks made
     // CR LF; does nothing in a read-only area.
     void paste();
+    // A large paste is made ready as a job of `jobs`, with its progress and
+    // Cancel, off the window's thread.
+    void setJobRunner(JobRunner* jobs);
     void deleteSelection();
     void selectAll();
     // Moves the caret to the start of `line` (from 0) and scrolls it into view.
@@ -161,6 +166,11 @@ private:
     void tryAction(Action action, Failure failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
+    // A large text's bytes, made by a job: throws std::bad_alloc when the
+    // memory budget cannot give them.
+    std::string bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const;
+    // Texts of at least this many UTF-16 units are pasted by a job.
+    static constexpr qsizetype kTextForAJob = qsizetype{1} << 20;
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
     void setPrimarySelection();
@@ -199,6 +209,7 @@ private:
     QBasicTimer autoScroll_;
     QPoint lastMousePoint_;
     long long widestRow_ = 0;  // in 1/64 pixel
+    JobRunner* jobs_ = nullptr;
 };
 
 }  // namespace hexlines
