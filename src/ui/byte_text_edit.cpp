@@ -342,13 +342,12 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
 }
 
 std::string ByteTextEdit::bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const {
-    // Its UTF-8 with CR LF breaks, and then its bytes in the code page (at
-    // most as many again), before the text can go; and the rows' index.
-    size = utf8Size(text);
-    control.CheckCancelled();
-    if (!platform::MemoryAllows(2 * (std::uint64_t{size} + static_cast<std::uint64_t>(text.count(u'\n'))) +
-                                static_cast<std::uint64_t>(text.count(u'\n')) * sizeof(std::size_t)))
-        throw std::bad_alloc();
+    // Asked without reading the text first: its UTF-8 with CR LF breaks
+    // takes at most three bytes a unit, and its bytes in the code page
+    // (made beside it) no more than that for the texts pasted in bulk:
+    // ASCII takes a byte a unit in both, Hangul three in UTF-8 and two in
+    // 949.
+    if (!platform::MemoryAllows(3 * static_cast<std::uint64_t>(text.size()))) throw std::bad_alloc();
     std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
     control.CheckCancelled();
     return bytes;
