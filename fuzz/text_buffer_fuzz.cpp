@@ -20,14 +20,24 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-void CheckAgainst(const TextBuffer& buffer, const std::string& model) {
-    Check(buffer.Bytes() == model);
+// Rows, bytes and copies are read with the gap where the last edit left it
+// (`probe` picks which), the whole text last.
+void CheckAgainst(const TextBuffer& buffer, const std::string& model, std::uint8_t probe) {
+    Check(buffer.Size() == model.size());
+    for (std::size_t at = 0; at < model.size(); ++at) Check(buffer.At(at) == model[at]);
+    if (!model.empty()) {
+        const std::size_t from = probe % model.size();
+        const std::size_t to = from + (probe / 7) % (model.size() - from + 1);
+        Check(buffer.Copy(from, to) == model.substr(from, to - from));
+    }
+    if ((probe & 1) != 0) buffer.SettleGap();
     const std::vector<std::string> rows = NaiveRows(model);
     Check(buffer.RowCount() == rows.size());
     for (std::size_t row = 0; row < rows.size(); ++row) {
         Check(buffer.RowBytes(row) == rows[row]);
         Check(buffer.RowOf(buffer.RowStart(row)) == row);
     }
+    Check(buffer.Bytes() == model);
 }
 
 // Runs `change` with its `failAt`-th allocation failing (none for 0);
@@ -61,16 +71,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at < size) {
         const std::uint8_t op = next();
         const std::size_t failAt = (op & 0x20) != 0 ? next() % 4 + 1 : 0;
-        if (op % 4 == 0 && buffer.CanUndo()) {
+        if (op % 16 == 2) {
+            // A whole text indexed beforehand: one step, no merging.
+            std::string text;
+            for (std::size_t n = next() % 9; n > 0; --n) text += "\r\nab"[next() % 4];
+            if (!Attempt(failAt, [&] { buffer.ReplaceAll(IndexRows(text)); })) {
+                CheckAgainst(buffer, model, op);
+                continue;
+            }
+            model = text;
+            history.resize(done + 1);
+            history.push_back(model);
+            ++done;
+            last = Merge::kNone;
+        } else if (op % 4 == 0 && buffer.CanUndo()) {
             if (!Attempt(failAt, [&] { buffer.Undo(); })) {
-                CheckAgainst(buffer, model);
+                CheckAgainst(buffer, model, op);
                 continue;
             }
             model = history[--done];
             last = Merge::kNone;
         } else if (op % 4 == 1 && buffer.CanRedo()) {
             if (!Attempt(failAt, [&] { buffer.Redo(); })) {
-                CheckAgainst(buffer, model);
+                CheckAgainst(buffer, model, op);
                 continue;
             }
             model = history[++done];
@@ -93,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (typing && last == Merge::kTyping && typingEnd == from) ||
                 (deleting && last == Merge::kDeleting && (to == deletedAt || from == deletedAt));
             if (!Attempt(failAt, [&] { buffer.Replace(from, to, with, merge); })) {
-                CheckAgainst(buffer, model);
+                CheckAgainst(buffer, model, op);
                 continue;
             }
             model.replace(from, to - from, with);
@@ -108,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             typingEnd = from + with.size();
             deletedAt = from;
         }
-        CheckAgainst(buffer, model);
+        CheckAgainst(buffer, model, op);
     }
     return 0;
 }

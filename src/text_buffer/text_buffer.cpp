@@ -1,14 +1,24 @@
 #include "text_buffer/text_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
 #include "codec/line_breaks.h"
 
 namespace hexlines {
+namespace {
 
-TextBuffer::TextBuffer() : rowStarts_{0} {}
+// The least a gap grows by: a run of typing moves the text behind it once.
+constexpr std::size_t kLeastGapGrowth = 4096;
+// A large text's gap grows by a part of it, so that a paste into it moves
+// the text behind only now and then.
+constexpr std::size_t kGapGrowthDivisor = 64;
+
+}  // namespace
+
+TextBuffer::TextBuffer() : rowStarts_{0}, shiftFrom_(1) {}
 
 IndexedBytes IndexRows(std::string bytes) {
     // Counted first, so that the index is made in one allocation.
@@ -20,53 +30,159 @@ IndexedBytes IndexRows(std::string bytes) {
 }
 
 void TextBuffer::SetBytes(IndexedBytes text) noexcept {
-    bytes_ = std::move(text.bytes);
+    store_ = std::move(text.bytes);
+    gap_ = store_.size();
+    gapSize_ = 0;
     rowStarts_ = std::move(text.rowStarts);
+    shiftFrom_ = rowStarts_.size();
+    shift_ = 0;
     steps_.clear();
     undone_ = 0;
     lastMerge_ = Merge::kNone;
 }
 
+std::string_view TextBuffer::Bytes() const {
+    MoveGap(Size());
+    return std::string_view(store_).substr(0, Size());
+}
+
+std::string TextBuffer::Copy(std::size_t from, std::size_t to) const {
+    std::string copy;
+    copy.reserve(to - from);
+    if (from < gap_) copy.append(store_, from, std::min(to, gap_) - from);
+    if (to > gap_) {
+        const std::size_t start = std::max(from, gap_);
+        copy.append(store_, start + gapSize_, to - start);
+    }
+    return copy;
+}
+
 std::size_t TextBuffer::RowEnd(std::size_t row) const {
-    return row + 1 < rowStarts_.size() ? rowStarts_[row + 1] - 2 : bytes_.size();
+    return row + 1 < rowStarts_.size() ? RowStart(row + 1) - 2 : Size();
 }
 
 std::string_view TextBuffer::RowBytes(std::size_t row) const {
-    return std::string_view(bytes_).substr(rowStarts_[row], RowEnd(row) - rowStarts_[row]);
+    const std::size_t start = RowStart(row), end = RowEnd(row);
+    if (start < gap_ && gap_ < end) MoveGap(end);
+    return std::string_view(store_).substr(end <= gap_ ? start : start + gapSize_, end - start);
 }
 
 std::size_t TextBuffer::RowOf(std::size_t position) const {
-    const auto after = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), position);
-    return static_cast<std::size_t>(after - rowStarts_.begin()) - 1;
+    // The first row that starts behind `position`, less one.
+    std::size_t low = 1, high = rowStarts_.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (RowStart(middle) <= position) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low - 1;
+}
+
+void TextBuffer::SettleGap() const {
+    const std::size_t row = RowOf(gap_);
+    if (RowStart(row) < gap_ && gap_ < RowEnd(row)) MoveGap(RowEnd(row));
+}
+
+void TextBuffer::MoveGap(std::size_t position) const {
+    if (gapSize_ > 0 && position < gap_) {
+        std::memmove(store_.data() + position + gapSize_, store_.data() + position, gap_ - position);
+    } else if (gapSize_ > 0 && position > gap_) {
+        std::memmove(store_.data() + gap_, store_.data() + gap_ + gapSize_, position - gap_);
+    }
+    gap_ = position;
+}
+
+void TextBuffer::MakeGapRoom(std::size_t size) {
+    if (gapSize_ >= size) return;
+    const std::size_t growth = std::max({size - gapSize_, kLeastGapGrowth, Size() / kGapGrowthDivisor});
+    const std::size_t behind = store_.size() - gap_ - gapSize_;
+    store_.resize(store_.size() + growth);  // leaves the text as it was when it fails
+    std::memmove(store_.data() + gap_ + gapSize_ + growth, store_.data() + gap_ + gapSize_, behind);
+    gapSize_ += growth;
+}
+
+void TextBuffer::MoveShiftTo(std::size_t row) {
+    if (shift_ != 0) {
+        for (std::size_t i = row; i < shiftFrom_; ++i) rowStarts_[i] -= shift_;
+        for (std::size_t i = shiftFrom_; i < row; ++i) rowStarts_[i] += shift_;
+    }
+    shiftFrom_ = row;
+}
+
+std::string TextBuffer::TakeBytes() {
+    MoveGap(Size());
+    store_.resize(Size());
+    gapSize_ = 0;
+    return std::move(store_);
 }
 
 void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& with) {
-    // Room first for every row start the new bytes can bring (a pair per LF
-    // in them, and one made with the byte behind them): once the bytes have
-    // changed, nothing may fail.
-    rowStarts_.reserve(rowStarts_.size() + CountLineFeeds(with) + 1);
     const std::size_t inserted = with.size();
-    if (from == 0 && to == bytes_.size()) {
-        bytes_ = std::move(with);
-    } else {
-        bytes_.replace(from, to - from, with);  // leaves the text as it was when it fails
+    if (from == 0 && to == Size()) {
+        // Indexed before it is taken: when that fails, `with` is still
+        // there (an undo step's bytes).
+        std::vector<std::size_t> starts;
+        starts.reserve(CountLineFeeds(with) + 1);
+        starts.push_back(0);
+        AddRowStartsOfPairs(with, 0, inserted, starts);
+        store_ = std::move(with);
+        gap_ = store_.size();
+        gapSize_ = 0;
+        rowStarts_ = std::move(starts);
+        shiftFrom_ = rowStarts_.size();
+        shift_ = 0;
+        return;
     }
-    // Row starts whose CR LF touched the replaced bytes go; those behind move
-    // by the change in length; pairs around the new bytes are found again.
-    const std::size_t firstTouched = from + 1;  // the pair (from - 1, from)
-    const auto eraseFrom = std::lower_bound(rowStarts_.begin() + 1, rowStarts_.end(), firstTouched);
-    const auto eraseTo = std::upper_bound(eraseFrom, rowStarts_.end(), to + 2);
-    const auto kept = rowStarts_.erase(eraseFrom, eraseTo);
-    const std::ptrdiff_t delta =
-        static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(to - from);
-    for (auto it = kept; it != rowStarts_.end(); ++it)
-        *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
-    // The new starts go behind the others, then into their place.
-    const std::size_t before = rowStarts_.size();
-    AddRowStartsOfPairs(bytes_, from > 0 ? from - 1 : 0, from + inserted + 1, rowStarts_);
-    const auto place = std::lower_bound(
-        rowStarts_.begin() + 1, rowStarts_.begin() + static_cast<std::ptrdiff_t>(before), firstTouched);
-    std::rotate(place, rowStarts_.begin() + static_cast<std::ptrdiff_t>(before), rowStarts_.end());
+    // Everything that can fail comes first: the row starts the new bytes
+    // make with their neighbours, and room for them and for the bytes.
+    // Row starts whose CR LF touched the replaced bytes (a CR from from - 1
+    // to `to`) go; those of the new text with a CR from from - 1 to
+    // from + inserted take their place; those behind move by the change in
+    // length.
+    const std::size_t newSize = Size() - (to - from) + inserted;
+    const auto newAt = [&](std::size_t position) {
+        if (position < from) return At(position);
+        if (position < from + inserted) return with[position - from];
+        return At(position - from - inserted + to);
+    };
+    std::vector<std::size_t> found;
+    found.reserve(CountLineFeeds(with) + 2);
+    const auto addPairAt = [&](std::size_t cr) {
+        if (cr + 1 < newSize && newAt(cr) == '\r' && newAt(cr + 1) == '\n') found.push_back(cr + 2);
+    };
+    if (from > 0) addPairAt(from - 1);
+    if (inserted >= 2) {
+        const std::size_t first = found.size();
+        AddRowStartsOfPairs(with, 0, inserted - 1, found);
+        for (std::size_t i = first; i < found.size(); ++i) found[i] += from;
+    }
+    if (inserted >= 1) addPairAt(from + inserted - 1);
+    addPairAt(from + inserted);
+    const std::size_t firstTouched = RowOf(from) + 1;
+    const std::size_t pastTouched = RowOf(to + 2) + 1;
+    const std::size_t touched = pastTouched - firstTouched;
+    if (found.size() > touched) rowStarts_.reserve(rowStarts_.size() + found.size() - touched);
+    MoveGap(from);  // moves no text position
+    MakeGapRoom(inserted > to - from ? inserted - (to - from) : 0);
+
+    // Nothing fails from here on.
+    gapSize_ += to - from;
+    std::memcpy(store_.data() + gap_, with.data(), inserted);
+    gap_ += inserted;
+    gapSize_ -= inserted;
+    MoveShiftTo(firstTouched);
+    const auto place = rowStarts_.begin() + static_cast<std::ptrdiff_t>(firstTouched);
+    if (found.size() > touched) {
+        rowStarts_.insert(place + static_cast<std::ptrdiff_t>(touched), found.size() - touched, 0);
+    } else if (found.size() < touched) {
+        rowStarts_.erase(place + static_cast<std::ptrdiff_t>(found.size()),
+                         place + static_cast<std::ptrdiff_t>(touched));
+    }
+    shift_ += inserted - (to - from);  // modulo 2^N: a shrink too
+    for (std::size_t i = 0; i < found.size(); ++i) rowStarts_[firstTouched + i] = found[i] - shift_;
 }
 
 TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, Merge merge) {
@@ -89,10 +205,10 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     if (joinsDeleting) {
         last->saved.reserve(last->saved.size() + (to - from));
     } else if (!joinsTyping) {
-        step = Step{from, to - from, inserted, bytes_.substr(from, to - from)};
+        step = Step{from, to - from, inserted, Copy(from, to)};
         steps_.reserve(kept + 1);
     }
-    std::string removed = joinsDeleting ? bytes_.substr(from, to - from) : std::string();
+    std::string removed = joinsDeleting ? Copy(from, to) : std::string();
     ApplyReplace(from, to, with);
 
     steps_.resize(kept);  // what could be redone is gone
@@ -114,16 +230,20 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
 }
 
 TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
-    const Change change{0, bytes_.size(), text.bytes.size()};
+    const Change change{0, Size(), text.bytes.size()};
     if (undoEnabled_) {
         const std::size_t kept = steps_.size() - undone_;
         steps_.reserve(kept + 1);  // the only step that can fail
         steps_.resize(kept);       // what could be redone is gone
         undone_ = 0;
-        steps_.push_back(Step{0, change.removed, change.inserted, std::move(bytes_)});
+        steps_.push_back(Step{0, change.removed, change.inserted, TakeBytes()});
     }
-    bytes_ = std::move(text.bytes);
+    store_ = std::move(text.bytes);
+    gap_ = store_.size();
+    gapSize_ = 0;
     rowStarts_ = std::move(text.rowStarts);
+    shiftFrom_ = rowStarts_.size();
+    shift_ = 0;
     lastMerge_ = Merge::kNone;
     return change;
 }
@@ -136,7 +256,7 @@ void TextBuffer::SetUndoEnabled(bool enabled) {
 
 TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
-    std::string inserted = bytes_.substr(step.position, step.insertedLength);
+    std::string inserted = Copy(step.position, step.position + step.insertedLength);
     ApplyReplace(step.position, step.position + step.insertedLength, step.saved);
     step.saved = std::move(inserted);
     ++undone_;
@@ -156,7 +276,7 @@ TextBuffer::Change TextBuffer::NextRedo() const {
 
 TextBuffer::Change TextBuffer::Redo() {
     Step& step = steps_[steps_.size() - undone_];
-    std::string removed = bytes_.substr(step.position, step.removedLength);
+    std::string removed = Copy(step.position, step.position + step.removedLength);
     ApplyReplace(step.position, step.position + step.removedLength, step.saved);
     step.saved = std::move(removed);
     --undone_;

@@ -269,19 +269,19 @@ std::size_t EditSession::ReportStart(std::size_t from) const {
 }
 
 std::size_t EditSession::ReportEnd(std::size_t to) const {
-    const std::string_view bytes = buffer_.Bytes();
+    const std::size_t size = buffer_.Size();
     if (layout_.codePage().IsUtf8()) {
         // UTF-8 finds its way back within a character's length.
-        return motion_.BoundaryAtOrAfter(std::min(to + kReportMargin, bytes.size()));
+        return motion_.BoundaryAtOrAfter(std::min(to + kReportMargin, size));
     }
     // In a double-byte code page a new lead byte can pair up every byte
     // behind it anew, up to a byte that is neither a lead nor a trail byte:
     // one below 0x40 (a CR may start a CR LF pair, so not that one).
-    for (std::size_t at = to; at < bytes.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
+    for (std::size_t at = to; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(buffer_.At(at));
         if (byte < 0x40 && byte != '\r') return at + 1;
     }
-    return bytes.size();
+    return size;
 }
 
 EditUpdate EditSession::Replace(std::size_t from, std::size_t to, std::string bytes,
@@ -346,19 +346,16 @@ EditUpdate EditSession::MoveSelection(std::size_t at) {
     if (at >= from && at <= to) return {};
     // The stretch from the selection to `at` is written anew, so that the
     // move happens whole or not at all and is undone as one.
-    const std::string_view all = buffer_.Bytes();
-    const std::string_view selected = all.substr(from, to - from);
-    std::string moved;
     EditUpdate update;
     std::size_t start = at;
     if (at > to) {
-        moved.reserve(at - from);
-        moved.append(all.substr(to, at - to)).append(selected);
-        start = at - selected.size();
+        std::string moved = buffer_.Copy(to, at);
+        moved.append(buffer_.Copy(from, to));
+        start = at - (to - from);
         update = Replace(from, at, std::move(moved));
     } else {
-        moved.reserve(to - at);
-        moved.append(selected).append(all.substr(at, from - at));
+        std::string moved = buffer_.Copy(from, to);
+        moved.append(buffer_.Copy(at, from));
         update = Replace(at, to, std::move(moved));
     }
     // The caret behind them, no selection, as after a drop in Qt's editors.

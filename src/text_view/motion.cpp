@@ -87,7 +87,7 @@ std::size_t Motion::BoundaryAtOrAfter(std::size_t position) const {
 std::size_t Motion::NextCharacter(std::size_t position) const {
     // A boundary holding printable ASCII starts a one-byte character in
     // every code page offered; no cell needs finding.
-    if (position < buffer_.Size() && IsPrintableAscii(buffer_.Bytes()[position])) return position + 1;
+    if (position < buffer_.Size() && IsPrintableAscii(buffer_.At(position))) return position + 1;
     const std::size_t row = buffer_.RowOf(position);
     if (position >= buffer_.RowEnd(row))
         return row + 1 < buffer_.RowCount() ? buffer_.RowStart(row + 1) : position;
@@ -102,21 +102,21 @@ std::size_t Motion::PreviousCharacter(std::size_t position) const {
     if (position == start) return buffer_.RowEnd(row - 1);
     // Printable ASCII behind a byte below 0x80 (or the row's start) starts
     // a character: lead bytes of double-byte code pages are 0x81 and up.
-    const std::string_view bytes = buffer_.Bytes();
-    if (IsPrintableAscii(bytes[position - 1]) && (position - 1 == start || layout_.codePage().IsUtf8() ||
-                                                  static_cast<unsigned char>(bytes[position - 2]) < 0x80))
+    if (IsPrintableAscii(buffer_.At(position - 1)) &&
+        (position - 1 == start || layout_.codePage().IsUtf8() ||
+         static_cast<unsigned char>(buffer_.At(position - 2)) < 0x80))
         return position - 1;
     return BoundaryAtOrBefore(position - 1);
 }
 
 Motion::Class Motion::ClassAt(std::size_t position) const {
-    if (IsPrintableAscii(buffer_.Bytes()[position]))
-        return ClassOfCodePoint(static_cast<char32_t>(buffer_.Bytes()[position]));
+    if (IsPrintableAscii(buffer_.At(position)))
+        return ClassOfCodePoint(static_cast<char32_t>(buffer_.At(position)));
     const std::size_t row = buffer_.RowOf(position);
     const Cell cell = layout_.SegmentAt(buffer_.RowBytes(row), position - buffer_.RowStart(row));
     switch (cell.kind) {
         case CellKind::kPlainRun:
-            return ClassOfCodePoint(static_cast<unsigned char>(buffer_.Bytes()[position]));
+            return ClassOfCodePoint(static_cast<unsigned char>(buffer_.At(position)));
         case CellKind::kTab:
             return Class::kSpace;
         case CellKind::kCharacter:

@@ -7,8 +7,10 @@ namespace hexlines {
 
 AreaRows::AreaRows(const ByteTextEdit& area)
     : area_(area),
-      count_(AreaLineCount(static_cast<std::size_t>(area.lineCount()), area.bytes().size(),
-                           area.lineBytes(static_cast<std::size_t>(area.lineCount()) - 1).empty())) {}
+      count_(AreaLineCount(static_cast<std::size_t>(area.lineCount()), area.byteCount(),
+                           area.lineBytes(static_cast<std::size_t>(area.lineCount()) - 1).empty())) {
+    area.keepRowsStill();
+}
 
 std::string_view AreaRows::Get(std::size_t index) const {
     return area_.lineBytes(index);

@@ -246,6 +246,14 @@ std::string_view ByteTextEdit::bytes() const {
     return session_->Buffer().Bytes();
 }
 
+std::size_t ByteTextEdit::byteCount() const {
+    return session_->Buffer().Size();
+}
+
+void ByteTextEdit::keepRowsStill() const {
+    session_->Buffer().SettleGap();
+}
+
 void ByteTextEdit::setBytes(std::string bytes) {
     replaceAll([&] { return session_->SetBytes(std::move(bytes)); });
 }

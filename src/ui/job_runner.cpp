@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QProgressDialog>
-#include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <exception>
@@ -35,6 +35,15 @@ JobRunner::JobRunner(QWidget* window) : QObject(window), window_(window) {}
 
 JobRunner::~JobRunner() = default;
 
+bool JobRunner::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window_) return false;
+    cancel();
+    return true;
+}
+
 void JobRunner::cancel() {
     if (control_ != nullptr) control_->Cancel();
 }
@@ -60,10 +69,8 @@ bool JobRunner::run(const QString& label, Unit unit, const std::function<void(Jo
     control_ = &control;
     emit runningChanged(true);
 
-    // Esc stops the work also before its progress shows.
-    QShortcut escape(QKeySequence(Qt::Key_Escape), window_);
-    escape.setContext(Qt::WindowShortcut);
-    connect(&escape, &QShortcut::activated, this, &JobRunner::cancel);
+    // Esc in the window stops the work also before its progress shows.
+    qApp->installEventFilter(this);
 
     // The dialog is made only when the work lasts: most work is over before.
     std::unique_ptr<QProgressDialog> dialog;
@@ -107,14 +114,21 @@ bool JobRunner::run(const QString& label, Unit unit, const std::function<void(Jo
         control.Cancel();
         thread->wait();
     }
+    qApp->removeEventFilter(this);
     progressDelay.stop();
     progressUpdate.stop();
+    // The window manager need not give the activation back when the
+    // dialog goes; without it, keys and a screen reader's focus are lost.
+    const bool dialogWasActive = dialog && dialog->isActiveWindow();
     dialog.reset();
+    if (dialogWasActive) window_->activateWindow();
     restoreCursor();
     control_ = nullptr;
     emit runningChanged(false);
     if (failure) std::rethrow_exception(failure);
-    return !cancelled;
+    // Cancel that came after the work's last look at it still counts: the
+    // user asked for nothing to change.
+    return !cancelled && !control.Cancelled();
 }
 
 }  // namespace hexlines

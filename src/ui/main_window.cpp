@@ -281,7 +281,7 @@ void MainWindow::clearOnFirstShow() {
 void MainWindow::convertToHex() {
     const HexStyle style = chosenStyle();
     // Every byte as its formatted hex and every line's break.
-    const std::uint64_t most = FormattedHexSize(inputEdit_->bytes().size(), style);
+    const std::uint64_t most = FormattedHexSize(inputEdit_->byteCount(), style);
     runCommand(most, [style](const InputLineList& input, OutputLineList& output) {
         StringLinesToHex(input, output, style);
     });
@@ -291,7 +291,7 @@ void MainWindow::convertToText() {
     const int start = startSpinBox_->readValue();
     const HexFormat format = chosenStyle().format;
     // At most every line an error line with its text.
-    const std::uint64_t most = inputEdit_->bytes().size() +
+    const std::uint64_t most = inputEdit_->byteCount() +
                                static_cast<std::uint64_t>(inputEdit_->lineCount()) * kErrorLinePrefix.size();
     runCommand(most, [start, format](const InputLineList& input, OutputLineList& output) {
         HexLinesToString(input, start, output, format);
@@ -333,7 +333,7 @@ QString MainWindow::formatTitle(HexFormat format) {
 }
 
 void MainWindow::runCommand(std::uint64_t mostBytes, const Command& command) {
-    const std::size_t inputSize = inputEdit_->bytes().size();
+    const std::size_t inputSize = inputEdit_->byteCount();
     const AreaRows lines(*inputEdit_);
     const auto notEnoughMemory = [&] {
         showError(tr("Not enough memory to convert %1 lines (%2).")
@@ -403,7 +403,9 @@ void MainWindow::chooseCodePage(int index) {
         const QSignalBlocker blocker(codePageBox_);
         codePageBox_->setCurrentIndex(codePageIndex_);
     };
-    const std::size_t size = inputEdit_->bytes().size() + outputEdit_->bytes().size();
+    // Contiguous before the job reads them, and staying so while it runs.
+    const std::string_view inputText = inputEdit_->bytes(), outputText = outputEdit_->bytes();
+    const std::size_t size = inputText.size() + outputText.size();
     const auto notEnoughMemory = [&] {
         keepPrevious();
         showError(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
@@ -426,13 +428,12 @@ void MainWindow::chooseCodePage(int index) {
             jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
                 control.SetTotal(size);
                 std::string inputBytes, outputBytes;
-                unheld = Transcode(*codePage_, *chosen, inputEdit_->bytes(), inputBytes, InvalidBytes::kKeep)
+                unheld = Transcode(*codePage_, *chosen, inputText, inputBytes, InvalidBytes::kKeep)
                              .unheldCharacters;
-                control.SetDone(inputEdit_->bytes().size());
+                control.SetDone(inputText.size());
                 control.CheckCancelled();
-                unheld +=
-                    Transcode(*codePage_, *chosen, outputEdit_->bytes(), outputBytes, InvalidBytes::kKeep)
-                        .unheldCharacters;
+                unheld += Transcode(*codePage_, *chosen, outputText, outputBytes, InvalidBytes::kKeep)
+                              .unheldCharacters;
                 control.CheckCancelled();
                 input = IndexRows(std::move(inputBytes));
                 output = IndexRows(std::move(outputBytes));

@@ -838,7 +838,10 @@ private slots:
         QCOMPARE(input(), typed);
         QVERIFY(saveOutputAction()->isEnabled());
         QVERIFY(toTextButton()->isEnabled() && !inputEdit()->isReadOnly());
-        QCOMPARE(QApplication::focusWidget(), toTextButton());  // where the click left it
+        // The focus is back in the window, where it was (the button the
+        // click focused, or the area when the window was not yet active).
+        QTRY_VERIFY(window_->isActiveWindow());
+        QVERIFY(QApplication::focusWidget() == toTextButton() || QApplication::focusWidget() == inputEdit());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(input(), lines);

@@ -22,6 +22,13 @@ IndexedBytes IndexRows(std::string bytes);
 // "ab\r\n" two rows ("ab" and an empty one). Edits are kept for undo and redo.
 // Every change either happens whole or, when memory runs out (std::bad_alloc),
 // leaves the text, its rows and its history exactly as they were.
+//
+// The bytes keep a gap where the last edit was, and the row starts behind
+// it a shift still to be added, so that typing anywhere in a text of any
+// size moves nothing but what lies between the last edit and this one.
+// Reading a row or the whole text closes the gap where it lies inside what
+// is read; SettleGap() moves it out of every row, after which reads move
+// nothing until the next edit (another thread may then read rows).
 class TextBuffer {
 public:
     // A change made by Replace, Undo or Redo: `removed` bytes at `position`
@@ -34,21 +41,30 @@ public:
 
     TextBuffer();
 
-    std::string_view Bytes() const { return bytes_; }
-    std::size_t Size() const { return bytes_.size(); }
+    // The whole text, contiguous: the gap goes to its end first.
+    std::string_view Bytes() const;
+    std::size_t Size() const { return store_.size() - gapSize_; }
+    char At(std::size_t position) const { return store_[position < gap_ ? position : position + gapSize_]; }
+    // The bytes [from, to), copied.
+    std::string Copy(std::size_t from, std::size_t to) const;
 
     // Replaces the whole text and forgets the undo history.
     void SetBytes(std::string bytes) { SetBytes(IndexRows(std::move(bytes))); }
     void SetBytes(IndexedBytes text) noexcept;
 
     std::size_t RowCount() const { return rowStarts_.size(); }
-    std::size_t RowStart(std::size_t row) const { return rowStarts_[row]; }
+    std::size_t RowStart(std::size_t row) const {
+        return row < shiftFrom_ ? rowStarts_[row] : rowStarts_[row] + shift_;
+    }
     // Where the row's content ends, before its CR LF.
     std::size_t RowEnd(std::size_t row) const;
+    // The row's bytes, contiguous: the gap leaves the row first.
     std::string_view RowBytes(std::size_t row) const;
     // The row holding `position` (a position right after a CR LF starts the
     // next row).
     std::size_t RowOf(std::size_t position) const;
+    // Moves the gap to the end of the row it lies in.
+    void SettleGap() const;
 
     // How an edit joins the undo step before it, so that a run of typing
     // or of deleting is undone as a whole, as in Qt's editors.
@@ -91,9 +107,25 @@ private:
     // Replaces [from, to) with `with`, taking it over when it is the whole
     // text; when memory runs out, the text and its rows are as they were.
     void ApplyReplace(std::size_t from, std::size_t to, std::string& with);
+    // The gap to the text position `position`; moves no text when the gap
+    // is empty. Changes no byte of the text, so it is allowed to a reader.
+    void MoveGap(std::size_t position) const;
+    // Room for `size` bytes in the gap, made before the text changes.
+    void MakeGapRoom(std::size_t size);
+    // The row starts from `row` on hold the shift; those before do not.
+    void MoveShiftTo(std::size_t row);
+    // The text whole, the gap gone, the rows as they stand.
+    std::string TakeBytes();
 
-    std::string bytes_;
+    // The text is store_ less [gap_, gap_ + gapSize_).
+    mutable std::string store_;
+    mutable std::size_t gap_ = 0;
+    std::size_t gapSize_ = 0;
+    // Row starts; those from shiftFrom_ on still lack shift_ (added modulo
+    // 2^N, which undoes a shrink).
     std::vector<std::size_t> rowStarts_;
+    std::size_t shiftFrom_ = 0;
+    std::size_t shift_ = 0;
     bool undoEnabled_ = true;
     // steps_[0 .. size - undone_) are done; the rest can be redone.
     std::vector<Step> steps_;

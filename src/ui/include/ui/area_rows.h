@@ -11,7 +11,8 @@ class ByteTextEdit;
 
 // A text area's lines as the commands read them, straight from the rows the
 // area has already found: no second pass over a large text. The rows are
-// read in place and stay valid until the area's text changes.
+// read in place, also from another thread, and stay valid until the area's
+// text changes.
 class AreaRows final : public InputLineList {
 public:
     explicit AreaRows(const ByteTextEdit& area);

@@ -47,8 +47,14 @@ public:
     ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont& font, QWidget* parent = nullptr);
     ~ByteTextEdit() override;
 
-    // The text, exactly; valid until the text changes.
+    // The text, exactly; valid until the text changes. The text is made
+    // contiguous for it (see TextBuffer), which moves bytes: the size alone
+    // is byteCount().
     std::string_view bytes() const;
+    std::size_t byteCount() const;
+    // Keeps every row's bytes where they are until the text changes, so
+    // that a job on another thread may read lineBytes() meanwhile.
+    void keepRowsStill() const;
     // Replaces the whole text; the undo history starts afresh. Throws
     // std::bad_alloc, with the area unchanged, when memory runs out.
     void setBytes(std::string bytes);
@@ -66,7 +72,7 @@ public:
     // afresh. Indexed beforehand, the text is taken over without a failure.
     void setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
     const CodePage& codePage() const;
-    bool isEmpty() const { return bytes().empty(); }
+    bool isEmpty() const { return byteCount() == 0; }
     void clear();
 
     void setReadOnly(bool readOnly);

@@ -24,7 +24,8 @@ public:
     ~JobRunner() override;
 
     // Runs `work` and returns when it has ended: true when it ran to its
-    // end, false when it was cancelled (JobCancelled out of it). Any other
+    // end, false when it was cancelled (JobCancelled out of it, or Cancel
+    // asked for before it returned: its result is then not to be used). Any other
     // exception out of `work` is thrown again here. `label` says what runs;
     // the dialog adds how far it has come in `unit`s, of JobControl's total
     // where it is known.
@@ -38,6 +39,9 @@ public:
 
 signals:
     void runningChanged(bool running);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* window_;
