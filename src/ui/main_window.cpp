@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -533,6 +534,24 @@ void MainWindow::focusAfterDialog(QWidget* area) {
     // (a file chosen with Return): a screen reader would then hear nothing.
     activateWindow();
     area->setFocus(Qt::OtherFocusReason);
+    // Qt tells screen readers of a focus that changes in an active window
+    // only; where the activation comes back after the focus was set, it
+    // tells nothing. The window tells them once it is active.
+    announceFocus_ = true;
+    if (isActiveWindow()) announceFocusOnce();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) announceFocusOnce();
+}
+
+void MainWindow::announceFocusOnce() {
+    if (!std::exchange(announceFocus_, false) || !QAccessible::isActive()) return;
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == this) {
+        QAccessibleEvent event(focus, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void MainWindow::openDroppedFiles(const QList<QUrl>& files) {

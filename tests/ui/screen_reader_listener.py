@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Listens on the accessibility bus as a screen reader does and prints each
-text, caret, selection and name event of every program, one per line:
+text, caret, selection, name, window activation and focus event of every
+program, one per line:
 type, detail1, detail2, the event's text (escaped) and the source's name,
 separated by tabs. Prints "ready" once it listens."""
 import os
@@ -25,7 +26,7 @@ def escaped(text):
 def on_event(event):
     data = event.any_data if isinstance(event.any_data, str) else ""
     try:
-        source = event.source.name
+        source = escaped(event.source.name)
     except Exception:  # the program went away
         source = "?"
     print("\t".join([event.type, str(event.detail1), str(event.detail2), escaped(data), source]), flush=True)
@@ -33,7 +34,7 @@ def on_event(event):
 
 pyatspi.Registry.registerEventListener(
     on_event, "object:text-changed", "object:text-caret-moved", "object:text-selection-changed",
-    "object:property-change:accessible-name")
+    "object:property-change:accessible-name", "window:activate", "object:state-changed:focused")
 # Ends with the program that started it, when its end of the pipe closes.
 threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
 print("ready", flush=True)

@@ -3,13 +3,19 @@
 // event while the user types, pastes, deletes, undoes and converts, and the
 // program stays alive. On X11 also the primary selection and the middle
 // button, and a triple click, as Qt's own editors do.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
@@ -18,6 +24,7 @@
 
 #include "ui/byte_text_edit.h"
 #include "ui/main_window.h"
+#include "window_test_support.h"
 
 using namespace hexlines;
 using namespace std::string_literals;
@@ -50,6 +57,22 @@ private:
         }
         qWarning() << "not heard:" << event << "but:" << events_;
         return false;
+    }
+    // A text as the listener prints it (Python's unicode_escape).
+    static QString escaped(const QString& text) {
+        QString out;
+        for (const QChar c : text) {
+            if (c == '\n') {
+                out += "\\n";
+            } else if (c == '\\') {
+                out += "\\\\";
+            } else if (c.unicode() > 0x7E) {
+                out += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+            } else {
+                out += c;
+            }
+        }
+        return out;
     }
     static QString event(const char* type, int detail1, int detail2, const QString& text,
                          const QString& source) {
@@ -115,6 +138,41 @@ private slots:
         QTest::mouseClick(input()->viewport(), Qt::LeftButton, {}, input()->pointAt(1));
         QVERIFY(heard(event("object:property-change:accessible-name", 0, 0, "", "Input line 2")));
         QVERIFY(window_->isVisible());  // alive
+    }
+
+    void aJobsProgressIsReadAndTheFocusComesBackToTheAreaAfterIt() {
+        const QTemporaryDir folder;
+        const QByteArray fifo = QFile::encodeName(folder.filePath("fifo"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QApplication::setActiveWindow(window_.get());
+        input()->setBytes("old");
+        // Its dialog shows while the FIFO has no writer, its name (what it
+        // does, and how far it has come) heard; then a writer comes and the
+        // job ends.
+        QString progressName;
+        bool progressHeard = false;
+        const AnswerOnShow<QProgressDialog> write([&](QProgressDialog* dialog) {
+            progressName = dialog->accessibleName();
+            progressHeard =
+                heard(event("object:property-change:accessible-name", 0, 0, "", escaped(progressName))) &&
+                heard(event(
+                    "object:property-change:accessible-name", 0, 0, "",
+                    escaped(progressName + "\n" + dialog->findChild<QLabel*>()->text().section('\n', 1))));
+            const int descriptor = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+            QVERIFY(descriptor >= 0);
+            QCOMPARE(::write(descriptor, "61\n", 3), 3);
+            ::close(descriptor);
+        });
+        answerFileDialogsDuring(QFile::decodeName(fifo),
+                                [&] { child<QAction>("openFileAction")->trigger(); });
+        QVERIFY2(progressName.startsWith("Opening \"" + QFile::decodeName(fifo) + "\""),
+                 qPrintable(progressName));
+        QVERIFY(progressHeard);
+        QCOMPARE(std::string(input()->bytes()), "61\r\n"s);
+        // The area has the focus again, and that is heard.
+        QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+        QTRY_COMPARE(QApplication::focusWidget(), input());
+        QVERIFY(heard(event("object:state-changed:focused", 1, 0, "", "Input")));
     }
 
     void selectingSetsThePrimarySelectionAndTheMiddleButtonPastesIt() {

@@ -48,6 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     using Command = std::function<void(const InputLineList&, OutputLineList&)>;
@@ -67,6 +68,8 @@ private:
     void loadFile(const QString& path);
     // Gives the focus back to `area` in an active window after a dialog.
     void focusAfterDialog(QWidget* area);
+    // Tells screen readers where the focus is, once, after a dialog.
+    void announceFocusOnce();
     // While a job runs, only the areas can be read and scrolled.
     void showJobRunning(bool running);
     void clearOnFirstShow();
@@ -128,6 +131,7 @@ private:
     bool inputWasReadOnly_ = false;
     bool saveWasEnabled_ = false;
     bool closeAfterJob_ = false;
+    bool announceFocus_ = false;
 };
 
 }  // namespace hexlines
