@@ -26,7 +26,10 @@ IndexedBytes IndexRows(std::string bytes) {
     starts.reserve(CountLineFeeds(bytes) + 1);
     starts.push_back(0);
     AddRowStartsOfPairs(bytes, 0, bytes.size(), starts);
-    return {std::move(bytes), std::move(starts)};
+    std::size_t longest = bytes.size() - starts.back();
+    for (std::size_t row = 0; row + 1 < starts.size(); ++row)
+        longest = std::max(longest, starts[row + 1] - 2 - starts[row]);
+    return {std::move(bytes), std::move(starts), longest};
 }
 
 void TextBuffer::SetBytes(IndexedBytes text) noexcept {

@@ -255,27 +255,25 @@ void ByteTextEdit::keepRowsStill() const {
 }
 
 void ByteTextEdit::setBytes(std::string bytes) {
-    replaceAll([&] { return session_->SetBytes(std::move(bytes)); });
+    setBytes(IndexRows(std::move(bytes)));
 }
 
 void ByteTextEdit::setBytes(IndexedBytes text) {
-    replaceAll([&] { return session_->SetBytes(std::move(text)); });
+    const std::size_t longest = text.longestRow;
+    replaceAll([&] { return session_->SetBytes(std::move(text)); }, longest);
 }
 
 void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
-    replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); });
+    const std::size_t longest = text.longestRow;
+    replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
 }
 
 template <typename Operation>
-void ByteTextEdit::replaceAll(Operation operation) {
+void ByteTextEdit::replaceAll(Operation operation, std::size_t longestRow) {
     run([&] {
         EditUpdate update = operation();
         // Until a row is measured, its width is taken as a cell per byte.
-        const TextBuffer& buffer = session_->Buffer();
-        std::size_t longest = 0;
-        for (std::size_t row = 0; row < buffer.RowCount(); ++row)
-            longest = std::max(longest, buffer.RowEnd(row) - buffer.RowStart(row));
-        widestRow_ = static_cast<long long>(longest) * cells_->CellWidth();
+        widestRow_ = static_cast<long long>(longestRow) * cells_->CellWidth();
         return update;
     });
     verticalScrollBar()->setValue(0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -40,6 +41,9 @@ TEST(TextBuffer, RowsEndAtCrLfOnly) {
         TextBuffer buffer;
         buffer.SetBytes(c.bytes);
         EXPECT_EQ(Rows(buffer), c.rows) << c.bytes;
+        std::size_t longest = 0;
+        for (const std::string& row : c.rows) longest = std::max(longest, row.size());
+        EXPECT_EQ(IndexRows(c.bytes).longestRow, longest) << c.bytes;
     }
 }
 

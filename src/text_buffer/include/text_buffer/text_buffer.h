@@ -13,6 +13,9 @@ namespace hexlines {
 struct IndexedBytes {
     std::string bytes;
     std::vector<std::size_t> rowStarts;
+    // The bytes of the longest row, without its CR LF: the view's first
+    // guess at its width, found beforehand too.
+    std::size_t longestRow = 0;
 };
 // May fail for want of memory (std::bad_alloc), with `bytes` lost.
 IndexedBytes IndexRows(std::string bytes);

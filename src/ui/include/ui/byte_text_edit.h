@@ -164,7 +164,7 @@ private:
     void showUpdate(const EditUpdate& update);
     // A whole new text: the scroll bars start afresh.
     template <typename Operation>
-    void replaceAll(Operation operation);
+    void replaceAll(Operation operation, std::size_t longestRow);
     void tellScreenReaders(const EditUpdate& update);
     // Runs `action`; when memory runs out before it has changed anything,
     // tells notEnoughMemory() what `failure` names.
