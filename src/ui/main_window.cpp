@@ -353,10 +353,11 @@ void MainWindow::runCommand(std::uint64_t mostBytes, const Command& command) {
             jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
                 control.SetTotal(lines.Count());
                 std::string bytes;
-                // Room for the longer result of either command, so the text is
-                // never moved while it grows; pages never written cost nothing.
-                bytes.reserve(2 * inputSize + 12 * lines.Count() + 2);
-                AreaOutputLines areaLines(bytes);
+                std::vector<std::size_t> rowStarts;
+                // Room for the most the result can take, so the text is never
+                // moved while it grows; pages never written cost nothing.
+                bytes.reserve(mostBytes + lines.Count() * kAreaLineBreak.size());
+                IndexedAreaLines areaLines(bytes, rowStarts, lines.Count());
                 ControlledOutputLines outputLines(areaLines, control);
                 try {
                     command(lines, outputLines);
@@ -367,7 +368,8 @@ void MainWindow::runCommand(std::uint64_t mostBytes, const Command& command) {
                 } catch (const std::exception& error) {
                     failure = error.what();
                 }
-                result = IndexRows(std::move(bytes));  // the lines written before a failure stay
+                // The lines written before a failure stay.
+                result = {std::move(bytes), std::move(rowStarts), areaLines.LongestRow()};
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
