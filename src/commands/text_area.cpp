@@ -1,6 +1,5 @@
 #include "commands/text_area.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "codec/line_breaks.h"
@@ -111,31 +110,6 @@ void AppendAreaLine(std::string& text, std::string_view line) {
         text.append(kAreaLineBreak);
         text.append(line);
     }
-}
-
-IndexedAreaLines::IndexedAreaLines(std::string& text, std::vector<std::size_t>& rowStarts, std::size_t lines)
-    : text_(text), rowStarts_(rowStarts) {
-    text_.clear();
-    rowStarts_.clear();
-    rowStarts_.reserve(lines + 1);
-    rowStarts_.push_back(0);
-}
-
-void IndexedAreaLines::AddRowStart(std::size_t start) {
-    longestRow_ = std::max(longestRow_, start - 2 - rowStarts_.back());
-    rowStarts_.push_back(start);
-}
-
-void IndexedAreaLines::Append(std::string_view line) {
-    const std::size_t at = text_.size();
-    text_.append(line).append(kAreaLineBreak);
-    // A line's own CR LF pairs (decoded bytes may hold them) end rows too;
-    // none is made with the break around it: a CR before the break pairs
-    // with the break's CR, an LF after it follows the break's LF.
-    for (std::size_t lf = line.find('\n', 1); lf != std::string_view::npos; lf = line.find('\n', lf + 1)) {
-        if (line[lf - 1] == '\r') AddRowStart(at + lf + 1);
-    }
-    AddRowStart(text_.size());
 }
 
 }  // namespace hexlines

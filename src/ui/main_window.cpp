@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "codec/errors.h"
+#include "commands/area_conversion.h"
 #include "commands/area_file.h"
 #include "commands/job_control.h"
 #include "commands/line_commands.h"
@@ -281,22 +282,23 @@ void MainWindow::clearOnFirstShow() {
 
 void MainWindow::convertToHex() {
     const HexStyle style = chosenStyle();
-    // Every byte as its formatted hex and every line's break.
-    const std::uint64_t most = FormattedHexSize(inputEdit_->byteCount(), style);
-    runCommand(most, [style](const InputLineList& input, OutputLineList& output) {
-        StringLinesToHex(input, output, style);
-    });
+    runCommand(
+        // Every byte as its formatted hex.
+        [style](std::size_t, std::size_t bytes) { return FormattedHexSize(bytes, style); },
+        [style](const InputLineList& input, OutputLineList& output) {
+            StringLinesToHex(input, output, style);
+        });
 }
 
 void MainWindow::convertToText() {
     const int start = startSpinBox_->readValue();
     const HexFormat format = chosenStyle().format;
-    // At most every line an error line with its text.
-    const std::uint64_t most = inputEdit_->byteCount() +
-                               static_cast<std::uint64_t>(inputEdit_->lineCount()) * kErrorLinePrefix.size();
-    runCommand(most, [start, format](const InputLineList& input, OutputLineList& output) {
-        HexLinesToString(input, start, output, format);
-    });
+    runCommand(
+        // At most every line an error line with its text.
+        [](std::size_t lines, std::size_t bytes) { return bytes + lines * kErrorLinePrefix.size(); },
+        [start, format](const InputLineList& input, OutputLineList& output) {
+            HexLinesToString(input, start, output, format);
+        });
 }
 
 HexStyle MainWindow::chosenStyle() const {
@@ -333,7 +335,7 @@ QString MainWindow::formatTitle(HexFormat format) {
     return {};
 }
 
-void MainWindow::runCommand(std::uint64_t mostBytes, const Command& command) {
+void MainWindow::runCommand(const MostResult& mostResult, const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const AreaRows lines(*inputEdit_);
     const auto notEnoughMemory = [&] {
@@ -341,43 +343,33 @@ void MainWindow::runCommand(std::uint64_t mostBytes, const Command& command) {
                       .arg(countText(lines.Count()), sizeText(inputSize)));
     };
     // The result with its breaks, and the output area's index of it.
-    if (!platform::MemoryAllows(mostBytes + lines.Count() * (kAreaLineBreak.size() + sizeof(std::size_t))))
+    if (!platform::MemoryAllows(mostResult(lines.Count(), inputSize) +
+                                lines.Count() * (kAreaLineBreak.size() + sizeof(std::size_t))))
         return notEnoughMemory();
-    std::optional<std::string> failure;
-    IndexedBytes result;
+    AreaConversion result;
     try {
         // The result is made beside the last one, which stays until the
         // new one is shown: when memory runs out or the job is cancelled,
-        // nothing has changed.
+        // nothing has changed. The lines written before a failure stay.
         const bool finished =
             jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
                 control.SetTotal(lines.Count());
-                std::string bytes;
-                std::vector<std::size_t> rowStarts;
-                // Room for the most the result can take, so the text is never
-                // moved while it grows; pages never written cost nothing.
-                bytes.reserve(mostBytes + lines.Count() * kAreaLineBreak.size());
-                IndexedAreaLines areaLines(bytes, rowStarts, lines.Count());
-                ControlledOutputLines outputLines(areaLines, control);
-                try {
-                    command(lines, outputLines);
-                } catch (const Error& error) {
-                    failure = error.Message();
-                } catch (const std::bad_alloc&) {
-                    throw;  // nothing may change
-                } catch (const std::exception& error) {
-                    failure = error.what();
-                }
-                // The lines written before a failure stay.
-                result = {std::move(bytes), std::move(rowStarts), areaLines.LongestRow()};
+                result = ConvertAreaLines(lines, command, mostResult, ConversionThreads(), control);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
-    outputEdit_->setBytes(std::move(result));
+    outputEdit_->setBytes({std::move(result.text), std::move(result.rowStarts), result.longestRow});
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
-    if (failure) reportFailure(*failure);
+    if (!result.failure) return;
+    try {
+        std::rethrow_exception(result.failure);
+    } catch (const Error& error) {
+        reportFailure(error.Message());
+    } catch (const std::exception& error) {
+        reportFailure(error.what());
+    }
 }
 
 void MainWindow::reportFailure(const std::string& message) {

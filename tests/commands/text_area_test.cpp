@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
-
-#include "naive_rows.h"
 
 namespace hexlines {
 namespace {
@@ -135,37 +132,6 @@ TEST(AreaLines, AppendedLinesReadBackOneForOne) {
     const AreaInputLines in(text);
     ASSERT_EQ(in.Count(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(in.Get(i), lines[i]) << i;
-}
-
-TEST(IndexedAreaLines, FindsTheRowsAsTheLinesComeAsAFullScanWould) {
-    // Lines with CR LF pairs of their own, and CR and LF bytes next to the
-    // breaks around them.
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {""},
-        {"abc", "", "de"},
-        {"a\r\nb", "\r\n", "\r", "\n", "\r\r\n\n", "end\r"},
-        {"\n\r", "x\r\n\r\ny", "\r\n\r\n"},
-    };
-    for (const auto& lines : cases) {
-        std::string text, expected;
-        std::vector<std::size_t> starts;
-        IndexedAreaLines output(text, starts, lines.size());
-        for (const std::string& line : lines) {
-            output.Append(line);
-            AppendAreaLine(expected, line);
-        }
-        EXPECT_EQ(text, expected);
-        std::vector<std::string> rows;
-        std::size_t longest = 0;
-        for (std::size_t row = 0; row < starts.size(); ++row) {
-            const std::size_t end = row + 1 < starts.size() ? starts[row + 1] - 2 : text.size();
-            rows.push_back(text.substr(starts[row], end - starts[row]));
-            longest = std::max(longest, rows.back().size());
-        }
-        EXPECT_EQ(rows, testing::NaiveRows(text)) << text;
-        EXPECT_EQ(output.LongestRow(), longest) << text;
-    }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ public:
     // 0 when the job does not know its end (a stream).
     std::uint64_t Total() const noexcept { return total_.load(std::memory_order_relaxed); }
     void SetDone(std::uint64_t done) noexcept { done_.store(done, std::memory_order_relaxed); }
+    // For work that several threads do at once.
+    void AddDone(std::uint64_t done) noexcept { done_.fetch_add(done, std::memory_order_relaxed); }
     std::uint64_t Done() const noexcept { return done_.load(std::memory_order_relaxed); }
 
     void Cancel() noexcept { cancelled_.store(true, std::memory_order_relaxed); }
@@ -37,16 +39,16 @@ private:
     std::atomic<bool> cancelled_{false};
 };
 
-// An output line list that passes every line on and tells `control` how
-// many have come, stopping the command (JobCancelled) when asked to: the
-// commands run as jobs without knowing it.
+// An output line list that passes every line on and adds to `control`'s
+// progress how many have come, stopping the command (JobCancelled) when
+// asked to: the commands run as jobs without knowing it, several at once.
 class ControlledOutputLines final : public OutputLineList {
 public:
     ControlledOutputLines(OutputLineList& output, JobControl& control) : output_(output), control_(control) {}
     void Append(std::string_view line) override {
         output_.Append(line);
         if (++lines_ % kLinesPerCheck == 0) {
-            control_.SetDone(lines_);
+            control_.AddDone(kLinesPerCheck);
             control_.CheckCancelled();
         }
     }

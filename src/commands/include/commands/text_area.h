@@ -67,24 +67,4 @@ private:
     std::string& text_;
 };
 
-// An area's text written as an output line list, with where its rows
-// start (only CR LF ends a row, see TextBuffer) found as the lines come:
-// no second pass over a large result. It starts empty; every line is
-// followed by its CR LF.
-class IndexedAreaLines final : public OutputLineList {
-public:
-    // `rowStarts` gets room for `lines` lines.
-    IndexedAreaLines(std::string& text, std::vector<std::size_t>& rowStarts, std::size_t lines);
-    void Append(std::string_view line) override;
-    // The bytes of the longest row so far, without its CR LF.
-    std::size_t LongestRow() const { return longestRow_; }
-
-private:
-    void AddRowStart(std::size_t start);
-
-    std::string& text_;
-    std::vector<std::size_t>& rowStarts_;
-    std::size_t longestRow_ = 0;
-};
-
 }  // namespace hexlines

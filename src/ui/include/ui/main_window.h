@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "codec/hex_format.h"
+#include "commands/area_conversion.h"
 
 class QAction;
 class QCheckBox;
@@ -51,8 +52,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    using Command = std::function<void(const InputLineList&, OutputLineList&)>;
-
     // "String -> Hex" and "Hex -> String": convert the input area's lines
     // into the output area, one result line per input line.
     void convertToHex();
@@ -78,13 +77,13 @@ private:
     static QString outputLineName();
     void showInputLine();
     void showOutputLine();
-    // Reads the input area, runs the command as a job and shows what it
-    // wrote in the output area, also when the command fails part way; a
-    // failure is then reported in a message box. When memory runs out (the
-    // budget cannot give `mostBytes`, what the result can take at most) or
-    // the job is cancelled, both areas, their history and Save stay as they
-    // were.
-    void runCommand(std::uint64_t mostBytes, const Command& command);
+    // Reads the input area, runs the command as a job (on every core) and
+    // shows what it wrote in the output area, also when the command fails
+    // part way; a failure is then reported in a message box. When memory
+    // runs out (the budget cannot give what `mostResult` says the result
+    // can take) or the job is cancelled, both areas, their history and
+    // Save stay as they were.
+    void runCommand(const MostResult& mostResult, const LineCommand& command);
     // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
     void showError(const QString& message);

@@ -1,0 +1,200 @@
+// Built as C++23 where the compiler can: a result of a gigabyte is written
+// by several threads into a string whose size is set without first writing
+// zeros over all of it (std::string::resize_and_overwrite).
+#include "commands/area_conversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "commands/text_area.h"
+
+namespace hexlines {
+namespace {
+
+// Some of an area's lines, as a line list of their own.
+class LineRange final : public InputLineList {
+public:
+    LineRange(const InputLineList& lines, std::size_t begin, std::size_t end)
+        : lines_(lines), begin_(begin), end_(end) {}
+    std::size_t Count() const override { return end_ - begin_; }
+    std::string_view Get(std::size_t index) const override { return lines_.Get(begin_ + index); }
+
+private:
+    const InputLineList& lines_;
+    std::size_t begin_, end_;
+};
+
+// Lines and their CR LF written from `at` on, into room made beforehand;
+// the row starts relative to where it began.
+class RegionLines final : public OutputLineList {
+public:
+    RegionLines(char* at, std::vector<std::size_t>& rowStarts) : start_(at), at_(at), rowStarts_(rowStarts) {}
+    void Append(std::string_view line) override {
+        const std::size_t lineStart = Written();
+        std::memcpy(at_, line.data(), line.size());
+        at_ += line.size();
+        std::memcpy(at_, kAreaLineBreak.data(), kAreaLineBreak.size());
+        at_ += kAreaLineBreak.size();
+        // A line's own CR LF pairs (decoded bytes may hold them) end rows
+        // too; none is made with the breaks around it.
+        for (std::size_t lf = line.find('\n', 1); lf != std::string_view::npos;
+             lf = line.find('\n', lf + 1)) {
+            if (line[lf - 1] == '\r') AddRowStart(lineStart + lf + 1);
+        }
+        AddRowStart(Written());
+    }
+    std::size_t Written() const { return static_cast<std::size_t>(at_ - start_); }
+    std::size_t LongestRow() const { return longestRow_; }
+
+private:
+    void AddRowStart(std::size_t start) {
+        const std::size_t previous = rowStarts_.empty() ? 0 : rowStarts_.back();
+        longestRow_ = std::max(longestRow_, start - 2 - previous);
+        rowStarts_.push_back(start);
+    }
+
+    char* start_;
+    char* at_;
+    std::vector<std::size_t>& rowStarts_;
+    std::size_t longestRow_ = 0;
+};
+
+struct Part {
+    std::size_t begin = 0, end = 0;  // lines
+    std::size_t most = 0;            // bytes its result can take
+    std::size_t offset = 0;          // where its room begins
+    std::size_t written = 0;
+    std::vector<std::size_t> rowStarts;  // behind each of its rows, from its start
+    std::size_t longestRow = 0;
+    std::exception_ptr failure;
+};
+
+// Runs `work(i)` for every part, each on a thread of its own but the
+// first; a part whose thread cannot be had runs on this one. Throws
+// nothing that `work` does not.
+template <typename Work>
+void ForEachPart(std::vector<Part>& parts, const Work& work) {
+    std::vector<std::thread> threads;
+    std::vector<std::size_t> here{0};
+    try {
+        threads.reserve(parts.size() - 1);
+        here.reserve(parts.size());
+    } catch (...) {
+        for (std::size_t i = 0; i < parts.size(); ++i) work(i);
+        return;
+    }
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        try {
+            threads.emplace_back([&work, i] { work(i); });
+        } catch (...) {
+            here.push_back(i);
+        }
+    }
+    for (const std::size_t i : here) work(i);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// Sets the string's size to `size` and lets `fill` write it, returning the
+// size it wrote; without C++23's resize_and_overwrite the bytes are zeroed
+// first.
+template <typename Fill>
+void ResizeAndFill(std::string& text, std::size_t size, Fill fill) {
+#if defined(__cpp_lib_string_resize_and_overwrite)
+    text.resize_and_overwrite(size, [&](char* data, std::size_t) { return fill(data); });
+#else
+    text.resize(size);
+    text.resize(fill(text.data()));
+#endif
+}
+
+}  // namespace
+
+unsigned ConversionThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
+                                const MostResult& mostResult, unsigned threads, JobControl& control,
+                                std::size_t leastLinesPerPart) {
+    const std::size_t count = input.Count();
+    const std::size_t partCount = std::max<std::size_t>(
+        1, std::min<std::size_t>(threads, count / std::max<std::size_t>(1, leastLinesPerPart)));
+    std::vector<Part> parts(partCount);
+    for (std::size_t i = 0; i < partCount; ++i) {
+        parts[i].begin = count * i / partCount;
+        parts[i].end = count * (i + 1) / partCount;
+    }
+    // Each part's room, read from its lines' sizes.
+    ForEachPart(parts, [&](std::size_t i) {
+        Part& part = parts[i];
+        std::size_t bytes = 0;
+        for (std::size_t line = part.begin; line < part.end; ++line) bytes += input.Get(line).size();
+        part.most =
+            mostResult(part.end - part.begin, bytes) + (part.end - part.begin) * kAreaLineBreak.size();
+    });
+    std::size_t total = 0;
+    for (Part& part : parts) {
+        part.offset = total;
+        total += part.most;
+        part.rowStarts.reserve(part.end - part.begin + 1);  // may throw: nothing made yet
+    }
+
+    AreaConversion result;
+    ResizeAndFill(result.text, total, [&](char* data) {
+        ForEachPart(parts, [&](std::size_t i) {
+            Part& part = parts[i];
+            RegionLines region(data + part.offset, part.rowStarts);
+            ControlledOutputLines output(region, control);
+            try {
+                command(LineRange(input, part.begin, part.end), output);
+            } catch (...) {
+                part.failure = std::current_exception();
+            }
+            part.written = region.Written();
+            part.longestRow = region.LongestRow();
+        });
+        // Closed up in line order, up to the first part that failed.
+        std::size_t end = 0;
+        for (const Part& part : parts) {
+            if (end != part.offset) std::memmove(data + end, data + part.offset, part.written);
+            end += part.written;
+            if (part.failure) break;
+        }
+        return end;
+    });
+
+    std::size_t rows = 1;
+    for (const Part& part : parts) {
+        rows += part.rowStarts.size();
+        if (part.failure) break;
+    }
+    result.rowStarts.reserve(rows);
+    result.rowStarts.push_back(0);
+    std::size_t offset = 0;
+    for (const Part& part : parts) {
+        for (const std::size_t start : part.rowStarts) result.rowStarts.push_back(offset + start);
+        result.longestRow = std::max(result.longestRow, part.longestRow);
+        offset += part.written;
+        if (part.failure) {
+            result.failure = part.failure;
+            break;
+        }
+    }
+    control.CheckCancelled();
+    if (result.failure) {
+        // Running out of memory or being cancelled changes nothing.
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const JobCancelled&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+}  // namespace hexlines

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/job_control.h"
+#include "commands/line_list.h"
+
+namespace hexlines {
+
+// A line command over an area's lines, as the window runs it: every line's
+// result and its CR LF, as an area's text, with where its rows start (only
+// CR LF ends a row) and the longest row's length.
+struct AreaConversion {
+    std::string text;
+    std::vector<std::size_t> rowStarts;
+    std::size_t longestRow = 0;
+    // What stopped the command (a ConversionError, say); the lines before
+    // the one that failed are in `text`, none after it.
+    std::exception_ptr failure;
+};
+
+using LineCommand = std::function<void(const InputLineList&, OutputLineList&)>;
+// The most bytes `lines` lines of `bytes` bytes in all can give.
+using MostResult = std::function<std::size_t(std::size_t lines, std::size_t bytes)>;
+
+// Runs `command` over `input` in up to `threads` parts at once (lines are
+// independent), each part writing straight into its place in the text,
+// which is then closed up. The result is what one run over all the lines
+// gives, failures included: the first line that fails, in line order, ends
+// it. `input` is read from several threads at once. Progress in lines goes
+// to `control`; JobCancelled and std::bad_alloc come out as they are.
+// A part has at least `leastLinesPerPart` lines: fewer are not worth a
+// thread.
+AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
+                                const MostResult& mostResult, unsigned threads, JobControl& control,
+                                std::size_t leastLinesPerPart = std::size_t{1} << 16);
+
+// The threads a conversion may use: the cores the system says there are.
+unsigned ConversionThreads();
+
+}  // namespace hexlines
