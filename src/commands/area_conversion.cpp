@@ -116,8 +116,8 @@ unsigned ConversionThreads() {
 }
 
 AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
-                                const MostResult& mostResult, unsigned threads, JobControl& control,
-                                std::size_t leastLinesPerPart) {
+                                const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
+                                JobControl& control, std::size_t leastLinesPerPart) {
     const std::size_t count = input.Count();
     const std::size_t partCount = std::max<std::size_t>(
         1, std::min<std::size_t>(threads, count / std::max<std::size_t>(1, leastLinesPerPart)));
@@ -126,22 +126,33 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         parts[i].begin = count * i / partCount;
         parts[i].end = count * (i + 1) / partCount;
     }
-    // Each part's room, read from its lines' sizes.
-    ForEachPart(parts, [&](std::size_t i) {
-        Part& part = parts[i];
-        std::size_t bytes = 0;
-        for (std::size_t line = part.begin; line < part.end; ++line) bytes += input.Get(line).size();
-        part.most =
-            mostResult(part.end - part.begin, bytes) + (part.end - part.begin) * kAreaLineBreak.size();
-    });
+    // Each part's room, read from its lines' sizes; one part's is the
+    // caller's.
+    const auto room = [&](std::size_t lines, std::size_t bytes) {
+        return mostResult(lines, bytes) + lines * kAreaLineBreak.size();
+    };
+    if (partCount == 1) {
+        parts[0].most = room(count, inputBytes);
+    } else {
+        ForEachPart(parts, [&](std::size_t i) {
+            Part& part = parts[i];
+            std::size_t bytes = 0;
+            for (std::size_t line = part.begin; line < part.end; ++line) bytes += input.Get(line).size();
+            part.most = room(part.end - part.begin, bytes);
+        });
+    }
     std::size_t total = 0;
     for (Part& part : parts) {
         part.offset = total;
         total += part.most;
-        part.rowStarts.reserve(part.end - part.begin + 1);  // may throw: nothing made yet
     }
-
+    // The first part's row starts are the result's: the others' are added
+    // behind them. Room is made now, while nothing else is.
     AreaConversion result;
+    parts[0].rowStarts.reserve(count + 1);
+    parts[0].rowStarts.push_back(0);
+    for (std::size_t i = 1; i < partCount; ++i) parts[i].rowStarts.reserve(parts[i].end - parts[i].begin);
+
     ResizeAndFill(result.text, total, [&](char* data) {
         ForEachPart(parts, [&](std::size_t i) {
             Part& part = parts[i];
@@ -165,22 +176,17 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         return end;
     });
 
-    std::size_t rows = 1;
-    for (const Part& part : parts) {
-        rows += part.rowStarts.size();
-        if (part.failure) break;
-    }
-    result.rowStarts.reserve(rows);
-    result.rowStarts.push_back(0);
-    std::size_t offset = 0;
-    for (const Part& part : parts) {
+    result.rowStarts = std::move(parts[0].rowStarts);
+    result.longestRow = parts[0].longestRow;
+    result.failure = parts[0].failure;
+    std::size_t offset = parts[0].written;
+    for (std::size_t i = 1; i < partCount && !result.failure; ++i) {
+        const Part& part = parts[i];
+        result.rowStarts.reserve(result.rowStarts.size() + part.rowStarts.size());
         for (const std::size_t start : part.rowStarts) result.rowStarts.push_back(offset + start);
         result.longestRow = std::max(result.longestRow, part.longestRow);
         offset += part.written;
-        if (part.failure) {
-            result.failure = part.failure;
-            break;
-        }
+        result.failure = part.failure;
     }
     control.CheckCancelled();
     if (result.failure) {

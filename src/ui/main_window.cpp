@@ -283,7 +283,8 @@ void MainWindow::clearOnFirstShow() {
 void MainWindow::convertToHex() {
     const HexStyle style = chosenStyle();
     runCommand(
-        // Every byte as its formatted hex.
+        ConversionThreads(),
+        // Every byte as its formatted hex: exactly what the lines give.
         [style](std::size_t, std::size_t bytes) { return FormattedHexSize(bytes, style); },
         [style](const InputLineList& input, OutputLineList& output) {
             StringLinesToHex(input, output, style);
@@ -294,8 +295,11 @@ void MainWindow::convertToText() {
     const int start = startSpinBox_->readValue();
     const HexFormat format = chosenStyle().format;
     runCommand(
-        // At most every line an error line with its text.
-        [](std::size_t lines, std::size_t bytes) { return bytes + lines * kErrorLinePrefix.size(); },
+        // On one core: a part's result would be written where the most the
+        // parts before it can give ends (every line an error line), about
+        // twice what they do give, and moved down from there, which costs
+        // more fresh pages than a second core saves.
+        1, [](std::size_t lines, std::size_t bytes) { return bytes + lines * kErrorLinePrefix.size(); },
         [start, format](const InputLineList& input, OutputLineList& output) {
             HexLinesToString(input, start, output, format);
         });
@@ -335,7 +339,7 @@ QString MainWindow::formatTitle(HexFormat format) {
     return {};
 }
 
-void MainWindow::runCommand(const MostResult& mostResult, const LineCommand& command) {
+void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const AreaRows lines(*inputEdit_);
     const auto notEnoughMemory = [&] {
@@ -354,7 +358,7 @@ void MainWindow::runCommand(const MostResult& mostResult, const LineCommand& com
         const bool finished =
             jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
                 control.SetTotal(lines.Count());
-                result = ConvertAreaLines(lines, command, mostResult, ConversionThreads(), control);
+                result = ConvertAreaLines(lines, command, mostResult, inputSize, threads, control);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {

@@ -33,6 +33,12 @@ Expected OneRun(const LineViews& lines, const LineCommand& command) {
     return expected;
 }
 
+std::size_t BytesOf(const std::vector<std::string>& lines) {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines) bytes += line.size();
+    return bytes;
+}
+
 std::string FailureOf(const AreaConversion& result) {
     if (!result.failure) return {};
     try {
@@ -73,7 +79,8 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
             const Expected expected = OneRun(lines, command);
             for (const unsigned threads : {1u, 2u, 3u, 8u}) {
                 JobControl control;
-                const AreaConversion result = ConvertAreaLines(lines, command, most, threads, control, 1);
+                const AreaConversion result =
+                    ConvertAreaLines(lines, command, most, BytesOf(storage), threads, control, 1);
                 ASSERT_EQ(result.text, expected.text) << threads;
                 EXPECT_EQ(FailureOf(result), expected.failure);
                 const std::vector<std::string> rows = testing::NaiveRows(result.text);
@@ -109,12 +116,13 @@ TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
         storage[80] = "memory";
         LineViews lines;
         linesWith(storage, lines);
-        EXPECT_THROW(ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, 4, control, 1),
-                     std::bad_alloc);
+        EXPECT_THROW(
+            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, 1),
+            std::bad_alloc);
         // A line that stops the run before it: the run never came so far.
         storage[5] = "41x2";
         const AreaConversion result =
-            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, 4, control, 1);
+            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, 1);
         EXPECT_EQ(result.text, "AB\r\nAB\r\nAB\r\nAB\r\nAB\r\n");
         EXPECT_EQ(FailureOf(result), "'$x2' is not a valid integer value");
     }
@@ -122,7 +130,7 @@ TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
     LineViews lines;
     linesWith(storage, lines);
     control.Cancel();
-    EXPECT_THROW(ConvertAreaLines(lines, kToHex, kMostToHex, 4, control, 1), JobCancelled);
+    EXPECT_THROW(ConvertAreaLines(lines, kToHex, kMostToHex, BytesOf(storage), 4, control, 1), JobCancelled);
 }
 
 }  // namespace

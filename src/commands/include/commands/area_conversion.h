@@ -34,11 +34,11 @@ using MostResult = std::function<std::size_t(std::size_t lines, std::size_t byte
 // gives, failures included: the first line that fails, in line order, ends
 // it. `input` is read from several threads at once. Progress in lines goes
 // to `control`; JobCancelled and std::bad_alloc come out as they are.
-// A part has at least `leastLinesPerPart` lines: fewer are not worth a
-// thread.
+// `inputBytes` is at least the bytes of all the lines. A part has at least
+// `leastLinesPerPart` lines: fewer are not worth a thread.
 AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
-                                const MostResult& mostResult, unsigned threads, JobControl& control,
-                                std::size_t leastLinesPerPart = std::size_t{1} << 16);
+                                const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
+                                JobControl& control, std::size_t leastLinesPerPart = std::size_t{1} << 16);
 
 // The threads a conversion may use: the cores the system says there are.
 unsigned ConversionThreads();

@@ -77,13 +77,13 @@ private:
     static QString outputLineName();
     void showInputLine();
     void showOutputLine();
-    // Reads the input area, runs the command as a job (on every core) and
+    // Reads the input area, runs the command as a job (on `threads` cores) and
     // shows what it wrote in the output area, also when the command fails
     // part way; a failure is then reported in a message box. When memory
     // runs out (the budget cannot give what `mostResult` says the result
     // can take) or the job is cancelled, both areas, their history and
     // Save stay as they were.
-    void runCommand(const MostResult& mostResult, const LineCommand& command);
+    void runCommand(unsigned threads, const MostResult& mostResult, const LineCommand& command);
     // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
     void showError(const QString& message);
