@@ -913,6 +913,14 @@ private slots:
             QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
             QCOMPARE(input(), "old"s);
         }
+        {
+            // Closing the window while it waits: the job stops, then the
+            // window closes.
+            const AnswerOnShow<QProgressDialog> close([&](QProgressDialog*) { window_->close(); });
+            openFifo();
+            QTRY_VERIFY(!window_->isVisible());
+            QCOMPARE(input(), "old"s);
+        }
 #endif
     }
 
