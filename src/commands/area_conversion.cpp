@@ -153,7 +153,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
     parts[0].rowStarts.push_back(0);
     for (std::size_t i = 1; i < partCount; ++i) parts[i].rowStarts.reserve(parts[i].end - parts[i].begin);
 
-    ResizeAndFill(result.text, total, [&](char* data) {
+    ResizeAndFill(result.text.bytes, total, [&](char* data) {
         ForEachPart(parts, [&](std::size_t i) {
             Part& part = parts[i];
             RegionLines region(data + part.offset, part.rowStarts);
@@ -176,15 +176,15 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         return end;
     });
 
-    result.rowStarts = std::move(parts[0].rowStarts);
-    result.longestRow = parts[0].longestRow;
+    result.text.rowStarts = std::move(parts[0].rowStarts);
+    result.text.longestRow = parts[0].longestRow;
     result.failure = parts[0].failure;
     std::size_t offset = parts[0].written;
     for (std::size_t i = 1; i < partCount && !result.failure; ++i) {
         const Part& part = parts[i];
-        result.rowStarts.reserve(result.rowStarts.size() + part.rowStarts.size());
-        for (const std::size_t start : part.rowStarts) result.rowStarts.push_back(offset + start);
-        result.longestRow = std::max(result.longestRow, part.longestRow);
+        result.text.rowStarts.reserve(result.text.rowStarts.size() + part.rowStarts.size());
+        for (const std::size_t start : part.rowStarts) result.text.rowStarts.push_back(offset + start);
+        result.text.longestRow = std::max(result.text.longestRow, part.longestRow);
         offset += part.written;
         result.failure = part.failure;
     }

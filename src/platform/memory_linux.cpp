@@ -39,18 +39,25 @@ std::optional<std::uint64_t> NumberIn(const std::string& path) {
     return NumberAt(*text);
 }
 
+// The pieces of `text` between `separator`s.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find(separator, at);
+        if (end == std::string_view::npos) end = text.size();
+        pieces.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return pieces;
+}
+
 // The value after "`key` " on a line of its own ("MemAvailable: 123 kB"
 // with the key "MemAvailable:").
 std::optional<std::uint64_t> KeyedNumber(std::string_view text, std::string_view key) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(at, end - at);
+    for (const std::string_view line : Split(text, '\n')) {
         if (line.size() > key.size() && line.substr(0, key.size()) == key &&
             (line[key.size()] == ' ' || line[key.size()] == '\t'))
             return NumberAt(line.substr(key.size()));
-        at = end + 1;
     }
     return std::nullopt;
 }
@@ -58,28 +65,16 @@ std::optional<std::uint64_t> KeyedNumber(std::string_view text, std::string_view
 // The process's group in one hierarchy of /proc/self/cgroup: version 2's
 // ("0::/path") when `controller` is empty, else version 1's with it.
 std::optional<std::string> GroupPath(std::string_view groups, std::string_view controller) {
-    std::size_t at = 0;
-    while (at < groups.size()) {
-        std::size_t end = groups.find('\n', at);
-        if (end == std::string_view::npos) end = groups.size();
-        const std::string_view line = groups.substr(at, end - at);
-        at = end + 1;
+    for (const std::string_view line : Split(groups, '\n')) {
+        // hierarchy:controllers:path, and the path may hold colons.
         const std::size_t first = line.find(':');
         const std::size_t second = first == std::string_view::npos ? first : line.find(':', first + 1);
         if (second == std::string_view::npos) continue;
         const std::string_view controllers = line.substr(first + 1, second - first - 1);
         const std::string path(line.substr(second + 1));
-        if (controller.empty()) {
-            if (line.substr(0, first) == "0" && controllers.empty()) return path;
-            continue;
-        }
-        std::size_t from = 0;
-        while (from <= controllers.size()) {
-            std::size_t comma = controllers.find(',', from);
-            if (comma == std::string_view::npos) comma = controllers.size();
-            if (controllers.substr(from, comma - from) == controller) return path;
-            from = comma + 1;
-        }
+        if (controller.empty() ? line.substr(0, first) == "0" && controllers.empty()
+                               : std::ranges::count(Split(controllers, ','), controller) > 0)
+            return path;
     }
     return std::nullopt;
 }

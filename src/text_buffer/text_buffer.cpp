@@ -32,13 +32,17 @@ IndexedBytes IndexRows(std::string bytes) {
     return {std::move(bytes), std::move(starts), longest};
 }
 
-void TextBuffer::SetBytes(IndexedBytes text) noexcept {
-    store_ = std::move(text.bytes);
+void TextBuffer::TakeOver(std::string bytes, std::vector<std::size_t> rowStarts) noexcept {
+    store_ = std::move(bytes);
     gap_ = store_.size();
     gapSize_ = 0;
-    rowStarts_ = std::move(text.rowStarts);
+    rowStarts_ = std::move(rowStarts);
     shiftFrom_ = rowStarts_.size();
     shift_ = 0;
+}
+
+void TextBuffer::SetBytes(IndexedBytes text) noexcept {
+    TakeOver(std::move(text.bytes), std::move(text.rowStarts));
     steps_.clear();
     undone_ = 0;
     lastMerge_ = Merge::kNone;
@@ -131,12 +135,7 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         starts.reserve(CountLineFeeds(with) + 1);
         starts.push_back(0);
         AddRowStartsOfPairs(with, 0, inserted, starts);
-        store_ = std::move(with);
-        gap_ = store_.size();
-        gapSize_ = 0;
-        rowStarts_ = std::move(starts);
-        shiftFrom_ = rowStarts_.size();
-        shift_ = 0;
+        TakeOver(std::move(with), std::move(starts));
         return;
     }
     // Everything that can fail comes first: the row starts the new bytes
@@ -241,12 +240,7 @@ TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
         undone_ = 0;
         steps_.push_back(Step{0, change.removed, change.inserted, TakeBytes()});
     }
-    store_ = std::move(text.bytes);
-    gap_ = store_.size();
-    gapSize_ = 0;
-    rowStarts_ = std::move(text.rowStarts);
-    shiftFrom_ = rowStarts_.size();
-    shift_ = 0;
+    TakeOver(std::move(text.bytes), std::move(text.rowStarts));
     lastMerge_ = Merge::kNone;
     return change;
 }

@@ -364,7 +364,7 @@ void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, cons
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
-    outputEdit_->setBytes({std::move(result.text), std::move(result.rowStarts), result.longestRow});
+    outputEdit_->setBytes(std::move(result.text));
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     if (!result.failure) return;
     try {

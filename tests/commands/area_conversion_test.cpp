@@ -81,19 +81,20 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
                 JobControl control;
                 const AreaConversion result =
                     ConvertAreaLines(lines, command, most, BytesOf(storage), threads, control, 1);
-                ASSERT_EQ(result.text, expected.text) << threads;
+                ASSERT_EQ(result.text.bytes, expected.text) << threads;
                 EXPECT_EQ(FailureOf(result), expected.failure);
-                const std::vector<std::string> rows = testing::NaiveRows(result.text);
-                ASSERT_EQ(result.rowStarts.size(), rows.size());
+                const std::vector<std::string> rows = testing::NaiveRows(result.text.bytes);
+                ASSERT_EQ(result.text.rowStarts.size(), rows.size());
                 std::size_t longest = 0;
                 for (std::size_t row = 0; row < rows.size(); ++row) {
                     const std::size_t end =
-                        row + 1 < rows.size() ? result.rowStarts[row + 1] - 2 : result.text.size();
-                    EXPECT_EQ(result.text.substr(result.rowStarts[row], end - result.rowStarts[row]),
+                        row + 1 < rows.size() ? result.text.rowStarts[row + 1] - 2 : result.text.bytes.size();
+                    EXPECT_EQ(result.text.bytes.substr(result.text.rowStarts[row],
+                                                       end - result.text.rowStarts[row]),
                               rows[row]);
                     longest = std::max(longest, rows[row].size());
                 }
-                EXPECT_EQ(result.longestRow, longest);
+                EXPECT_EQ(result.text.longestRow, longest);
             }
         }
     }
@@ -123,7 +124,7 @@ TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
         storage[5] = "41x2";
         const AreaConversion result =
             ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, 1);
-        EXPECT_EQ(result.text, "AB\r\nAB\r\nAB\r\nAB\r\nAB\r\n");
+        EXPECT_EQ(result.text.bytes, "AB\r\nAB\r\nAB\r\nAB\r\nAB\r\n");
         EXPECT_EQ(FailureOf(result), "'$x2' is not a valid integer value");
     }
     std::vector<std::string> storage(100, "4142");

@@ -9,16 +9,15 @@
 
 #include "commands/job_control.h"
 #include "commands/line_list.h"
+#include "text_buffer/text_buffer.h"
 
 namespace hexlines {
 
 // A line command over an area's lines, as the window runs it: every line's
-// result and its CR LF, as an area's text, with where its rows start (only
-// CR LF ends a row) and the longest row's length.
+// result and its CR LF, as an area's text indexed as the lines came (only
+// CR LF ends a row).
 struct AreaConversion {
-    std::string text;
-    std::vector<std::size_t> rowStarts;
-    std::size_t longestRow = 0;
+    IndexedBytes text;
     // What stopped the command (a ConversionError, say); the lines before
     // the one that failed are in `text`, none after it.
     std::exception_ptr failure;

@@ -119,6 +119,8 @@ private:
     void MoveShiftTo(std::size_t row);
     // The text whole, the gap gone, the rows as they stand.
     std::string TakeBytes();
+    // `bytes` and their row starts become the text, with no gap.
+    void TakeOver(std::string bytes, std::vector<std::size_t> rowStarts) noexcept;
 
     // The text is store_ less [gap_, gap_ + gapSize_).
     mutable std::string store_;
