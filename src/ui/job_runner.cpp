@@ -49,6 +49,8 @@ void JobRunner::cancel() {
 }
 
 bool JobRunner::run(const QString& label, Unit unit, const std::function<void(JobControl&)>& work) {
+    // One job at a time: the window disables what would start another.
+    if (isRunning()) return false;
     JobControl control;
     std::exception_ptr failure;
     bool cancelled = false;

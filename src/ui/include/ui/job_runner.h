@@ -28,7 +28,7 @@ public:
     // asked for before it returned: its result is then not to be used). Any other
     // exception out of `work` is thrown again here. `label` says what runs;
     // the dialog adds how far it has come in `unit`s, of JobControl's total
-    // where it is known.
+    // where it is known. While a job runs, another is refused (false).
     bool run(const QString& label, Unit unit, const std::function<void(JobControl&)>& work);
     bool isRunning() const { return control_ != nullptr; }
     // Asks the running job to stop.
