@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 #include <algorithm>
 #include <chrono>
@@ -244,6 +245,20 @@ int RunPaste(std::size_t lines) {
     return 0;
 }
 
+// A file opened into the input as a drop opens it: the time until it is
+// shown and the longest the event loop waited meanwhile.
+int RunOpen(const char* path) {
+    Window w;
+    LoopWatch watch;
+    const auto start = Clock::now();
+    emit w.input->filesDropped({QUrl::fromLocalFile(QString::fromLocal8Bit(path))});
+    Show(w.input);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("open %s (%zu bytes, %ld lines): %.1f ms, loop wait %.1f ms\n", path, w.input->bytes().size(),
+                w.input->lineCount(), ms, watch.LongestMs());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +279,8 @@ int main(int argc, char** argv) {
     }
     // window_bench LINES paste
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
+    // window_bench FILE open
+    if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
     const int runs = 3;
     std::printf("%-10s %-14s %10s %10s %10s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste",
                 "set input", "click", "loop wait", "key start", "key middle", "key at end", "peak RSS MB",
