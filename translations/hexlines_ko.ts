@@ -75,6 +75,17 @@
         <source>Not enough memory to drop %1.</source>
         <translation>메모리가 부족하여 %1을(를) 놓을 수 없습니다.</translation>
     </message>
+    <message>
+        <source>Pasting…</source>
+        <translation>붙여넣는 중…</translation>
+    </message>
+</context>
+<context>
+    <name>hexlines::JobRunner</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 / %2</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::MainWindow</name>
@@ -189,6 +200,22 @@
     <message>
         <source>Output line</source>
         <translation>출력 줄</translation>
+    </message>
+    <message>
+        <source>Converting lines…</source>
+        <translation>줄을 변환하는 중…</translation>
+    </message>
+    <message>
+        <source>Changing the code page…</source>
+        <translation>코드 페이지를 바꾸는 중…</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;…</source>
+        <translation>&quot;%1&quot; 저장 중…</translation>
+    </message>
+    <message>
+        <source>Opening &quot;%1&quot;…</source>
+        <translation>&quot;%1&quot; 여는 중…</translation>
     </message>
 </context>
 </TS>
