@@ -236,12 +236,14 @@ int RunPaste(std::size_t lines) {
     const long before = StatusMb("VmRSS: %ld kB");
     ResetPeakRss();
     const auto start = Clock::now();
+    LoopWatch watch;
     w.input->paste();
     Show(w.input);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double waitMs = watch.LongestMs();
     const long added = PeakRssMb() - before;
-    std::printf("paste of %zu lines (%.0f MB): %.1f ms, peak +%ld MB, %.2fx the text\n", lines, textMb, ms,
-                added, static_cast<double>(added) / textMb);
+    std::printf("paste of %zu lines (%.0f MB): %.1f ms, loop wait %.1f ms, peak +%ld MB, %.2fx the text\n",
+                lines, textMb, ms, waitMs, added, static_cast<double>(added) / textMb);
     return 0;
 }
 

@@ -107,7 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::uint8_t b = next();
                 with += static_cast<char>(b % 3 == 0 ? '\r' : b % 3 == 1 ? '\n' : static_cast<char>(b));
             }
-            const Merge merge = (op & 0x80) != 0   ? Merge::kTyping
+            // Some replacements come indexed beforehand, as a paste's job
+            // makes them: they join no step.
+            const bool indexed = op % 16 == 6;
+            const Merge merge = indexed            ? Merge::kNone
+                                : (op & 0x80) != 0 ? Merge::kTyping
                                 : (op & 0x40) != 0 ? Merge::kDeleting
                                                    : Merge::kNone;
             const bool typing = merge == Merge::kTyping && from == to;
@@ -115,7 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool joins =
                 (typing && last == Merge::kTyping && typingEnd == from) ||
                 (deleting && last == Merge::kDeleting && (to == deletedAt || from == deletedAt));
-            if (!Attempt(failAt, [&] { buffer.Replace(from, to, with, merge); })) {
+            if (!Attempt(failAt, [&] {
+                    if (indexed) {
+                        buffer.Replace(from, to, IndexRows(with));
+                    } else {
+                        buffer.Replace(from, to, with, merge);
+                    }
+                })) {
                 CheckAgainst(buffer, model, op);
                 continue;
             }

@@ -126,16 +126,21 @@ std::string TextBuffer::TakeBytes() {
     return std::move(store_);
 }
 
-void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& with) {
+void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& with,
+                              std::vector<std::size_t>* withStarts) {
     const std::size_t inserted = with.size();
     if (from == 0 && to == Size()) {
         // Indexed before it is taken: when that fails, `with` is still
         // there (an undo step's bytes).
-        std::vector<std::size_t> starts;
-        starts.reserve(CountLineFeeds(with) + 1);
-        starts.push_back(0);
-        AddRowStartsOfPairs(with, 0, inserted, starts);
-        TakeOver(std::move(with), std::move(starts));
+        if (withStarts == nullptr) {
+            std::vector<std::size_t> starts;
+            starts.reserve(CountLineFeeds(with) + 1);
+            starts.push_back(0);
+            AddRowStartsOfPairs(with, 0, inserted, starts);
+            TakeOver(std::move(with), std::move(starts));
+        } else {
+            TakeOver(std::move(with), std::move(*withStarts));
+        }
         return;
     }
     // Everything that can fail comes first: the row starts the new bytes
@@ -151,12 +156,15 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         return At(position - from - inserted + to);
     };
     std::vector<std::size_t> found;
-    found.reserve(CountLineFeeds(with) + 2);
+    found.reserve((withStarts != nullptr ? withStarts->size() : CountLineFeeds(with)) + 2);
     const auto addPairAt = [&](std::size_t cr) {
         if (cr + 1 < newSize && newAt(cr) == '\r' && newAt(cr + 1) == '\n') found.push_back(cr + 2);
     };
     if (from > 0) addPairAt(from - 1);
-    if (inserted >= 2) {
+    if (withStarts != nullptr) {
+        // Its own pairs, found beforehand (its first start is its start).
+        for (std::size_t i = 1; i < withStarts->size(); ++i) found.push_back(from + (*withStarts)[i]);
+    } else if (inserted >= 2) {
         const std::size_t first = found.size();
         AddRowStartsOfPairs(with, 0, inserted - 1, found);
         for (std::size_t i = first; i < found.size(); ++i) found[i] += from;
@@ -188,9 +196,20 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
 }
 
 TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, Merge merge) {
+    return Replace(from, to, with, nullptr, merge);
+}
+
+TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, IndexedBytes with) {
+    // The whole text goes into the history as it is.
+    if (from == 0 && to == Size()) return ReplaceAll(std::move(with));
+    return Replace(from, to, with.bytes, &with.rowStarts, Merge::kNone);
+}
+
+TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string& with,
+                                       std::vector<std::size_t>* withStarts, Merge merge) {
     const std::size_t inserted = with.size();
     if (!undoEnabled_) {
-        ApplyReplace(from, to, with);
+        ApplyReplace(from, to, with, withStarts);
         return {from, to - from, inserted};
     }
     // Everything the step needs is made before the text changes, and the
@@ -211,7 +230,7 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
         steps_.reserve(kept + 1);
     }
     std::string removed = joinsDeleting ? Copy(from, to) : std::string();
-    ApplyReplace(from, to, with);
+    ApplyReplace(from, to, with, withStarts);
 
     steps_.resize(kept);  // what could be redone is gone
     undone_ = 0;
@@ -254,7 +273,7 @@ void TextBuffer::SetUndoEnabled(bool enabled) {
 TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
     std::string inserted = Copy(step.position, step.position + step.insertedLength);
-    ApplyReplace(step.position, step.position + step.insertedLength, step.saved);
+    ApplyReplace(step.position, step.position + step.insertedLength, step.saved, nullptr);
     step.saved = std::move(inserted);
     ++undone_;
     lastMerge_ = Merge::kNone;
@@ -274,7 +293,7 @@ TextBuffer::Change TextBuffer::NextRedo() const {
 TextBuffer::Change TextBuffer::Redo() {
     Step& step = steps_[steps_.size() - undone_];
     std::string removed = Copy(step.position, step.position + step.removedLength);
-    ApplyReplace(step.position, step.position + step.removedLength, step.saved);
+    ApplyReplace(step.position, step.position + step.removedLength, step.saved, nullptr);
     step.saved = std::move(removed);
     --undone_;
     lastMerge_ = Merge::kNone;

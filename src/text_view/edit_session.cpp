@@ -341,6 +341,10 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     return update;
 }
 
+EditUpdate EditSession::Replace(std::size_t from, std::size_t to, IndexedBytes bytes) {
+    return ChangeText(from, to, [&] { return buffer_.Replace(from, to, std::move(bytes)); });
+}
+
 EditUpdate EditSession::MoveSelection(std::size_t at) {
     const std::size_t from = SelectionStart(), to = SelectionEnd();
     if (at >= from && at <= to) return {};

@@ -322,19 +322,19 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
     std::size_t size = 0;
     tryAction(
         [&] {
-            std::string bytes;
-            if (jobs_ != nullptr && text.size() >= kTextForAJob) {
+            if (insertion == Insertion::kPasting && jobs_ != nullptr && text.size() >= kTextForAJob) {
                 // Where the text goes is where the selection was: the area
                 // is read-only while the job runs, its caret is not.
                 const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
+                IndexedBytes bytes;
                 if (!jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes,
                                 [&](JobControl& control) { bytes = bytesOfLargeText(text, size, control); }))
                     return;
                 text = QString();
-                run([&] { return session_->Replace(from, to, std::move(bytes), merge); });
+                run([&] { return session_->Replace(from, to, std::move(bytes)); });
                 return;
             }
-            bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
+            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
             // The text is twice the size of its bytes (a paste's is ours
             // alone): it goes before they go in.
             text = QString();
@@ -347,14 +347,14 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
         });
 }
 
-std::string ByteTextEdit::bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const {
+IndexedBytes ByteTextEdit::bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const {
     // Asked without reading the text first: its UTF-8 with CR LF breaks
     // takes at most three bytes a unit, and its bytes in the code page
     // (made beside it) no more than that for the texts pasted in bulk:
     // ASCII takes a byte a unit in both, Hangul three in UTF-8 and two in
     // 949.
     if (!platform::MemoryAllows(3 * static_cast<std::uint64_t>(text.size()))) throw std::bad_alloc();
-    std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
+    IndexedBytes bytes = IndexRows(session_->BytesOfText(utf8WithCrLfBreaksOf(text, size)));
     control.CheckCancelled();
     return bytes;
 }
@@ -876,7 +876,7 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
             drag->exec(readOnly_ ? Qt::CopyAction : Qt::MoveAction | Qt::CopyAction);
         // A move into another widget takes the text out of this one.
         if (action == Qt::MoveAction && drag->target() != viewport() && !readOnly_)
-            tryAction([&] { run([&] { return session_->Replace(from, to, {}); }); },
+            tryAction([&] { run([&] { return session_->Replace(from, to, std::string()); }); },
                       [&] { return failureText(EditAction::kDeleteNextCharacter); });
         return;
     }

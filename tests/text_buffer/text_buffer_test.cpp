@@ -141,6 +141,14 @@ TEST(TextBuffer, AWholeTextIndexedBeforehandIsOneUndoStep) {
     EXPECT_FALSE(buffer.CanUndo());
     buffer.Redo();
     EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"new", "rows", ""}));
+
+    // Bytes indexed beforehand go in anywhere, their pairs and those they
+    // make with their neighbours found.
+    buffer.Replace(3, 4, IndexRows("\r\na\r\nb\r"));  // a CR for the CR: its LF pairs with the last
+    EXPECT_EQ(buffer.Bytes(), "new\r\na\r\nb\r\nrows\r\n");
+    EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"new", "a", "b", "rows", ""}));
+    buffer.Undo();
+    EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"new", "rows", ""}));
 }
 
 TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {

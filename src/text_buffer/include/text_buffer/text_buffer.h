@@ -82,6 +82,11 @@ public:
     // `with` over without a copy.
     Change Replace(std::size_t from, std::size_t to, std::string with, Merge merge = Merge::kNone);
 
+    // The same for bytes indexed beforehand (by a job, say): their own row
+    // starts are not looked for again, and the whole text goes into the
+    // history as it is (see ReplaceAll).
+    Change Replace(std::size_t from, std::size_t to, IndexedBytes with);
+
     // Replaces the whole text with `text`, indexed beforehand, as one undo
     // step: the old text moves into the step, nothing is copied or scanned.
     // Throws std::bad_alloc, with nothing changed, when memory runs out.
@@ -107,9 +112,13 @@ private:
         std::string saved;
     };
 
+    Change Replace(std::size_t from, std::size_t to, std::string& with, std::vector<std::size_t>* withStarts,
+                   Merge merge);
     // Replaces [from, to) with `with`, taking it over when it is the whole
     // text; when memory runs out, the text and its rows are as they were.
-    void ApplyReplace(std::size_t from, std::size_t to, std::string& with);
+    // `withStarts`, when given, are IndexRows(with)'s row starts.
+    void ApplyReplace(std::size_t from, std::size_t to, std::string& with,
+                      std::vector<std::size_t>* withStarts);
     // The gap to the text position `position`; moves no text when the gap
     // is empty. Changes no byte of the text, so it is allowed to a reader.
     void MoveGap(std::size_t position) const;

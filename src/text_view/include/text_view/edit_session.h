@@ -154,6 +154,8 @@ public:
     // Replaces [from, to) and leaves the caret behind the new bytes.
     EditUpdate Replace(std::size_t from, std::size_t to, std::string bytes,
                        TextBuffer::Merge merge = TextBuffer::Merge::kNone);
+    // The same for bytes indexed beforehand (by a job, off the window's thread).
+    EditUpdate Replace(std::size_t from, std::size_t to, IndexedBytes bytes);
     // Moves the selected bytes, exactly, to `at` (outside the selection) in
     // one undo step, the caret behind them: a drag within the area.
     EditUpdate MoveSelection(std::size_t at);

@@ -174,7 +174,7 @@ private:
     void insertText(QString text, Insertion insertion);
     // A large text's bytes, made by a job: throws std::bad_alloc when the
     // memory budget cannot give them.
-    std::string bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const;
+    IndexedBytes bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const;
     // Texts of at least this many UTF-16 units are pasted by a job.
     static constexpr qsizetype kTextForAJob = qsizetype{1} << 20;
     QString failureText(EditAction action) const;
