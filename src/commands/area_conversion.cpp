@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "commands/text_area.h"
@@ -26,12 +27,17 @@ private:
     std::size_t begin_, end_;
 };
 
-// Lines and their CR LF written from `at` on, into room made beforehand;
-// the row starts relative to where it began.
+// Lines and their CR LF written from `at` on, into `room` bytes made
+// beforehand; the row starts relative to where it began.
 class RegionLines final : public OutputLineList {
 public:
-    RegionLines(char* at, std::vector<std::size_t>& rowStarts) : start_(at), at_(at), rowStarts_(rowStarts) {}
+    RegionLines(char* at, std::size_t room, std::vector<std::size_t>& rowStarts)
+        : start_(at), at_(at), end_(at + room), rowStarts_(rowStarts) {}
     void Append(std::string_view line) override {
+        // A command that gave more than its bound said is a fault here, not
+        // a write past the room.
+        if (line.size() + kAreaLineBreak.size() > static_cast<std::size_t>(end_ - at_))
+            throw std::logic_error("a line's result is larger than the room made for it");
         const std::size_t lineStart = Written();
         std::memcpy(at_, line.data(), line.size());
         at_ += line.size();
@@ -57,6 +63,7 @@ private:
 
     char* start_;
     char* at_;
+    char* end_;
     std::vector<std::size_t>& rowStarts_;
     std::size_t longestRow_ = 0;
 };
@@ -156,7 +163,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
     ResizeAndFill(result.text.bytes, total, [&](char* data) {
         ForEachPart(parts, [&](std::size_t i) {
             Part& part = parts[i];
-            RegionLines region(data + part.offset, part.rowStarts);
+            RegionLines region(data + part.offset, part.most, part.rowStarts);
             ControlledOutputLines output(region, control);
             try {
                 command(LineRange(input, part.begin, part.end), output);

@@ -17,6 +17,8 @@ namespace {
 
 // A stream is read in blocks of this size, joined at its end.
 constexpr std::size_t kStreamBlock = std::size_t{16} << 20;
+// What is looked for behind a regular file's size (it may have grown).
+constexpr std::size_t kGrowthProbe = std::size_t{64} << 10;
 constexpr std::size_t kReadCall = std::size_t{1} << 20;
 constexpr int kWaitMilliseconds = 100;
 // The area's row index takes a word for every line.
@@ -87,7 +89,7 @@ std::string ReadRegular(Reader& reader, std::uint64_t size) {
     if (bytes.size() < size) return bytes;
     std::string more;
     for (;;) {
-        more.resize(kStreamBlock);
+        more.resize(kGrowthProbe);
         more.resize(reader.ReadInto(more.data(), more.size()));
         if (more.empty()) return bytes;
         if (bytes.capacity() < bytes.size() + more.size())

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,18 @@ TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
     linesWith(storage, lines);
     control.Cancel();
     EXPECT_THROW(ConvertAreaLines(lines, kToHex, kMostToHex, BytesOf(storage), 4, control, 1), JobCancelled);
+}
+
+TEST(ConvertAreaLines, AResultLargerThanItsBoundStopsInsteadOfWritingPastIt) {
+    std::vector<std::string> storage{"41", "4142", "414243"};
+    LineViews lines;
+    for (const std::string& line : storage) lines.Add(line);
+    // Room for the first two lines' results only.
+    const MostResult tooLittle = [](std::size_t, std::size_t) { return std::size_t{3}; };
+    JobControl control;
+    const AreaConversion result = ConvertAreaLines(lines, kFromHex, tooLittle, 9, 1, control, 1);
+    EXPECT_EQ(result.text.bytes, "A\r\nAB\r\n");
+    EXPECT_THROW(std::rethrow_exception(result.failure), std::logic_error);
 }
 
 }  // namespace
