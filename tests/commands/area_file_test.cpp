@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -23,8 +24,12 @@ namespace {
 class AreaFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Tests run in processes side by side, at the same addresses under
+        // sanitizers: a folder of its own each.
         folder_ = std::filesystem::temp_directory_path() /
-                  ("hexlines-area-file-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                  ("hexlines-area-file-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                   std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override {

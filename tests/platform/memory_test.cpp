@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #ifdef __linux__
 #include "platform/linux_memory.h"
@@ -46,8 +47,8 @@ class FileTree {
 public:
     explicit FileTree(const std::map<std::string, std::string>& files) {
         root_ = std::filesystem::temp_directory_path() /
-                ("hexlines-memory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                ("hexlines-memory-" + std::to_string(std::random_device()()) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::remove_all(root_);
         for (const auto& [path, text] : files) {
             const std::filesystem::path file = root_ / path;
