@@ -815,7 +815,7 @@ private slots:
 
     void aConversionRunsOffTheWindowsThreadAndEscapeCancelsItWithNothingChanged() {
         std::string lines;
-        for (int i = 0; i < 1000000; ++i) lines += "616263\r\n";
+        for (int i = 0; i < 3000000; ++i) lines += "616263\r\n";
         setInput(lines);
         click(toHexButton());
         const std::string firstResult = output();
@@ -849,7 +849,7 @@ private slots:
 
     void aLargePasteIsMadeReadyOffTheWindowsThreadAndCanBeCancelled() {
         std::string lines, expected;
-        for (int i = 0; i < 200000; ++i) {
+        for (int i = 0; i < 1000000; ++i) {
             lines += "a line of forty bytes, pasted at once\n";
             expected += "a line of forty bytes, pasted at once\r\n";
         }
