@@ -43,7 +43,8 @@ struct Failure {
     int error = 0;
 };
 
-// The bytes of the file, read to its end in `blocks`.
+// Reads a file's bytes as a job: how many have come goes to the control,
+// and Cancel is looked at between reads and while none come.
 class Reader {
 public:
     Reader(int descriptor, JobControl& control) : descriptor_(descriptor), control_(control) {}
