@@ -111,6 +111,24 @@ std::optional<std::uint64_t> GroupRoom(const std::string& mount, std::string pat
     return least;
 }
 
+// The room left under the process's address-space limit (`ulimit -v`,
+// `prlimit --as`): its soft limit less its size now, reserved pages
+// included, as the limit counts them; nothing without a limit.
+std::optional<std::uint64_t> AddressSpaceRoom(const std::string& base) {
+    const std::optional<std::string> limits = ReadSmallFile(base + "proc/self/limits");
+    const std::optional<std::string> status = ReadSmallFile(base + "proc/self/status");
+    if (!limits || !status) return std::nullopt;
+    constexpr std::string_view kName = "Max address space";
+    for (const std::string_view line : Split(*limits, '\n')) {
+        if (line.substr(0, kName.size()) != kName) continue;
+        const std::optional<std::uint64_t> limit = NumberAt(line.substr(kName.size()));  // "unlimited": none
+        const std::optional<std::uint64_t> kibibytes = KeyedNumber(*status, "VmSize:");
+        if (!limit || !kibibytes) return std::nullopt;
+        return *limit > *kibibytes * 1024 ? *limit - *kibibytes * 1024 : 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void AdviseHugePages(void* data, std::size_t size) noexcept {
@@ -125,20 +143,22 @@ void AdviseHugePages(void* data, std::size_t size) noexcept {
 std::optional<std::uint64_t> LinuxAvailableMemoryUnder(const std::string& root) {
     const std::string base = root.empty() || root.back() != '/' ? root + "/" : root;
     std::optional<std::uint64_t> available;
+    const auto limitBy = [&available](std::optional<std::uint64_t> room) {
+        if (room) available = available ? std::min(*available, *room) : *room;
+    };
     if (const std::optional<std::string> meminfo = ReadSmallFile(base + "proc/meminfo")) {
         if (const std::optional<std::uint64_t> kibibytes = KeyedNumber(*meminfo, "MemAvailable:"))
             available = *kibibytes * 1024;
     }
-    const std::optional<std::string> groups = ReadSmallFile(base + "proc/self/cgroup");
-    if (!groups) return available;
-    std::optional<std::uint64_t> room;
-    // Where the memory controller is in version 1, version 2 holds none.
-    if (const std::optional<std::string> path = GroupPath(*groups, "memory")) {
-        room = GroupRoom(base + "sys/fs/cgroup/memory", *path, kVersion1);
-    } else if (const std::optional<std::string> unified = GroupPath(*groups, {})) {
-        room = GroupRoom(base + "sys/fs/cgroup", *unified, kVersion2);
+    limitBy(AddressSpaceRoom(base));
+    if (const std::optional<std::string> groups = ReadSmallFile(base + "proc/self/cgroup")) {
+        // Where the memory controller is in version 1, version 2 holds none.
+        if (const std::optional<std::string> path = GroupPath(*groups, "memory")) {
+            limitBy(GroupRoom(base + "sys/fs/cgroup/memory", *path, kVersion1));
+        } else if (const std::optional<std::string> unified = GroupPath(*groups, {})) {
+            limitBy(GroupRoom(base + "sys/fs/cgroup", *unified, kVersion2));
+        }
     }
-    if (room) available = available ? std::min(*available, *room) : *room;
     return available;
 }
 

@@ -12,8 +12,9 @@ namespace hexlines::platform {
 void AdviseHugePages(void* data, std::size_t size) noexcept;
 
 // The bytes the system can still give this process, as far as it tells:
-// on Linux the memory it has available (MemAvailable) or, inside a control
-// group with a limit, the room the group has left, whichever is less; on
+// on Linux the memory it has available (MemAvailable) or, under an
+// address-space limit or inside a control group with a limit, the room left
+// there, whichever is least; on
 // Windows the commit charge left. Nothing where the system tells nothing.
 std::optional<std::uint64_t> AvailableMemory();
 
