@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/area_conversion.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 #include "ui/area_rows.h"
@@ -134,20 +135,28 @@ void Show(ByteTextEdit* area) {
 }
 
 // The steps of one click, timed one by one with the functions the window
-// calls: convert the input area's rows, and show the result (the area takes
-// the bytes, indexes the rows and paints the view).
+// calls: convert the input area's rows into an indexed result (on every
+// core to hex, on one to text, as the window does), and show the result
+// (the area takes it over and paints the view).
 void PrintStepBreakdown(Window& w, bool toHex) {
-    std::string output;
     const AreaRows lines(*w.input);
-    const double convertMs = MedianMs(3, [&] {
-        AreaOutputLines out(output);
+    const LineCommand command = [toHex](const InputLineList& input, OutputLineList& output) {
         if (toHex) {
-            StringLinesToHex(lines, out);
+            StringLinesToHex(input, output);
         } else {
-            HexLinesToString(lines, 1, out);
+            HexLinesToString(input, 1, output);
         }
+    };
+    const MostResult most = [toHex](std::size_t count, std::size_t bytes) {
+        return toHex ? 2 * bytes : bytes + count * kErrorLinePrefix.size();
+    };
+    std::vector<IndexedBytes> outputs;  // the window hands its output over without a copy
+    const double convertMs = MedianMs(3, [&] {
+        JobControl control;
+        outputs.push_back(ConvertAreaLines(lines, command, most, w.input->byteCount(),
+                                           toHex ? ConversionThreads() : 1, control)
+                              .text);
     });
-    std::vector<std::string> outputs(3, output);  // the window hands its output over without a copy
     const double showMs = MedianMs(3, [&] {
         w.output->setBytes(std::move(outputs.back()));
         outputs.pop_back();

@@ -68,10 +68,6 @@ EditUpdate EditSession::SetBytes(IndexedBytes text) {
     return ReplaceAll(std::move(text), nullptr);
 }
 
-EditUpdate EditSession::ReplaceText(IndexedBytes text) {
-    return ChangeText(0, buffer_.Size(), [&] { return buffer_.ReplaceAll(std::move(text)); });
-}
-
 EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
     return ReplaceAll(std::move(text), std::move(codePage));
 }

@@ -285,12 +285,8 @@ const CodePage& ByteTextEdit::codePage() const {
     return session_->Layout().codePage();
 }
 
-void ByteTextEdit::replaceText(std::string bytes) {
-    run([&] { return session_->Replace(0, session_->Buffer().Size(), std::move(bytes)); });
-}
-
 void ByteTextEdit::replaceText(IndexedBytes text) {
-    run([&] { return session_->ReplaceText(std::move(text)); });
+    run([&] { return session_->Replace(0, session_->Buffer().Size(), std::move(text)); });
 }
 
 void ByteTextEdit::clear() {

@@ -15,16 +15,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <new>
-#include <optional>
 #include <string>
 #include <utility>
 

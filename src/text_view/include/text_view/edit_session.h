@@ -124,8 +124,7 @@ public:
     EditUpdate SetBytes(std::string bytes);
     // The same for a text indexed beforehand: nothing is left to fail.
     EditUpdate SetBytes(IndexedBytes text);
-    // Replaces the whole text, indexed beforehand, as one undo step.
-    EditUpdate ReplaceText(IndexedBytes text);
+
     // Reads the same text in another code page's bytes; nothing is left
     // to fail once the new text is indexed.
     EditUpdate SetCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
@@ -154,7 +153,8 @@ public:
     // Replaces [from, to) and leaves the caret behind the new bytes.
     EditUpdate Replace(std::size_t from, std::size_t to, std::string bytes,
                        TextBuffer::Merge merge = TextBuffer::Merge::kNone);
-    // The same for bytes indexed beforehand (by a job, off the window's thread).
+    // The same for bytes indexed beforehand (by a job, off the window's
+    // thread); the whole text replaced goes into the history as it is.
     EditUpdate Replace(std::size_t from, std::size_t to, IndexedBytes bytes);
     // Moves the selected bytes, exactly, to `at` (outside the selection) in
     // one undo step, the caret behind them: a drag within the area.

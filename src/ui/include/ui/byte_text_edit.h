@@ -61,11 +61,9 @@ public:
     // The same for a text indexed beforehand (by a job, off the window's
     // thread): nothing is left to fail.
     void setBytes(IndexedBytes text);
-    // Replaces the whole text as one edit that undo takes back. Throws
-    // std::bad_alloc, with the area unchanged, when memory runs out.
-    void replaceText(std::string bytes);
-    // The same for a text indexed beforehand: the old text goes into the
-    // undo history as it is, nothing is copied or scanned.
+    // Replaces the whole text, indexed beforehand, as one edit that undo
+    // takes back: the old text goes into the undo history as it is, nothing
+    // is copied or scanned.
     void replaceText(IndexedBytes text);
     // Replaces the whole text with `text` read in another code page (the
     // same text in that code page's bytes, say); the undo history starts
