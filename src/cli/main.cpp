@@ -22,6 +22,7 @@
 #include "encoding/code_page.h"
 #include "hexlines_version.h"
 #include "platform/files.h"
+#include "platform/termination.h"
 
 namespace {
 
@@ -450,6 +451,7 @@ bool WriteConvertedLines(Output& output) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
+    platform::ReportFileSizeLimitAsWriteFailure();
     platform::UseBinaryStandardStreams();
     const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());

@@ -2,6 +2,8 @@
 
 namespace hexlines::platform {
 
+void ReportFileSizeLimitAsWriteFailure() {}  // no such signal
+
 int TerminationRequestDescriptor() {
     return -1;
 }

@@ -32,6 +32,10 @@ int Install() {
 
 }  // namespace
 
+void ReportFileSizeLimitAsWriteFailure() {
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 int TerminationRequestDescriptor() {
     static const int descriptor = Install();
     return descriptor;

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/termination.h"
 #include "ui/main_window.h"
 #include "ui/report_text.h"
 #include "ui/startup.h"
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    hexlines::platform::ReportFileSizeLimitAsWriteFailure();
     // Qt aborts when it cannot reach a display; tell the user plainly instead.
     const std::string path = argv[0];
     const std::string module = path.substr(path.find_last_of('/') + 1);

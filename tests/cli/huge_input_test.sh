@@ -77,6 +77,14 @@ check "read error: status 2" test "$status" -eq 2
 check "read error: the reason" grep -q "cannot read '-': Input/output error" "$work/err"
 check "read error: the lines of the first read are written" test "$(grep -c '^A$' "$work/out")" -gt 100000
 
+# A file-size limit: the write that passes it fails with its reason, and
+# what was written before it is the output's start.
+status=0
+head -c 3000000 /dev/zero | prlimit --fsize=1000000 "$cli" to-hex >"$work/limited" 2>"$work/err" || status=$?
+check "file-size limit: status 2, not SIGXFSZ" test "$status" -eq 2
+check "file-size limit: the reason" grep -q "cannot write: File too large" "$work/err"
+check "file-size limit: the output's start" cmp -s "$work/limited" <(head -c 1000000 /dev/zero | tr '\0' 0)
+
 # Out of memory: every line converted before is written, then which line
 # could not be held and how long it was so far.
 if $memory_bound; then

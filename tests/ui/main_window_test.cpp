@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #endif
 
 #include <QAbstractItemView>
@@ -42,6 +41,7 @@
 #include "codec/errors.h"
 #include "encoding/code_page.h"
 #include "platform/memory.h"
+#include "platform/termination.h"
 #include "ui/byte_text_edit.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
@@ -800,13 +800,12 @@ private slots:
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit small{1024, limit.rlim_max};
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        platform::ReportFileSizeLimitAsWriteFailure();  // as the program does first
         setrlimit(RLIMIT_FSIZE, &small);
         BoxSeen box;
         answerFileDialogsDuring(target,
                                 [&] { box = answerBoxesDuring([&] { saveOutputAction()->trigger(); }); });
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, previousHandler);
         QCOMPARE(box.text, "Cannot save \"" + QDir::toNativeSeparators(target) + "\": File too large");
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files), QStringList{"kept.bin"});

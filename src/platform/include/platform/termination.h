@@ -8,4 +8,9 @@ namespace hexlines::platform {
 // call installs the handlers; -1 where the system has no such signals.
 int TerminationRequestDescriptor();
 
+// A write past the file-size limit (ulimit -f) fails with its reason ("File
+// too large") instead of ending the process, whose user would lose what it
+// holds. Called first thing by both programs.
+void ReportFileSizeLimitAsWriteFailure();
+
 }  // namespace hexlines::platform
