@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "codec/line_breaks.h"
@@ -20,6 +22,7 @@ constexpr std::size_t kStreamBlock = std::size_t{16} << 20;
 // What is looked for behind a regular file's size (it may have grown).
 constexpr std::size_t kGrowthProbe = std::size_t{64} << 10;
 constexpr std::size_t kReadCall = std::size_t{1} << 20;
+constexpr std::size_t kWriteCall = std::size_t{1} << 20;
 constexpr int kWaitMilliseconds = 100;
 // The area's row index takes a word for every line.
 constexpr std::uint64_t kIndexBytesPerLine = sizeof(std::size_t);
@@ -155,6 +158,35 @@ AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control) {
         return Failed(AreaFile::Outcome::kNotEnoughMemory, 0, control.Done());
     }
     return file;
+}
+
+int WriteIntoSpecialFile(const std::string& utf8Path, std::string_view bytes, JobControl& control) {
+    control.SetTotal(bytes.size());
+    // A FIFO without a reader yet: waited for, as a shell's redirection
+    // does, but only until Cancel. Nothing tells when one comes without
+    // waiting for it in open() itself, so it is looked for again and again.
+    int opened = platform::OpenForWritingNow(utf8Path);
+    while (opened < 0 && errno == ENXIO && platform::KindOf(utf8Path) == platform::FileKind::kFifo) {
+        control.CheckCancelled();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
+        opened = platform::OpenForWritingNow(utf8Path);
+    }
+    if (opened < 0) return errno;
+    const Descriptor descriptor(opened);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        control.CheckCancelled();
+        if (!platform::WaitWritable(descriptor.get(), kWaitMilliseconds)) continue;
+        const std::ptrdiff_t wrote = platform::WriteSome(descriptor.get(), bytes.data() + written,
+                                                         std::min(bytes.size() - written, kWriteCall));
+        if (wrote < 0) {
+            if (errno == EAGAIN) continue;  // the reader has not read yet
+            return errno;
+        }
+        written += static_cast<std::size_t>(wrote);
+        control.SetDone(written);
+    }
+    return 0;
 }
 
 }  // namespace hexlines

@@ -36,6 +36,25 @@ int OpenForReadingNow(const std::string& utf8Path) {
     return descriptor;
 }
 
+FileKind KindOf(const std::string& utf8Path) {
+    struct stat status {};
+    if (::stat(utf8Path.c_str(), &status) != 0) return FileKind::kMissing;
+    if (S_ISREG(status.st_mode)) return FileKind::kRegular;
+    if (S_ISDIR(status.st_mode)) return FileKind::kFolder;
+    if (S_ISFIFO(status.st_mode)) return FileKind::kFifo;
+    return FileKind::kOther;
+}
+
+int OpenForWritingNow(const std::string& utf8Path) {
+    return ::open(utf8Path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+bool WaitWritable(int descriptor, int milliseconds) {
+    pollfd watched{descriptor, POLLOUT, 0};
+    const int ready = ::poll(&watched, 1, milliseconds);
+    return ready != 0 && !(ready < 0 && errno == EINTR);
+}
+
 std::optional<std::uint64_t> RegularFileSize(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;

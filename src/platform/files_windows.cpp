@@ -56,6 +56,29 @@ int OpenForReadingNow(const std::string& utf8Path) {
     return OpenForReading(utf8Path);
 }
 
+FileKind KindOf(const std::string& utf8Path) {
+    struct _stat64 status {};
+    if (_wstat64(WideOf(utf8Path).c_str(), &status) != 0) return FileKind::kMissing;
+    switch (status.st_mode & _S_IFMT) {
+        case _S_IFREG:
+            return FileKind::kRegular;
+        case _S_IFDIR:
+            return FileKind::kFolder;
+        case _S_IFIFO:
+            return FileKind::kFifo;
+        default:
+            return FileKind::kOther;
+    }
+}
+
+int OpenForWritingNow(const std::string& utf8Path) {
+    return _wopen(WideOf(utf8Path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+bool WaitWritable(int, int) {
+    return true;  // as WaitReadable
+}
+
 std::optional<std::uint64_t> RegularFileSize(int descriptor) {
     struct _stat64 status {};
     if (_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;

@@ -4,6 +4,8 @@ namespace hexlines::platform {
 
 void ReportFileSizeLimitAsWriteFailure() {}  // no such signal
 
+void ReportClosedPipeAsWriteFailure() {}
+
 int TerminationRequestDescriptor() {
     return -1;
 }

@@ -36,6 +36,10 @@ void ReportFileSizeLimitAsWriteFailure() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
+void ReportClosedPipeAsWriteFailure() {
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 int TerminationRequestDescriptor() {
     static const int descriptor = Install();
     return descriptor;

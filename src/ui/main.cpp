@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     hexlines::platform::ReportFileSizeLimitAsWriteFailure();
+    hexlines::platform::ReportClosedPipeAsWriteFailure();
     // Qt aborts when it cannot reach a display; tell the user plainly instead.
     const std::string path = argv[0];
     const std::string module = path.substr(path.find_last_of('/') + 1);

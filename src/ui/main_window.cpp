@@ -32,6 +32,7 @@
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "ui/amount_text.h"
 #include "ui/area_rows.h"
@@ -475,15 +476,26 @@ void MainWindow::saveOutput() {
     focusAfterDialog(outputEdit_);
     if (path.isEmpty()) return;
     saveFolder_ = QFileInfo(path).absolutePath();
+    const std::string systemPath = systemPathOf(path);
     QString reason;
-    const bool finished = jobs_->run(tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)),
-                                     JobRunner::Unit::kBytes, [&](JobControl& control) {
-                                         // Written beside the target and renamed over it only when
-                                         // complete, so a failure or Cancel leaves an existing file as it
-                                         // was; the temporary and its blocks are gone before the box opens.
-                                         QSaveFile file(path);
-                                         if (!writeWhole(file, result, control)) reason = file.errorString();
-                                     });
+    const bool finished = jobs_->run(
+        tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
+        [&](JobControl& control) {
+            const platform::FileKind kind = platform::KindOf(systemPath);
+            if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
+                // A device or FIFO is written into: a new file renamed over
+                // it would take its place.
+                if (const int error = WriteIntoSpecialFile(systemPath, result, control); error != 0)
+                    reason = qt_error_string(error);
+                return;
+            }
+            // Written beside the target (a link's target) and renamed over it
+            // only when complete, so a failure or Cancel leaves an existing
+            // file as it was; the temporary and its blocks are gone before
+            // the box opens.
+            QSaveFile file(path);
+            if (!writeWhole(file, result, control)) reason = file.errorString();
+        });
     if (finished && !reason.isNull())
         reportFileFailure(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
@@ -554,13 +566,17 @@ void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
     loadFile(files.front().toLocalFile());
 }
 
+std::string MainWindow::systemPathOf(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();  // the platform layer takes UTF-8 there
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
 void MainWindow::loadFile(const QString& path) {
     const QString shownPath = QDir::toNativeSeparators(path);
-#ifdef Q_OS_WIN
-    const std::string systemPath = path.toStdString();  // the platform layer takes UTF-8 there
-#else
-    const std::string systemPath = QFile::encodeName(path).toStdString();
-#endif
+    const std::string systemPath = systemPathOf(path);
     AreaFile file;
     std::uint64_t size = 0;
     IndexedBytes text;

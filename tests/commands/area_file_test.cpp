@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -115,6 +116,63 @@ TEST_F(AreaFileTest, AFifoWithoutAWriterIsCancelled) {
     const AreaFile file = ReadAreaFile(fifo, control);
     canceller.join();
     EXPECT_EQ(file.outcome, AreaFile::Outcome::kCancelled);
+}
+
+// Writing into a FIFO waits for its reader and for it to read, and Cancel
+// ends either wait; a closed reader or a full device is the system's reason.
+TEST_F(AreaFileTest, WritingIntoAFifoWaitsForItsReaderUntilCancelled) {
+    const std::string fifo = PathOf("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes(std::size_t{4} << 20, 'x');
+    for (const bool readerComes : {false, true}) {
+        JobControl control;
+        int reader = -1;
+        std::thread canceller([&] {
+            // A reader that opens and never reads: the pipe fills.
+            if (readerComes) reader = ::open(fifo.c_str(), O_RDONLY);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            control.Cancel();
+        });
+        EXPECT_THROW(WriteIntoSpecialFile(fifo, bytes, control), JobCancelled) << readerComes;
+        canceller.join();
+        if (readerComes) {
+            EXPECT_GT(control.Done(), 0u);
+            EXPECT_LT(control.Done(), bytes.size());
+            ::close(reader);
+        }
+    }
+    JobControl control;
+    std::string drained;
+    std::thread reader([&] {
+        const int descriptor = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        for (int got = 0; (got = static_cast<int>(::read(descriptor, buffer, sizeof buffer))) > 0;)
+            drained.append(buffer, static_cast<std::size_t>(got));
+        ::close(descriptor);
+    });
+    EXPECT_EQ(WriteIntoSpecialFile(fifo, bytes, control), 0);
+    reader.join();
+    EXPECT_EQ(drained, bytes);
+    EXPECT_EQ(control.Done(), bytes.size());
+
+    // A reader that goes part way: the write fails with the reason (SIGPIPE
+    // ignored, as the window does).
+    ::signal(SIGPIPE, SIG_IGN);
+    std::thread goneReader([&] {
+        const int descriptor = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        [[maybe_unused]] const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        ::close(descriptor);
+    });
+    EXPECT_EQ(WriteIntoSpecialFile(fifo, bytes, control), EPIPE);
+    goneReader.join();
+}
+
+TEST_F(AreaFileTest, WritingIntoADeviceGivesItsReason) {
+    JobControl control;
+    EXPECT_EQ(WriteIntoSpecialFile("/dev/null", "abc", control), 0);
+    EXPECT_EQ(WriteIntoSpecialFile("/dev/full", "abc", control), ENOSPC);
+    EXPECT_EQ(WriteIntoSpecialFile(PathOf("missing"), "abc", control), ENOENT);
 }
 #endif
 

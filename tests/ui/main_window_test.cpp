@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #endif
@@ -33,10 +34,12 @@
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "codec/errors.h"
 #include "encoding/code_page.h"
@@ -809,6 +812,58 @@ private slots:
         QCOMPARE(box.text, "Cannot save \"" + QDir::toNativeSeparators(target) + "\": File too large");
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files), QStringList{"kept.bin"});
+#endif
+    }
+
+    void saveWritesIntoDevicesFifosAndLinkTargetsWithoutReplacingThem() {
+#ifdef _WIN32
+        QSKIP("devices, FIFOs and links are POSIX here");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const auto save = [&](const QString& path) {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto kindOf = [](const QString& path) {
+            struct stat status {};
+            ::lstat(QFile::encodeName(path).constData(), &status);
+            return status.st_mode & S_IFMT;
+        };
+        // A FIFO whose reader comes while the save waits for one, and reads
+        // it all.
+        const QString fifo = inFolder("fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        std::string drained;
+        std::thread reader;
+        const AnswerOnShow<QProgressDialog> startReader(
+            [&](QProgressDialog*) { reader = std::thread([&] { drained = readFile(fifo); }); });
+        QCOMPARE(save(fifo).count, 0);
+        reader.join();
+        QCOMPARE(drained, "A\r\nB\r\n"s);
+        QCOMPARE(kindOf(fifo), S_IFIFO);
+
+        // A link stays a link; the file it points to is written.
+        const QString target = inFolder("target.bin"), link = inFolder("link.bin");
+        writeFile(target, "old");
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(save(link).count, 0);
+        QCOMPARE(kindOf(link), S_IFLNK);
+        QCOMPARE(readFile(target), "A\r\nB\r\n"s);
+
+        // Devices, where this user may make them (root, a folder that allows
+        // them): the twins of /dev/null and /dev/full.
+        const QString null = inFolder("null"), full = inFolder("full");
+        if (::mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+            ::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0 ||
+            ::access(QFile::encodeName(full).constData(), W_OK) != 0 ||
+            std::ofstream(QFile::encodeName(null).toStdString()).fail())
+            QSKIP("devices cannot be made or used here");
+        QCOMPARE(save(null).count, 0);
+        QCOMPARE(save(full).text,
+                 "Cannot save \"" + QDir::toNativeSeparators(full) + "\": No space left on device");
+        QCOMPARE(kindOf(null), S_IFCHR);
+        QCOMPARE(kindOf(full), S_IFCHR);
 #endif
     }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "commands/job_control.h"
 
@@ -33,5 +34,14 @@ struct AreaFile {
 // line) it asks the memory budget, so an input without an end stops there
 // instead of taking the system's last memory.
 AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control);
+
+// Writes `bytes` into the existing file at `utf8Path` that is not a regular
+// one (a device, a FIFO, a socket: it cannot be replaced by a new file the
+// way a regular one can) as it is, as a job: progress in bytes, and Cancel
+// looked at between writes, while a FIFO waits for its reader, and while
+// the reader does not read. Returns 0, or the errno of the failure ("No
+// space left on device" from a full device, "Broken pipe" when the reader
+// goes).
+int WriteIntoSpecialFile(const std::string& utf8Path, std::string_view bytes, JobControl& control);
 
 }  // namespace hexlines

@@ -36,6 +36,26 @@ std::optional<std::uint64_t> RegularFileSize(int descriptor);
 // (with bytes, the end or a failure); false when the time ran out first.
 bool WaitReadable(int descriptor, int milliseconds);
 
+// What is at a path, after following symbolic links.
+enum class FileKind {
+    kMissing,  // or not to be looked at
+    kRegular,
+    kFolder,
+    kFifo,
+    kOther,  // a device or a socket
+};
+FileKind KindOf(const std::string& utf8Path);
+
+// Opens an existing file for writing into it as it is: nothing is created
+// or truncated, and a FIFO without a reader fails at once (ENXIO) instead of
+// waiting for one. Writes never wait either: one that would fails with
+// EAGAIN, and WaitWritable() says when one answers at once. -1 with errno
+// set when it cannot.
+int OpenForWritingNow(const std::string& utf8Path);
+// Waits at most `milliseconds` until a write of `descriptor` answers at
+// once; false when the time ran out first.
+bool WaitWritable(int descriptor, int milliseconds);
+
 // One read or write of at most `size` bytes, cut to what the system takes
 // in one call; interrupted calls are repeated. -1 with errno set on failure.
 std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size);

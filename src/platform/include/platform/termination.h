@@ -12,5 +12,9 @@ int TerminationRequestDescriptor();
 // too large") instead of ending the process, whose user would lose what it
 // holds. Called first thing by both programs.
 void ReportFileSizeLimitAsWriteFailure();
+// The same for a write to a pipe or FIFO whose reader has gone ("Broken
+// pipe"): for the window, which writes into FIFOs it is given; a filter
+// such as hexlines-cli ends quietly there instead, as usual.
+void ReportClosedPipeAsWriteFailure();
 
 }  // namespace hexlines::platform

@@ -65,6 +65,8 @@ private:
     void openFile();
     void openDroppedFiles(const QList<QUrl>& files);
     void loadFile(const QString& path);
+    // A path as the platform layer takes it.
+    static std::string systemPathOf(const QString& path);
     // Gives the focus back to `area` in an active window after a dialog.
     void focusAfterDialog(QWidget* area);
     // Tells screen readers where the focus is, once, after a dialog.
