@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
@@ -39,6 +38,7 @@
 #include "ui/byte_text_edit.h"
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
+#include "ui/file_dialogs.h"
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/split_panel.h"
@@ -472,7 +472,7 @@ bool MainWindow::confirmLosses(std::size_t characters, const QString& codePage) 
 void MainWindow::saveOutput() {
     const std::string_view result = outputEdit_->bytes();
     if (result.empty()) return;
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Output As"), saveFolder_);
+    const QString path = askFileToSave(this, tr("Save Output As"), saveFolder_);
     focusAfterDialog(outputEdit_);
     if (path.isEmpty()) return;
     saveFolder_ = QFileInfo(path).absolutePath();
@@ -529,7 +529,7 @@ void MainWindow::reportFileFailure(const QString& message) {
 }
 
 void MainWindow::openFile() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open File"), openFolder_);
+    const QString path = askFileToOpen(this, tr("Open File"), openFolder_);
     focusAfterDialog(inputEdit_);
     if (path.isEmpty()) return;
     openFolder_ = QFileInfo(path).absolutePath();

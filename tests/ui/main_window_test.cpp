@@ -20,10 +20,12 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -728,6 +730,28 @@ private slots:
             inFolder("next.txt"), [&] { child<QAction>("openFileAction")->trigger(); });
         QCOMPARE(second.folder, folderPath());
         QCOMPARE(input(), "42"s);
+    }
+
+    void theFileDialogsNameTypesByFileNameWithoutReadingTheFiles() {
+        // A file whose name says nothing of its type, holding a PNG
+        // picture's first bytes: a dialog that read it would call it an
+        // image (and one as /proc/kmsg would stop it).
+        writeFile(inFolder("picture"), "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s);
+        QStringList types;
+        const AnswerOnShow<QFileDialog> look([&](QFileDialog* dialog) {
+            dialog->setDirectory(folderPath());
+            const auto* model = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(model != nullptr);
+            QTRY_VERIFY(model->index(inFolder("picture")).isValid());
+            types << model->type(model->index(inFolder("picture")));
+            dialog->reject();
+        });
+        setInput("41");
+        click(toTextButton());
+        child<QAction>("openFileAction")->trigger();
+        saveOutputAction()->trigger();
+        QCOMPARE(types,
+                 QStringList(2, QMimeDatabase().mimeTypeForName("application/octet-stream").comment()));
     }
 
     void aFileDroppedOnTheInputIsOpenedAndOneThatCannotBeReadSaysWhy() {
