@@ -533,7 +533,7 @@ void MainWindow::openFile() {
     focusAfterDialog(inputEdit_);
     if (path.isEmpty()) return;
     openFolder_ = QFileInfo(path).absolutePath();
-    loadFile(path);
+    loadFile(systemPathOf(path));
 }
 
 void MainWindow::focusAfterDialog(QWidget* area) {
@@ -563,7 +563,7 @@ void MainWindow::announceFocusOnce() {
 
 void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
     // The area holds one text: the first file dropped.
-    loadFile(files.front().toLocalFile());
+    loadFile(systemPathOf(files.front()));
 }
 
 std::string MainWindow::systemPathOf(const QString& path) {
@@ -574,9 +574,26 @@ std::string MainWindow::systemPathOf(const QString& path) {
 #endif
 }
 
-void MainWindow::loadFile(const QString& path) {
-    const QString shownPath = QDir::toNativeSeparators(path);
-    const std::string systemPath = systemPathOf(path);
+std::string MainWindow::systemPathOf(const QUrl& file) {
+#ifdef Q_OS_WIN
+    return systemPathOf(file.toLocalFile());
+#else
+    // The name's bytes as the URL carries them: a name that is not UTF-8
+    // (made under a legacy locale) would lose them on the way to a QString.
+    return QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
+}
+
+QString MainWindow::shownPathOf(const std::string& systemPath) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QString::fromStdString(systemPath));
+#else
+    return QFile::decodeName(QByteArray::fromStdString(systemPath));
+#endif
+}
+
+void MainWindow::loadFile(const std::string& systemPath) {
+    const QString shownPath = shownPathOf(systemPath);
     AreaFile file;
     std::uint64_t size = 0;
     IndexedBytes text;

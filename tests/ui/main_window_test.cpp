@@ -758,16 +758,19 @@ private slots:
         const QString path = inFolder("dropped.txt");
         writeFile(path, "4142\n");
         setInput("old");
-        const auto drop = [&](ByteTextEdit* area, const QString& file) {
-            QMimeData data;  // a file manager's: the file, and its name as text
-            data.setUrls({QUrl::fromLocalFile(file)});
-            data.setText(file);
+        const auto dropData = [&](ByteTextEdit* area, const QMimeData& data) {
             const QPoint at = area->pointAt(0);
             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(area->viewport(), &enter);
             QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(area->viewport(), &dropped);
             return enter.isAccepted();
+        };
+        const auto drop = [&](ByteTextEdit* area, const QString& file) {
+            QMimeData data;  // a file manager's: the file, and its name as text
+            data.setUrls({QUrl::fromLocalFile(file)});
+            data.setText(file);
+            return dropData(area, data);
         };
         QVERIFY(drop(inputEdit(), path));
         QCOMPARE(input(), "4142\r\n"s);
@@ -786,6 +789,17 @@ private slots:
         // The output area takes no file.
         QVERIFY(!drop(outputEdit(), path));
         QVERIFY(outputEdit()->isEmpty());
+
+#ifndef _WIN32
+        // A name that is not UTF-8 (made under a legacy locale), as a file
+        // manager offers it: its bytes percent-encoded.
+        const QByteArray legacyName = QFile::encodeName(folderPath()) + "/bad\xff\xfename.txt";
+        std::ofstream(legacyName.toStdString()) << "4344";
+        QMimeData data;
+        data.setData("text/uri-list", "file://" + legacyName.toPercentEncoding("/") + "\r\n");
+        QCOMPARE(answerBoxesDuring([&] { dropData(inputEdit(), data); }).text, QString());
+        QCOMPARE(input(), "4344"s);
+#endif
     }
 
     void aFailedSaveShowsABoxAndLeavesTheOldFile() {

@@ -64,9 +64,11 @@ private:
     // the file is chosen in a dialog or dropped on the area.
     void openFile();
     void openDroppedFiles(const QList<QUrl>& files);
-    void loadFile(const QString& path);
-    // A path as the platform layer takes it.
+    void loadFile(const std::string& systemPath);
+    // A path as the platform layer takes it, and as the window shows it.
     static std::string systemPathOf(const QString& path);
+    static std::string systemPathOf(const QUrl& file);
+    static QString shownPathOf(const std::string& systemPath);
     // Gives the focus back to `area` in an active window after a dialog.
     void focusAfterDialog(QWidget* area);
     // Tells screen readers where the focus is, once, after a dialog.
