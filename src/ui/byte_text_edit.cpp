@@ -123,6 +123,21 @@ std::string utf8WithCrLfBreaksOf(QStringView text) {
     return utf8WithCrLfBreaksOf(text, size);
 }
 
+// Text for the clipboard or a drag, in the form the platform hands to other
+// programs. X11 and Wayland ask for UTF-8: kept as a QString, Qt would make
+// it only when another program asks, outside any handler of ours, where
+// running out of memory ends the process. Windows asks for UTF-16, the
+// QString's own form.
+std::unique_ptr<QMimeData> mimeDataOf(const QString& text) {
+    auto data = std::make_unique<QMimeData>();
+#ifdef Q_OS_WIN
+    data->setText(text);
+#else
+    data->setData(QStringLiteral("text/plain"), text.toUtf8());
+#endif
+    return data;
+}
+
 // Qt counts characters in int; a text of more than 2^31 characters is read
 // up to there.
 int accessibleOffset(std::int64_t offset) {
@@ -389,8 +404,8 @@ void ByteTextEdit::cut() {
     const std::size_t selected = session_->SelectionEnd() - session_->SelectionStart();
     tryAction(
         [&] {
-            QGuiApplication::clipboard()->setText(
-                textOf(session_->SelectionStart(), session_->SelectionEnd()));
+            QGuiApplication::clipboard()->setMimeData(
+                mimeDataOf(textOf(session_->SelectionStart(), session_->SelectionEnd())).release());
             run([&] { return session_->ReplaceSelection({}); });
         },
         [&] { return tr("Not enough memory to cut %1.").arg(sizeText(selected)); });
@@ -400,8 +415,8 @@ void ByteTextEdit::copy() {
     if (!session_->HasSelection()) return;
     tryAction(
         [&] {
-            QGuiApplication::clipboard()->setText(
-                textOf(session_->SelectionStart(), session_->SelectionEnd()));
+            QGuiApplication::clipboard()->setMimeData(
+                mimeDataOf(textOf(session_->SelectionStart(), session_->SelectionEnd())).release());
         },
         [&] {
             return tr("Not enough memory to copy %1.")
@@ -415,8 +430,9 @@ void ByteTextEdit::setPrimarySelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!session_->HasSelection() || !clipboard->supportsSelection()) return;
     try {
-        clipboard->setText(textOf(session_->SelectionStart(), session_->SelectionEnd()),
-                           QClipboard::Selection);
+        clipboard->setMimeData(
+            mimeDataOf(textOf(session_->SelectionStart(), session_->SelectionEnd())).release(),
+            QClipboard::Selection);
     } catch (const std::bad_alloc&) {
         // The user selected and did not ask to copy, so no box; but a
         // middle click must not paste an older selection instead.
@@ -430,6 +446,11 @@ void ByteTextEdit::setJobRunner(JobRunner* jobs) {
 
 void ByteTextEdit::paste() {
     insertText(QGuiApplication::clipboard()->text(), Insertion::kPasting);
+}
+
+bool ByteTextEdit::canPaste() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data != nullptr && data->hasText();
 }
 
 void ByteTextEdit::deleteSelection() {
@@ -857,15 +878,10 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
         if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
         mayDragSelection_ = false;
         const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
-        auto mime = std::make_unique<QMimeData>();
-        bool ready = false;
-        tryAction(
-            [&] {
-                mime->setText(textOf(from, to));
-                ready = true;
-            },
-            [&] { return tr("Not enough memory to drag %1.").arg(sizeText(to - from)); });
-        if (!ready) return;
+        std::unique_ptr<QMimeData> mime;
+        tryAction([&] { mime = mimeDataOf(textOf(from, to)); },
+                  [&] { return tr("Not enough memory to drag %1.").arg(sizeText(to - from)); });
+        if (!mime) return;
         auto* drag = new QDrag(this);
         drag->setMimeData(mime.release());
         const Qt::DropAction action =
@@ -967,8 +983,7 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
     copyAction->setShortcut(QKeySequence::Copy);
     copyAction->setEnabled(selected);
     if (editable) {
-        add(tr("&Paste"), QKeySequence::Paste, &ByteTextEdit::paste,
-            !QGuiApplication::clipboard()->text().isEmpty());
+        add(tr("&Paste"), QKeySequence::Paste, &ByteTextEdit::paste, canPaste());
         add(tr("&Delete"), QKeySequence::Delete, &ByteTextEdit::deleteSelection, selected);
     }
     menu.addSeparator();

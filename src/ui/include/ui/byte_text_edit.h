@@ -170,6 +170,8 @@ private:
     void tryAction(Action action, Failure failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
+    // Whether the clipboard offers text, asked without fetching the text.
+    static bool canPaste();
     // A large text's bytes, made by a job: throws std::bad_alloc when the
     // memory budget cannot give them.
     IndexedBytes bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const;
