@@ -8,6 +8,10 @@
         <translation>메모리가 부족하여 %1을(를) 붙여넣을 수 없습니다.</translation>
     </message>
     <message>
+        <source>Nothing was pasted: the program that holds the clipboard did not answer.</source>
+        <translation>붙여넣은 내용이 없습니다: 클립보드를 가진 프로그램이 응답하지 않았습니다.</translation>
+    </message>
+    <message>
         <source>Not enough memory to insert %1.</source>
         <translation>메모리가 부족하여 %1을(를) 삽입할 수 없습니다.</translation>
     </message>

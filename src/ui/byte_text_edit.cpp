@@ -27,6 +27,7 @@
 #include "encoding/code_page.h"
 #include "font_cells.h"
 #include "platform/memory.h"
+#include "platform/selection.h"
 #include "row_painter.h"
 #include "text_view/edit_session.h"
 #include "ui/amount_text.h"
@@ -199,7 +200,7 @@ void ByteTextEdit::tryAction(Action action, Failure failure) {
     try {
         action();
     } catch (const std::bad_alloc&) {
-        emit notEnoughMemory(failure());
+        emit failed(failure());
     }
 }
 
@@ -445,7 +446,62 @@ void ByteTextEdit::setJobRunner(JobRunner* jobs) {
 }
 
 void ByteTextEdit::paste() {
-    insertText(QGuiApplication::clipboard()->text(), Insertion::kPasting);
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void ByteTextEdit::pasteFrom(QClipboard::Mode mode) {
+    if (readOnly_) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+    if (!ours && pasteOtherProgramsText(mode)) return;
+    insertText(clipboard->text(mode), Insertion::kPasting);
+}
+
+bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
+    if (jobs_ == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    // Where the text goes is where the selection was: the area is
+    // read-only while the job runs, its caret is not.
+    const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
+    platform::SelectionText offered;
+    IndexedBytes bytes;
+    try {
+        const bool finished = jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
+            offered = platform::ReadSelectionText(mode == QClipboard::Selection,
+                                                  [&](std::uint64_t done, std::uint64_t total) {
+                                                      control.SetTotal(total);
+                                                      control.SetDone(done);
+                                                      return !control.Cancelled();
+                                                  });
+            if (offered.outcome != platform::SelectionText::Outcome::kRead) return;
+            // Its CR LF breaks take at most twice its size, and its bytes
+            // in the code page no more than that.
+            if (!platform::MemoryAllows(2 * offered.size)) throw std::bad_alloc();
+            bytes = IndexRows(session_->BytesOfText(WithCrLfBreaks(std::move(offered.utf8))));
+            control.CheckCancelled();
+        });
+        if (!finished) return true;
+    } catch (const std::bad_alloc&) {
+        offered.outcome = platform::SelectionText::Outcome::kNotEnoughMemory;
+    }
+    const QString notEnoughMemory = tr("Not enough memory to paste %1.").arg(sizeText(offered.size));
+    switch (offered.outcome) {
+        case platform::SelectionText::Outcome::kRead:
+            tryAction([&] { run([&] { return session_->Replace(from, to, std::move(bytes)); }); },
+                      [&] { return notEnoughMemory; });
+            return true;
+        case platform::SelectionText::Outcome::kNoAnswer:
+            emit failed(tr("Nothing was pasted: the program that holds the clipboard did not answer."));
+            return true;
+        case platform::SelectionText::Outcome::kNotEnoughMemory:
+            emit failed(notEnoughMemory);
+            return true;
+        case platform::SelectionText::Outcome::kNoText:
+        case platform::SelectionText::Outcome::kCancelled:
+            return true;
+        case platform::SelectionText::Outcome::kUnavailable:
+            break;
+    }
+    return false;
 }
 
 bool ByteTextEdit::canPaste() {
@@ -939,13 +995,10 @@ void ByteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::MiddleButton) {
         // X11's middle-button paste of the primary selection where it is clicked.
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        if (!readOnly_ && clipboard->supportsSelection() && viewport()->rect().contains(point)) {
-            const QString text = clipboard->text(QClipboard::Selection);
-            if (!text.isEmpty()) {
-                run([&] { return session_->MoveTo(positionAt(point), false); });
-                insertText(text, Insertion::kPasting);
-            }
+        if (!readOnly_ && QGuiApplication::clipboard()->supportsSelection() &&
+            viewport()->rect().contains(point)) {
+            run([&] { return session_->MoveTo(positionAt(point), false); });
+            pasteFrom(QClipboard::Selection);
         }
         return;
     }

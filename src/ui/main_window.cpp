@@ -222,8 +222,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(formatBox_, &QComboBox::currentIndexChanged, this,
             [this] { formatBox_->setToolTip(formatBox_->currentText()); });
     connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
-    connect(inputEdit_, &ByteTextEdit::notEnoughMemory, this, &MainWindow::showError);
-    connect(outputEdit_, &ByteTextEdit::notEnoughMemory, this, &MainWindow::showError);
+    connect(inputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
+    connect(outputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
 }
 

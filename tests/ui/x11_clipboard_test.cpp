@@ -1,12 +1,14 @@
 // The clipboard between hexlines and other programs on a real X display,
 // with xclip as the other program: what Qt does for us there runs outside
 // any handler of ours, so memory running short must not reach it.
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,7 +16,9 @@
 #include <string>
 
 #include "encoding/code_page.h"
+#include "platform/memory.h"
 #include "ui/byte_text_edit.h"
+#include "ui/job_runner.h"
 
 using namespace hexlines;
 
@@ -35,8 +39,24 @@ class X11ClipboardTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ByteTextEdit> edit_;
+    std::unique_ptr<JobRunner> jobs_;
     QString xclip_;
     QTemporaryDir folder_;
+    QProcess owner_;
+
+    // xclip holds `text` as the clipboard until it is stopped.
+    void offerByAnotherProgram(const QByteArray& text) {
+        const QString file = folder_.filePath("offered");
+        QFile offered(file);
+        QVERIFY(offered.open(QIODevice::WriteOnly));
+        offered.write(text);
+        offered.close();
+        owner_.start(xclip_, {"-i", "-quiet", "-selection", "clipboard", file});
+        QVERIFY(owner_.waitForStarted());
+        QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard() &&
+                    QGuiApplication::clipboard()->mimeData() != nullptr &&
+                    QGuiApplication::clipboard()->mimeData()->hasText());
+    }
 
 private slots:
     void init() {
@@ -45,11 +65,79 @@ private slots:
         if (xclip_.isEmpty()) QSKIP("xclip is not installed");
         edit_ = std::make_unique<ByteTextEdit>(std::make_shared<const CodePage>("UTF-8"),
                                                QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        jobs_ = std::make_unique<JobRunner>(edit_.get());
+        edit_->setJobRunner(jobs_.get());
         edit_->resize(600, 300);
         edit_->show();
         QVERIFY(QTest::qWaitForWindowExposed(edit_.get()));
     }
-    void cleanup() { edit_.reset(); }
+    void cleanup() {
+        if (owner_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(owner_.processId()), SIGCONT);
+            owner_.kill();
+            owner_.waitForFinished();
+        }
+        platform::FixAvailableMemory(std::nullopt);
+        jobs_.reset();
+        edit_.reset();
+    }
+
+    void anotherProgramsLargeTextIsPastedInPiecesWithItsBreaks() {
+        // 6 MB of Hangul and LF breaks: more than one property takes, so the
+        // owner sends it in pieces.
+        QByteArray text;
+        for (int i = 0; i < 200'000; ++i) text += "가나다라마바사 abc\n";
+        offerByAnotherProgram(text);
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        edit_->paste();
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(edit_->bytes().size(), static_cast<std::size_t>(text.size() + 200'000 + 5));
+        QVERIFY(edit_->bytes().starts_with("가나다라마바사 abc\r\n가"));
+        QVERIFY(edit_->bytes().ends_with("abc\r\ntyped"));
+    }
+
+    void aPasteLargerThanTheMemoryBudgetIsRefusedBeforeItIsTaken() {
+        offerByAnotherProgram(QByteArray(std::size_t{8} << 20, 'a'));
+        edit_->setBytes("typed");
+        platform::FixAvailableMemory(std::uint64_t{68} << 20);  // 4 MiB to take
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        edit_->paste();
+        // xclip does not announce its size: the box says how far it came.
+        const QString box = failures.value(0).value(0).toString();
+        QVERIFY2(box.startsWith("Not enough memory to paste ") && box.endsWith(" MB."), qPrintable(box));
+        QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    void aPasteUnderAnAddressSpaceLimitStopsAtItWithABox() {
+        // 50 MB offered and 60 MB left to grow: the text and its bytes do
+        // not fit. Qt's own reading ended the process here.
+        QByteArray text;
+        for (int i = 0; i < 1'000'000; ++i) text += QByteArray(49, 'a') + "\n";
+        offerByAnotherProgram(text);
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlimit shortened{addressSpaceNow() + (rlim_t{60} << 20), limit.rlim_max};
+        setrlimit(RLIMIT_AS, &shortened);
+        edit_->paste();
+        setrlimit(RLIMIT_AS, &limit);
+        QVERIFY2(failures.value(0).value(0).toString().startsWith("Not enough memory to paste "),
+                 qPrintable(failures.value(0).value(0).toString()));
+        QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    void anOwnerThatDoesNotAnswerIsGivenUpOnAndSaidSo() {
+        offerByAnotherProgram("never sent");
+        ::kill(static_cast<pid_t>(owner_.processId()), SIGSTOP);
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        edit_->paste();  // the window's loop runs meanwhile, its progress shows
+        QCOMPARE(failures.value(0).value(0).toString(),
+                 "Nothing was pasted: the program that holds the clipboard did not answer.");
+        QCOMPARE(edit_->bytes(), "typed");
+    }
 
     void anotherProgramPastesALargeCopyWhileOurMemoryIsShort() {
         // 72 MB copied; then the process may grow by 40 MB only, less than

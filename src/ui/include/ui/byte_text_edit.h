@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QUrl>
@@ -39,8 +40,9 @@ enum class EditAction;
 // end its context menu.
 //
 // When memory runs out during an edit (a paste, a drop, a deletion, undo or
-// redo) or a copy, the area stays exactly as it was, undo history included,
-// and notEnoughMemory() says in plain words what could not be done.
+// redo) or a copy, or a paste finds nothing to take, the area stays exactly
+// as it was, undo history included, and failed() says in plain words what
+// could not be done.
 class ByteTextEdit : public QAbstractScrollArea, public TextAreaAccess {
     Q_OBJECT
 public:
@@ -126,8 +128,9 @@ signals:
     // A left button pressed and released inside the text area, after the
     // area has moved its caret and selection; once for a double click.
     void clicked();
-    // An edit or a copy found too little memory; the area is as it was.
-    void notEnoughMemory(const QString& message);
+    // An edit or a copy could not be done (too little memory, a clipboard
+    // owner that does not answer); the area is as it was.
+    void failed(const QString& message);
     // Files (local ones, not their names as text) dropped on an editable
     // area, for the window to open; the area itself is unchanged.
     void filesDropped(const QList<QUrl>& files);
@@ -165,13 +168,17 @@ private:
     void replaceAll(Operation operation, std::size_t longestRow);
     void tellScreenReaders(const EditUpdate& update);
     // Runs `action`; when memory runs out before it has changed anything,
-    // tells notEnoughMemory() what `failure` names.
+    // tells failed() what `failure` names.
     template <typename Action, typename Failure>
     void tryAction(Action action, Failure failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
     // Whether the clipboard offers text, asked without fetching the text.
     static bool canPaste();
+    void pasteFrom(QClipboard::Mode mode);
+    // Another program's text, read by a job over an X connection of its
+    // own; false where there is none (the toolkit reads it then).
+    bool pasteOtherProgramsText(QClipboard::Mode mode);
     // A large text's bytes, made by a job: throws std::bad_alloc when the
     // memory budget cannot give them.
     IndexedBytes bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const;

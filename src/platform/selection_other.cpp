@@ -1,0 +1,9 @@
+#include "platform/selection.h"
+
+namespace hexlines::platform {
+
+SelectionText ReadSelectionText(bool, const std::function<bool(std::uint64_t, std::uint64_t)>&, int) {
+    return {};  // the toolkit's clipboard is the way here
+}
+
+}  // namespace hexlines::platform
