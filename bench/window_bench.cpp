@@ -270,6 +270,28 @@ int RunOpen(const char* path) {
     return 0;
 }
 
+// The caret sent to the end of one long row (Ctrl+End) in a fresh window,
+// for a row of zero bytes and one of random bytes: nearly all of their
+// cells are marks, each measured when the row is laid out.
+int RunRowEnd(std::size_t bytes) {
+    std::mt19937 random(7);
+    std::string randomRow(bytes, '\0');
+    for (char& byte : randomRow) byte = static_cast<char>(random() % 256 == '\r' ? 0 : random());
+    for (const bool zeros : {true, false}) {
+        Window w;
+        w.input->setBytes(zeros ? std::string(bytes, '\0') : randomRow);
+        Show(w.input);
+        w.input->setFocus();
+        const auto start = Clock::now();
+        QTest::keyClick(w.input, Qt::Key_End, Qt::ControlModifier);
+        Show(w.input);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::printf("one row of %zu MB of %s: Ctrl+End to shown %.1f ms\n", bytes >> 20,
+                    zeros ? "zero bytes" : "random bytes", ms);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,6 +310,8 @@ int main(int argc, char** argv) {
             QTest::qWait(50);
         return RunScreenReaderComparison(argc > 2 ? std::stoul(argv[2]) : 1'000'000, 5);
     }
+    // window_bench BYTES row-end
+    if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
     // window_bench LINES paste
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
     // window_bench FILE open

@@ -161,6 +161,11 @@ CodePage::CodePage(std::string name) : name_(std::move(name)), isUtf8_(NamesUtf8
     tables_ = std::move(tables);
 }
 
+bool CodePage::MayStartLongerCharacter(unsigned char byte) const {
+    if (isUtf8_) return byte >= 0xC2 && byte <= 0xF4;  // the lead bytes of valid sequences
+    return tables_->lead[byte];
+}
+
 bool CodePage::KeepsAscii() const {
     return isUtf8_ || tables_->keepsAscii;
 }

@@ -1,5 +1,6 @@
 #include "text_view/cell_layout.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -66,6 +67,39 @@ Cell CellLayout::CellAt(std::string_view row, std::size_t byte, Fixed x) const {
             break;
     }
     return cell;
+}
+
+const CellLayout::OneByteWidths& CellLayout::oneByteWidths() const {
+    if (oneByteWidths_) return *oneByteWidths_;
+    auto widths = std::make_unique<OneByteWidths>();
+    for (unsigned value = 0; value < 256; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        const char alone[] = {static_cast<char>(byte)};
+        (*widths)[byte] = byte == '\t' || codePage_->MayStartLongerCharacter(byte)
+                              ? kNotAlone
+                              : CellAt(std::string_view(alone, 1), 0, 0).width;
+    }
+    oneByteWidths_ = std::move(widths);
+    return *oneByteWidths_;
+}
+
+std::pair<std::size_t, Fixed> CellLayout::SkipOneByteCells(std::string_view row, std::size_t byte,
+                                                           std::size_t end, Fixed x) const {
+    const OneByteWidths& widths = oneByteWidths();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+    end = std::min(end, row.size());
+    // Eight at a time: a byte that is not alone makes the sum negative, and
+    // its eight are then taken one by one.
+    constexpr std::size_t kBlock = 8;
+    while (byte + kBlock <= end) {
+        Fixed sum = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) sum += widths[bytes[byte + i]];
+        if (sum < 0) break;
+        x += sum;
+        byte += kBlock;
+    }
+    for (; byte < end && widths[bytes[byte]] != kNotAlone; ++byte) x += widths[bytes[byte]];
+    return {byte, x};
 }
 
 std::int64_t CellLayout::Utf16Length(const Cell& cell) {

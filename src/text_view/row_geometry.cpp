@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace hexlines {
 namespace {
@@ -17,31 +18,27 @@ const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte
     Scan& scan = scans_[row];
     if (scan.byte >= bytes.size() || (byte != kNoByte && scan.byte > byte) || (x != kNoX && scan.x > x))
         return &scan;
-    const Fixed cell = layout_.CellWidth();
     // A little beyond what was asked, so that nearby questions find it done.
     const std::size_t stopByte = byte == kNoByte ? kNoByte : byte + kCheckpointSpacing;
-    const Fixed stopX = x == kNoX ? kNoX : x + static_cast<Fixed>(kCheckpointSpacing) * cell;
-    const Fixed end = layout_.ForEachCell(bytes, scan.byte, scan.x, [&](const Cell& c, Fixed cx) {
-        if (c.byte > stopByte || cx > stopX) {
-            scan.byte = c.byte;
-            scan.x = cx;
-            return false;
+    const Fixed stopX = x == kNoX ? kNoX : x + static_cast<Fixed>(kCheckpointSpacing) * layout_.CellWidth();
+    while (scan.byte < bytes.size() && scan.byte <= stopByte && scan.x <= stopX) {
+        // Bytes that are cells of their own are measured in bulk up to the
+        // next checkpoint; each of them ends on a boundary.
+        const std::size_t next = scan.points.back().byte + kCheckpointSpacing;
+        std::tie(scan.byte, scan.x) = layout_.SkipOneByteCells(bytes, scan.byte, next, scan.x);
+        if (scan.byte == next) {
+            scan.points.push_back({scan.byte, scan.x});
+            continue;
         }
-        if (c.kind == CellKind::kPlainRun) {
-            // Inside a run of one-cell bytes every byte is a boundary.
-            for (std::size_t next = scan.points.back().byte + kCheckpointSpacing; next < c.byte + c.length;
-                 next += kCheckpointSpacing) {
-                if (next > c.byte)
-                    scan.points.push_back({next, cx + static_cast<Fixed>(next - c.byte) * cell});
-            }
-        } else if (c.byte >= scan.points.back().byte + kCheckpointSpacing) {
-            scan.points.push_back({c.byte, cx});
-        }
-        scan.byte = c.byte + c.length;
-        scan.x = cx + c.width;
-        return true;
-    });
-    if (scan.byte >= bytes.size()) NoteWidth(end);
+        if (scan.byte >= bytes.size()) break;
+        // Anything else (a tab, a character of more bytes) a cell at a time;
+        // the first boundary past the spacing is a checkpoint.
+        const Cell cell = layout_.CellAt(bytes, scan.byte, scan.x);
+        scan.byte += cell.length;
+        scan.x += cell.width;
+        if (scan.byte >= next) scan.points.push_back({scan.byte, scan.x});
+    }
+    if (scan.byte >= bytes.size()) NoteWidth(scan.x);
     return &scan;
 }
 

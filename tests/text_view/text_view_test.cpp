@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,66 @@ TEST(RowGeometry, ALongRowIsMeasuredOnlyAsFarAsItIsLookedAt) {
     EXPECT_EQ(geometry.XOf(0, 1'499'997), 499'999 * kCell + 499'999 * 3 * kCell);
     EXPECT_EQ(geometry.XOf(0, row.size()), 500'000 * 4 * kCell);
     EXPECT_EQ(geometry.WidestMeasured(), 500'000 * 4 * kCell);
+}
+
+// Marks as wide as their byte says, so that a sum in the wrong order or of
+// the wrong bytes shows.
+class VaryingMarks final : public CellMetrics {
+public:
+    Fixed CellWidth() const override { return kCell; }
+    Fixed CharacterWidth(char32_t c) const override { return c >= 0x1100 ? 2 * kCell : kCell; }
+    Fixed MarkWidth(CellKind kind, unsigned char byte) const override {
+        return (kind == CellKind::kByteMark ? 5 : 2) * kCell + byte % 7;
+    }
+};
+
+TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
+    // Random bytes, tabs and characters of more bytes, in a code page of
+    // each kind; every boundary's x from a walk along the whole row.
+    std::mt19937 random(11);
+    for (const char* name : {"UTF-8", "949", "1252"}) {
+        const auto codePage = std::make_shared<const CodePage>(name);
+        std::string row;
+        while (row.size() < 60'000) {
+            switch (random() % 4) {
+                case 0:
+                    row += std::string(random() % 9000, static_cast<char>(random() % 3 == 0 ? 0 : random()));
+                    break;
+                case 1:
+                    row += std::string(random() % 200, 'a');
+                    break;
+                case 2:
+                    row += "\t\xED\x95\x9C\xC7\xD1";  // a tab, 한 in UTF-8 and in 949
+                    break;
+                default:
+                    for (int i = 0; i < 100; ++i)
+                        row += static_cast<char>(random() % 256 == 13 ? 'x' : random());
+            }
+        }
+        row.erase(std::remove(row.begin(), row.end(), '\r'), row.end());
+        VaryingMarks cells;
+        EditSession session(codePage, cells);
+        session.SetBytes(row);
+        std::vector<std::pair<std::size_t, Fixed>> boundaries;
+        const Fixed end = session.Layout().ForEachCell(row, 0, 0, [&](const Cell& cell, Fixed x) {
+            const std::size_t bytes = cell.kind == CellKind::kPlainRun ? cell.length : 1;
+            for (std::size_t i = 0; i < bytes; ++i)
+                boundaries.push_back({cell.byte + i, x + static_cast<Fixed>(i) * kCell});
+            return true;
+        });
+        boundaries.push_back({row.size(), end});
+        const RowGeometry& geometry = session.Geometry();
+        // From far along first, then back: both ways of finding it.
+        for (const std::size_t i : {boundaries.size() - 1, boundaries.size() / 2, std::size_t{5}}) {
+            EXPECT_EQ(geometry.XOf(0, boundaries[i].first), boundaries[i].second) << name << " " << i;
+            EXPECT_EQ(geometry.ByteAtX(0, boundaries[i].second), boundaries[i].first) << name << " " << i;
+        }
+        for (int check = 0; check < 300; ++check) {
+            const auto& [byte, x] = boundaries[random() % boundaries.size()];
+            EXPECT_EQ(geometry.XOf(0, byte), x) << name << " " << byte;
+        }
+        EXPECT_EQ(geometry.WidestMeasured(), end) << name;
+    }
 }
 
 TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {

@@ -87,6 +87,10 @@ public:
         bool valid = false;
     };
     Character FirstCharacter(std::string_view bytes) const;
+    // Whether a character that starts with `byte` may take more bytes: a
+    // byte for which this is false is read alone wherever a character
+    // starts, whatever follows it.
+    bool MayStartLongerCharacter(unsigned char byte) const;
 
     // Appends the bytes of `codePoint`; false (and nothing appended) when
     // this code page has no such character.

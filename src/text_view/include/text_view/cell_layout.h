@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -51,7 +53,10 @@ public:
     CellLayout(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics);
 
     const CodePage& codePage() const { return *codePage_; }
-    void SetCodePage(std::shared_ptr<const CodePage> codePage) { codePage_ = std::move(codePage); }
+    void SetCodePage(std::shared_ptr<const CodePage> codePage) {
+        codePage_ = std::move(codePage);
+        oneByteWidths_.reset();
+    }
     Fixed CellWidth() const { return cellWidth_; }
 
     // The cell that starts at `byte` (a character boundary), with no width:
@@ -74,6 +79,14 @@ public:
         return x;
     }
 
+    // Where the cells from `byte` (a cell boundary) placed at `x` go, up to
+    // `end` at most, while each is a byte of its own (anything but a tab and
+    // a byte that may start a longer character): the byte and x where that
+    // stopped. Counted in bulk from the widths of the 256 bytes, so a row of
+    // a gigabyte of marks costs a pass over its bytes, not a cell at a time.
+    std::pair<std::size_t, Fixed> SkipOneByteCells(std::string_view row, std::size_t byte, std::size_t end,
+                                                   Fixed x) const;
+
     // How many UTF-16 code units a cell reads as: a character as itself, a
     // mark as one picture or U+FFFD, a plain run one per byte.
     static std::int64_t Utf16Length(const Cell& cell);
@@ -81,9 +94,15 @@ public:
     static char16_t* WriteUtf16(std::string_view row, const Cell& cell, char16_t* out);
 
 private:
+    // The width of each byte that is a cell of its own, or kNotAlone.
+    using OneByteWidths = std::array<Fixed, 256>;
+    static constexpr Fixed kNotAlone = std::numeric_limits<Fixed>::min() / 512;
+    const OneByteWidths& oneByteWidths() const;
+
     std::shared_ptr<const CodePage> codePage_;
     const CellMetrics& metrics_;
     Fixed cellWidth_;
+    mutable std::unique_ptr<OneByteWidths> oneByteWidths_;  // made when first asked
 };
 
 // Length of the run of printable ASCII bytes (0x20-0x7E) at the start of
