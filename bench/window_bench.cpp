@@ -276,7 +276,10 @@ int RunOpen(const char* path) {
 int RunRowEnd(std::size_t bytes) {
     std::mt19937 random(7);
     std::string randomRow(bytes, '\0');
-    for (char& byte : randomRow) byte = static_cast<char>(random() % 256 == '\r' ? 0 : random());
+    for (char& byte : randomRow) {
+        byte = static_cast<char>(random());
+        if (byte == '\r') byte = 0;  // one row: no CR LF in it
+    }
     for (const bool zeros : {true, false}) {
         Window w;
         w.input->setBytes(zeros ? std::string(bytes, '\0') : randomRow);

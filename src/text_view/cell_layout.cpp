@@ -69,36 +69,76 @@ Cell CellLayout::CellAt(std::string_view row, std::size_t byte, Fixed x) const {
     return cell;
 }
 
-const CellLayout::OneByteWidths& CellLayout::oneByteWidths() const {
-    if (oneByteWidths_) return *oneByteWidths_;
-    auto widths = std::make_unique<OneByteWidths>();
+const CellLayout::ByteWidths& CellLayout::byteWidths() const {
+    if (byteWidths_) return *byteWidths_;
+    auto widths = std::make_unique<ByteWidths>();
     for (unsigned value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
         const char alone[] = {static_cast<char>(byte)};
-        (*widths)[byte] = byte == '\t' || codePage_->MayStartLongerCharacter(byte)
-                              ? kNotAlone
-                              : CellAt(std::string_view(alone, 1), 0, 0).width;
+        widths->alone[byte] = byte == '\t' || codePage_->MayStartLongerCharacter(byte)
+                                  ? ByteWidths::kNotAlone
+                                  : CellAt(std::string_view(alone, 1), 0, 0).width;
+        widths->mark[byte] = metrics_.MarkWidth(CellKind::kByteMark, byte);
     }
-    oneByteWidths_ = std::move(widths);
-    return *oneByteWidths_;
+    byteWidths_ = std::move(widths);
+    return *byteWidths_;
 }
 
-std::pair<std::size_t, Fixed> CellLayout::SkipOneByteCells(std::string_view row, std::size_t byte,
-                                                           std::size_t end, Fixed x) const {
-    const OneByteWidths& widths = oneByteWidths();
+Fixed CellLayout::characterWidth(char32_t codePoint) const {
+    if (codePoint > 0xFFFF) return metrics_.CharacterWidth(codePoint);
+    if (bmpWidths_.empty()) bmpWidths_.assign(0x10000, -1);
+    Fixed& width = bmpWidths_[codePoint];
+    if (width < 0) width = metrics_.CharacterWidth(codePoint);
+    return width;
+}
+
+std::pair<std::size_t, Fixed> CellLayout::SkipCells(std::string_view row, std::size_t byte, std::size_t end,
+                                                    Fixed x) const {
+    const ByteWidths& widths = byteWidths();
     const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
     end = std::min(end, row.size());
-    // Eight at a time: a byte that is not alone makes the sum negative, and
-    // its eight are then taken one by one.
     constexpr std::size_t kBlock = 8;
-    while (byte + kBlock <= end) {
-        Fixed sum = 0;
-        for (std::size_t i = 0; i < kBlock; ++i) sum += widths[bytes[byte + i]];
-        if (sum < 0) break;
-        x += sum;
-        byte += kBlock;
+    constexpr std::size_t kRunAtLeast = 64;
+    bool runTried = false;
+    while (byte < end) {
+        // Eight at a time while each is a cell of its own: one that is not
+        // makes the sum negative.
+        while (byte + kBlock <= end) {
+            Fixed sum = 0;
+            for (std::size_t i = 0; i < kBlock; ++i) sum += widths.alone[bytes[byte + i]];
+            if (sum < 0) break;
+            x += sum;
+            byte += kBlock;
+            // The rest as a run of one byte (a row of zeros), counted: its
+            // bytes are all one when it equals itself moved by one. Tried
+            // once a call, so that a long run that ends short of `end`
+            // costs one comparison, not one every eight bytes.
+            const std::size_t rest = end - byte;
+            if (!runTried && rest >= kRunAtLeast && bytes[byte] == bytes[byte - 1]) {
+                runTried = true;
+                if (std::memcmp(bytes + byte - 1, bytes + byte, rest) == 0) {
+                    x += static_cast<Fixed>(rest) * widths.alone[bytes[byte]];
+                    byte = end;
+                }
+            }
+        }
+        // One at a time up to the one that is not alone, which ended the
+        // eight.
+        for (; byte < end && widths.alone[bytes[byte]] != ByteWidths::kNotAlone; ++byte)
+            x += widths.alone[bytes[byte]];
+        if (byte >= end) break;
+        const unsigned char first = bytes[byte];
+        if (first == '\t') break;  // its width depends on where it is
+        const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte, 4));
+        if (!character.valid) {
+            x += widths.mark[first];
+            ++byte;
+            continue;
+        }
+        if (byte + character.length > end) break;
+        x += characterWidth(character.codePoint);
+        byte += character.length;
     }
-    for (; byte < end && widths[bytes[byte]] != kNotAlone; ++byte) x += widths[bytes[byte]];
     return {byte, x};
 }
 

@@ -22,17 +22,16 @@ const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte
     const std::size_t stopByte = byte == kNoByte ? kNoByte : byte + kCheckpointSpacing;
     const Fixed stopX = x == kNoX ? kNoX : x + static_cast<Fixed>(kCheckpointSpacing) * layout_.CellWidth();
     while (scan.byte < bytes.size() && scan.byte <= stopByte && scan.x <= stopX) {
-        // Bytes that are cells of their own are measured in bulk up to the
-        // next checkpoint; each of them ends on a boundary.
+        // Measured in bulk up to the next checkpoint or a tab.
         const std::size_t next = scan.points.back().byte + kCheckpointSpacing;
-        std::tie(scan.byte, scan.x) = layout_.SkipOneByteCells(bytes, scan.byte, next, scan.x);
+        std::tie(scan.byte, scan.x) = layout_.SkipCells(bytes, scan.byte, next, scan.x);
         if (scan.byte == next) {
             scan.points.push_back({scan.byte, scan.x});
             continue;
         }
         if (scan.byte >= bytes.size()) break;
-        // Anything else (a tab, a character of more bytes) a cell at a time;
-        // the first boundary past the spacing is a checkpoint.
+        // A tab, or a character that crosses the checkpoint's place, as a
+        // cell; the first boundary past the spacing is a checkpoint.
         const Cell cell = layout_.CellAt(bytes, scan.byte, scan.x);
         scan.byte += cell.length;
         scan.x += cell.width;

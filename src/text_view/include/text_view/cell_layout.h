@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "encoding/code_page.h"
 
@@ -55,7 +56,7 @@ public:
     const CodePage& codePage() const { return *codePage_; }
     void SetCodePage(std::shared_ptr<const CodePage> codePage) {
         codePage_ = std::move(codePage);
-        oneByteWidths_.reset();
+        byteWidths_.reset();
     }
     Fixed CellWidth() const { return cellWidth_; }
 
@@ -80,12 +81,13 @@ public:
     }
 
     // Where the cells from `byte` (a cell boundary) placed at `x` go, up to
-    // `end` at most, while each is a byte of its own (anything but a tab and
-    // a byte that may start a longer character): the byte and x where that
-    // stopped. Counted in bulk from the widths of the 256 bytes, so a row of
-    // a gigabyte of marks costs a pass over its bytes, not a cell at a time.
-    std::pair<std::size_t, Fixed> SkipOneByteCells(std::string_view row, std::size_t byte, std::size_t end,
-                                                   Fixed x) const;
+    // `end` at most, until a tab: the boundary and x where that stopped.
+    // Counted in bulk, without a Cell each: bytes that are cells of their
+    // own eight at a time from the widths of the 256 bytes, characters from
+    // widths kept by code point. A row of a gigabyte costs a pass over its
+    // bytes, not a lookup in the font's tables a cell.
+    std::pair<std::size_t, Fixed> SkipCells(std::string_view row, std::size_t byte, std::size_t end,
+                                            Fixed x) const;
 
     // How many UTF-16 code units a cell reads as: a character as itself, a
     // mark as one picture or U+FFFD, a plain run one per byte.
@@ -94,15 +96,23 @@ public:
     static char16_t* WriteUtf16(std::string_view row, const Cell& cell, char16_t* out);
 
 private:
-    // The width of each byte that is a cell of its own, or kNotAlone.
-    using OneByteWidths = std::array<Fixed, 256>;
-    static constexpr Fixed kNotAlone = std::numeric_limits<Fixed>::min() / 512;
-    const OneByteWidths& oneByteWidths() const;
+    struct ByteWidths {
+        static constexpr Fixed kNotAlone = std::numeric_limits<Fixed>::min() / 512;
+        // Of each byte that is a cell of its own wherever a cell starts, or
+        // kNotAlone (a tab, a byte that may start a longer character).
+        std::array<Fixed, 256> alone;
+        // Of each byte as the mark of a byte that starts no character.
+        std::array<Fixed, 256> mark;
+    };
+    const ByteWidths& byteWidths() const;
+    // CellMetrics::CharacterWidth, kept for the Basic Multilingual Plane.
+    Fixed characterWidth(char32_t codePoint) const;
 
     std::shared_ptr<const CodePage> codePage_;
     const CellMetrics& metrics_;
     Fixed cellWidth_;
-    mutable std::unique_ptr<OneByteWidths> oneByteWidths_;  // made when first asked
+    mutable std::unique_ptr<ByteWidths> byteWidths_;  // made when first asked
+    mutable std::vector<Fixed> bmpWidths_;            // -1 where not asked yet
 };
 
 // Length of the run of printable ASCII bytes (0x20-0x7E) at the start of
