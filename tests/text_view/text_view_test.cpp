@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fixed_cells.h"
+#include "text_view/byte_search.h"
 #include "text_view/edit_session.h"
 
 namespace hexlines {
@@ -214,6 +216,66 @@ TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
             EXPECT_EQ(geometry.XOf(0, byte), x) << name << " " << byte;
         }
         EXPECT_EQ(geometry.WidestMeasured(), end) << name;
+    }
+}
+
+TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
+    const std::string text = "abc ABC aBc \xC3\xA9\xC3\x89 abcabc";
+    struct Case {
+        const char* needle;
+        bool matchCase;
+        std::size_t from;
+        std::size_t forward;   // first at or after `from`
+        std::size_t backward;  // last ending at or before `from`
+    };
+    const std::size_t none = ByteSearch::kNone;
+    const Case cases[] = {
+        {"abc", true, 0, 0, none},        {"abc", true, 1, 17, none},      {"abc", false, 1, 4, none},
+        {"ABC", false, 5, 8, 0},          {"abc", false, 30, none, 20},    {"bca", false, 0, 18, none},
+        {"\xC3\xA9", false, 0, 12, none}, {"\xC3\x89", true, 0, 14, none}, {"x", false, 0, none, none},
+        {"abcabc", true, 17, 17, none},   {"", false, 0, none, none},
+    };
+    for (const Case& c : cases) {
+        const ByteSearch search(c.needle, c.matchCase);
+        EXPECT_EQ(search.Forward(text, c.from), c.forward) << c.needle << " from " << c.from;
+        EXPECT_EQ(search.Backward(text, c.from), c.backward) << c.needle << " to " << c.from;
+    }
+}
+
+TEST(ByteSearch, AgreesWithANaiveSearchAroundTheGap) {
+    // Random texts of few letters, so that matches and near misses are
+    // many; the gap put at every place.
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (std::size_t i = random() % 40; i > 0; --i) text += "aAbB"[random() % 4];
+        std::string needle;
+        for (std::size_t i = 1 + random() % 4; i > 0; --i) needle += "aAbB"[random() % 4];
+        const bool matchCase = random() % 2 == 0;
+        const auto fold = [&](std::string s) {
+            if (!matchCase)
+                std::transform(s.begin(), s.end(), s.begin(),
+                               [](char c) { return static_cast<char>(std::tolower(c)); });
+            return s;
+        };
+        const std::string foldedText = fold(text), foldedNeedle = fold(needle);
+        TextBuffer buffer;
+        buffer.SetBytes(text);
+        if (!text.empty()) {
+            // An edit that changes nothing leaves the gap where it was made.
+            const std::size_t at = random() % text.size();
+            buffer.Replace(at, at + 1, std::string(1, text[at]));
+        }
+        ASSERT_EQ(buffer.Copy(0, buffer.Size()), text);
+        const ByteSearch search(needle, matchCase);
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+            const std::size_t forward = foldedText.find(foldedNeedle, from);
+            const std::size_t backward = from < foldedNeedle.size()
+                                             ? std::string::npos
+                                             : foldedText.rfind(foldedNeedle, from - foldedNeedle.size());
+            ASSERT_EQ(search.Forward(buffer, from), forward) << text << " / " << needle << " from " << from;
+            ASSERT_EQ(search.Backward(buffer, from), backward) << text << " / " << needle << " to " << from;
+        }
     }
 }
 

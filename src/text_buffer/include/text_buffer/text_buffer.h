@@ -50,6 +50,12 @@ public:
     char At(std::size_t position) const { return store_[position < gap_ ? position : position + gapSize_]; }
     // The bytes [from, to), copied.
     std::string Copy(std::size_t from, std::size_t to) const;
+    // The whole text as it lies, without moving it: the bytes before the
+    // gap and those behind it.
+    std::pair<std::string_view, std::string_view> Pieces() const {
+        const std::string_view store(store_);
+        return {store.substr(0, gap_), store.substr(gap_ + gapSize_)};
+    }
 
     // Replaces the whole text and forgets the undo history.
     void SetBytes(std::string bytes) { SetBytes(IndexRows(std::move(bytes))); }
