@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "commands/text_area.h"
+#include "text_view/byte_search.h"
 
 namespace hexlines {
 namespace {
@@ -377,6 +378,33 @@ EditUpdate EditSession::Redo() {
     if (!buffer_.CanRedo()) return {};
     const TextBuffer::Change next = buffer_.NextRedo();
     return ChangeText(next.position, next.position + next.removed, [this] { return buffer_.Redo(); });
+}
+
+EditSession::Found EditSession::Find(std::string_view needle, bool forward, bool matchCase) {
+    const ByteSearch search(needle, matchCase);
+    // The first match (last, going back) from `from` that starts on a
+    // character boundary: a needle's bytes may stand inside a double-byte
+    // character.
+    const auto findFrom = [&](std::size_t from) {
+        for (;;) {
+            const std::size_t at = forward ? search.Forward(buffer_, from) : search.Backward(buffer_, from);
+            if (at == ByteSearch::kNone) return at;
+            const std::size_t row = buffer_.RowOf(at);
+            const std::size_t inRow = at - buffer_.RowStart(row);
+            if (geometry_.CharacterStart(row, inRow) == inRow) return at;
+            from = forward ? at + 1 : at + search.NeedleSize() - 1;
+        }
+    };
+    Found result;
+    std::size_t at = findFrom(forward ? SelectionEnd() : SelectionStart());
+    if (at == ByteSearch::kNone) {
+        at = findFrom(forward ? 0 : buffer_.Size());
+        result.wrapped = at != ByteSearch::kNone;
+    }
+    if (at == ByteSearch::kNone) return result;
+    result.found = true;
+    result.update = Select(at, at + search.NeedleSize());
+    return result;
 }
 
 }  // namespace hexlines

@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fixed_cells.h"
@@ -277,6 +278,31 @@ TEST(ByteSearch, AgreesWithANaiveSearchAroundTheGap) {
             ASSERT_EQ(search.Backward(buffer, from), backward) << text << " / " << needle << " to " << from;
         }
     }
+}
+
+TEST(EditSession, FindSelectsTheNextOrPreviousMatchAndWrapsAtTheEnds) {
+    Area area("one Two\r\ntwo three TWO");
+    EditSession& session = area.session;
+    const auto find = [&](const char* needle, bool forward, bool matchCase) {
+        const EditSession::Found found = session.Find(needle, forward, matchCase);
+        return std::tuple(found.found, found.wrapped, session.SelectionStart(), session.SelectionEnd());
+    };
+    EXPECT_EQ(find("two", true, false), std::tuple(true, false, 4u, 7u));
+    EXPECT_EQ(find("two", true, false), std::tuple(true, false, 9u, 12u));
+    EXPECT_EQ(find("two", true, true), std::tuple(true, true, 9u, 12u));  // round to itself
+    EXPECT_EQ(find("TWO", true, true), std::tuple(true, false, 19u, 22u));
+    EXPECT_EQ(find("two", true, false), std::tuple(true, true, 4u, 7u));
+    EXPECT_EQ(find("two", false, false), std::tuple(true, true, 19u, 22u));
+    EXPECT_EQ(find("two", false, false), std::tuple(true, false, 9u, 12u));
+    // A miss changes nothing.
+    EXPECT_EQ(find("four", true, false), std::tuple(false, false, 9u, 12u));
+    // A needle's bytes inside a double-byte character are no match: 갂 is
+    // 81 41 in 949, its second byte an 'A'.
+    Area korean("\x81\x41 A", std::make_shared<const CodePage>("949"));
+    EXPECT_TRUE(korean.session.Find("A", true, true).found);
+    EXPECT_EQ(korean.session.SelectionStart(), 3u);
+    EXPECT_TRUE(korean.session.Find("A", true, true).wrapped);
+    EXPECT_EQ(korean.session.SelectionStart(), 3u);
 }
 
 TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {

@@ -165,6 +165,17 @@ public:
     EditUpdate Undo();
     EditUpdate Redo();
 
+    // Selects the next match of `needle` (the area's bytes) after the
+    // selection, or the one before it, wrapping at the text's end or start;
+    // a match starts where a character does. `found` says whether there was
+    // one, `wrapped` whether the search went round to find it.
+    struct Found {
+        bool found = false;
+        bool wrapped = false;
+        EditUpdate update;
+    };
+    Found Find(std::string_view needle, bool forward, bool matchCase);
+
 private:
     // The whole text anew, read in `codePage` when one is given.
     EditUpdate ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage);
