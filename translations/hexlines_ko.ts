@@ -85,6 +85,33 @@
     </message>
 </context>
 <context>
+    <name>hexlines::FindDialog</name>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>대/소문자 구분(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>다음 찾기(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Find &amp;Previous</source>
+        <translation>이전 찾기(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>찾기</translation>
+    </message>
+    <message>
+        <source>Find &amp;what:</source>
+        <translation>찾을 내용(&amp;W):</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::JobRunner</name>
     <message>
         <source>%1 of %2</source>
@@ -220,6 +247,42 @@
     <message>
         <source>Opening &quot;%1&quot;…</source>
         <translation>&quot;%1&quot; 여는 중…</translation>
+    </message>
+    <message>
+        <source>&amp;Find…</source>
+        <translation>찾기(&amp;F)…</translation>
+    </message>
+    <message>
+        <source>Find Ne&amp;xt</source>
+        <translation>다음 찾기(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Find Pre&amp;vious</source>
+        <translation>이전 찾기(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Go to Line…</source>
+        <translation>줄 이동(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>Found from the start again.</source>
+        <translation>처음부터 다시 찾았습니다.</translation>
+    </message>
+    <message>
+        <source>Found from the end again.</source>
+        <translation>끝에서부터 다시 찾았습니다.</translation>
+    </message>
+    <message>
+        <source>Cannot find &quot;%1&quot;</source>
+        <translation>&quot;%1&quot;을(를) 찾을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Go to Line</source>
+        <translation>줄 이동</translation>
+    </message>
+    <message>
+        <source>&amp;Line number:</source>
+        <translation>줄 번호(&amp;L):</translation>
     </message>
 </context>
 </TS>

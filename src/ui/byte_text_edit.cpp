@@ -525,6 +525,22 @@ void ByteTextEdit::goToLine(long line) {
     run([&] { return session_->MoveTo(buffer.RowStart(row), false); });
 }
 
+void ByteTextEdit::showLine(long line) {
+    goToLine(line);
+    verticalScrollBar()->setValue(static_cast<int>(cursorLine() - visibleRows() / 2));
+}
+
+ByteTextEdit::Found ByteTextEdit::find(const QString& text, bool forward, bool matchCase) {
+    const std::string needle = session_->BytesOfText(text.toStdString());
+    EditSession::Found found;
+    run([&] {
+        found = session_->Find(needle, forward, matchCase);
+        return found.update;
+    });
+    if (!found.found) return Found::kNotFound;
+    return found.wrapped ? Found::kFoundAfterWrapping : Found::kFound;
+}
+
 void ByteTextEdit::moveCursorToEnd() {
     run([&] { return session_->MoveTo(session_->Buffer().Size(), false); });
 }

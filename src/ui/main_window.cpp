@@ -12,12 +12,14 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QShowEvent>
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -39,6 +41,7 @@
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
 #include "ui/file_dialogs.h"
+#include "ui/find_dialog.h"
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/split_panel.h"
@@ -210,6 +213,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     inputEdit_->addAction(openFileAction_);  // as Save Output in the output area
     connect(openFileAction_, &QAction::triggered, this, &MainWindow::openFile);
     connect(inputEdit_, &ByteTextEdit::filesDropped, this, &MainWindow::openDroppedFiles);
+    addFindActions();
 
     jobs_ = new JobRunner(this);
     inputEdit_->setJobRunner(jobs_);
@@ -534,6 +538,73 @@ void MainWindow::openFile() {
     if (path.isEmpty()) return;
     openFolder_ = QFileInfo(path).absolutePath();
     loadFile(systemPathOf(path));
+}
+
+void MainWindow::addFindActions() {
+    lastArea_ = inputEdit_;
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == inputEdit_ || now == outputEdit_) lastArea_ = static_cast<ByteTextEdit*>(now);
+    });
+    const auto add = [this](const QString& text, const char* name, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        // Both context menus; the shortcut anywhere in the window.
+        inputEdit_->addAction(action);
+        outputEdit_->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add(tr("&Find…"), "findAction", QKeySequence::Find, [this] { showFind(); });
+    add(tr("Find Ne&xt"), "findNextAction", QKeySequence::FindNext, [this] { findAgain(true); });
+    add(tr("Find Pre&vious"), "findPreviousAction", QKeySequence::FindPrevious, [this] { findAgain(false); });
+    add(tr("&Go to Line…"), "goToLineAction", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToLine(); });
+}
+
+void MainWindow::showFind() {
+    if (findDialog_ == nullptr) {
+        findDialog_ = new FindDialog(this);
+        connect(findDialog_, &FindDialog::findRequested, this, &MainWindow::findAgain);
+        // Closed, it gives the focus back to the area it searched.
+        connect(findDialog_, &QDialog::rejected, this, [this] { focusAfterDialog(lastArea_); });
+    }
+    findDialog_->showForTyping();
+}
+
+void MainWindow::findAgain(bool forward) {
+    if (findDialog_ == nullptr || findDialog_->text().isEmpty()) return showFind();
+    const QString text = findDialog_->text();
+    switch (lastArea_->find(text, forward, findDialog_->matchCase())) {
+        case ByteTextEdit::Found::kFound:
+            findDialog_->setStatus({});
+            return;
+        case ByteTextEdit::Found::kFoundAfterWrapping:
+            findDialog_->setStatus(forward ? tr("Found from the start again.")
+                                           : tr("Found from the end again."));
+            return;
+        case ByteTextEdit::Found::kNotFound: {
+            findDialog_->setStatus({});
+            QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
+                            tr("Cannot find \"%1\"").arg(text), QMessageBox::Ok,
+                            findDialog_->isVisible() ? static_cast<QWidget*>(findDialog_) : this);
+            box.setObjectName("notFoundBox");
+            box.exec();
+            return;
+        }
+    }
+}
+
+void MainWindow::goToLine() {
+    ByteTextEdit* area = lastArea_;
+    QInputDialog dialog(this);
+    dialog.setObjectName("goToLineDialog");
+    dialog.setWindowTitle(tr("Go to Line"));
+    dialog.setLabelText(tr("&Line number:"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, static_cast<int>(std::min<long>(area->lineCount(), INT_MAX)));
+    dialog.setIntValue(static_cast<int>(std::min<long>(area->cursorLine() + 1, INT_MAX)));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) area->showLine(dialog.intValue() - 1);
+    focusAfterDialog(area);
 }
 
 void MainWindow::focusAfterDialog(QWidget* area) {

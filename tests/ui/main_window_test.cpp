@@ -21,7 +21,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -47,9 +49,12 @@
 #include "encoding/code_page.h"
 #include "platform/memory.h"
 #include "platform/termination.h"
+#include "text_view/edit_session.h"
 #include "ui/byte_text_edit.h"
+#include "ui/find_dialog.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
+#include "ui/text_area_access.h"
 #include "window_test_support.h"
 
 using namespace hexlines;
@@ -466,8 +471,11 @@ private slots:
         };
         const Case cases[] = {
             {inputEdit(),
-             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…"}},
-            {outputEdit(), {"&Copy", "Select &All", "Save Output &As…"}},
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…"}},
+            {outputEdit(),
+             {"&Copy", "Select &All", "Save Output &As…", "&Find…", "Find Ne&xt", "Find Pre&vious",
+              "&Go to Line…"}},
         };
         for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
     }
@@ -903,6 +911,64 @@ private slots:
         QCOMPARE(kindOf(null), S_IFCHR);
         QCOMPARE(kindOf(full), S_IFCHR);
 #endif
+    }
+
+    void findSelectsMatchesWrapsAndSaysWhenThereIsNone() {
+        setInput("one two\r\nTwo three two");
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(0);
+        const auto selection = [](ByteTextEdit* area) {
+            const EditSession& session = static_cast<const TextAreaAccess*>(area)->editSession();
+            return std::pair(session.SelectionStart(), session.SelectionEnd());
+        };
+        QTest::keyClick(inputEdit(), Qt::Key_F, Qt::ControlModifier);
+        auto* dialog = window_->findChild<FindDialog*>("findDialog");
+        QVERIFY(dialog != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* what = dialog->findChild<QLineEdit*>("findWhat");
+        QTRY_COMPARE(QApplication::focusWidget(), what);
+        QTest::keyClicks(what, "two");
+        QTest::keyClick(what, Qt::Key_Return);  // Find Next, the default button
+        QCOMPARE(selection(inputEdit()), std::pair(4ul, 7ul));
+        QTest::keyClick(what, Qt::Key_Return);
+        QCOMPARE(selection(inputEdit()), std::pair(9ul, 12ul));
+        // Esc closes it; the area has the focus again, and F3 goes on,
+        // round to the start with a word that it went round.
+        QTest::keyClick(what, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), inputEdit());
+        QTest::keyClick(inputEdit(), Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), std::pair(19ul, 22ul));
+        QTest::keyClick(inputEdit(), Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), std::pair(4ul, 7ul));
+        QCOMPARE(dialog->findChild<QLabel*>("findStatus")->text(), "Found from the start again.");
+        QTest::keyClick(inputEdit(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), std::pair(19ul, 22ul));
+        // Match case, in the output area: a miss says so and changes nothing.
+        click(toTextButton());
+        outputEdit()->setFocus();
+        what->setText("TWO");
+        dialog->findChild<QCheckBox*>("matchCase")->setChecked(true);
+        const auto before = selection(outputEdit());
+        const BoxSeen box = answerBoxesDuring([&] { QTest::keyClick(outputEdit(), Qt::Key_F3); });
+        QCOMPARE(box.text, "Cannot find \"TWO\"");
+        QCOMPARE(selection(outputEdit()), before);
+    }
+
+    void goToLineMovesTheCaretToTheLinesStart() {
+        std::string lines;
+        for (int i = 1; i <= 1000; ++i) lines += std::to_string(i) + "\r\n";
+        setInput(lines);
+        inputEdit()->setFocus();
+        const AnswerOnShow<QInputDialog> answer([](QInputDialog* dialog) {
+            QCOMPARE(dialog->intMaximum(), 1001);
+            dialog->setIntValue(1000);
+            dialog->accept();
+        });
+        QTest::keyClick(inputEdit(), Qt::Key_G, Qt::ControlModifier);
+        QCOMPARE(inputEdit()->cursorLine(), 999L);
+        QCOMPARE(static_cast<const TextAreaAccess*>(inputEdit())->editSession().Cursor(), lines.size() - 6);
+        QTRY_COMPARE(QApplication::focusWidget(), inputEdit());
     }
 
     void aConversionRunsOffTheWindowsThreadAndEscapeCancelsItWithNothingChanged() {

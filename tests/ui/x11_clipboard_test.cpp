@@ -24,6 +24,13 @@ using namespace hexlines;
 
 namespace {
 
+// Address-space limits need the program's own allocator.
+#ifdef HEXLINES_SANITIZED
+#define SKIP_UNDER_SANITIZERS() QSKIP("sanitizers' allocators end the process instead of throwing")
+#else
+#define SKIP_UNDER_SANITIZERS()
+#endif
+
 // The process's address space now, from /proc/self/status.
 rlim_t addressSpaceNow() {
     QFile status("/proc/self/status");
@@ -110,6 +117,7 @@ private slots:
     }
 
     void aPasteUnderAnAddressSpaceLimitStopsAtItWithABox() {
+        SKIP_UNDER_SANITIZERS();
         // 50 MB offered and 60 MB left to grow: the text and its bytes do
         // not fit. Qt's own reading ended the process here.
         QByteArray text;
@@ -140,6 +148,7 @@ private slots:
     }
 
     void anotherProgramPastesALargeCopyWhileOurMemoryIsShort() {
+        SKIP_UNDER_SANITIZERS();
         // 72 MB copied; then the process may grow by 40 MB only, less than
         // a second form of the text would take.
         const std::string line = std::string(70, 'x') + "\r\n";

@@ -96,6 +96,12 @@ public:
     void selectAll();
     // Moves the caret to the start of `line` (from 0) and scrolls it into view.
     void goToLine(long line);
+    // The same, with the line shown in the middle of the view (Go to Line).
+    void showLine(long line);
+    // Selects the next match of `text` after the selection (or the one
+    // before it), wrapping at the ends, and shows it.
+    enum class Found { kFound, kFoundAfterWrapping, kNotFound };
+    Found find(const QString& text, bool forward, bool matchCase);
     void moveCursorToEnd();
 
     long lineCount() const;

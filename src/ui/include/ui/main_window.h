@@ -26,6 +26,7 @@ namespace hexlines {
 
 class ByteTextEdit;
 class CodePage;
+class FindDialog;
 class InputLineList;
 class JobControl;
 class JobRunner;
@@ -69,6 +70,12 @@ private:
     static std::string systemPathOf(const QString& path);
     static std::string systemPathOf(const QUrl& file);
     static QString shownPathOf(const std::string& systemPath);
+    // Find (Ctrl+F), Find Next and Previous (F3, Shift+F3) and Go to Line
+    // (Ctrl+G) in the area the focus was in last.
+    void addFindActions();
+    void showFind();
+    void findAgain(bool forward);
+    void goToLine();
     // Gives the focus back to `area` in an active window after a dialog.
     void focusAfterDialog(QWidget* area);
     // Tells screen readers where the focus is, once, after a dialog.
@@ -128,6 +135,8 @@ private:
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;
     QAction* openFileAction_;
+    FindDialog* findDialog_ = nullptr;  // made when first asked for
+    ByteTextEdit* lastArea_;            // of the two, the one focused last
     JobRunner* jobs_;
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
