@@ -31,8 +31,8 @@ private:
 // beforehand; the row starts relative to where it began.
 class RegionLines final : public OutputLineList {
 public:
-    RegionLines(char* at, std::size_t room, std::vector<std::size_t>& rowStarts)
-        : start_(at), at_(at), end_(at + room), rowStarts_(rowStarts) {}
+    RegionLines(char* at, std::size_t room, std::vector<std::size_t>& rowStarts, LineRows& lineRows)
+        : start_(at), at_(at), end_(at + room), rowStarts_(rowStarts), lineRows_(lineRows) {}
     void Append(std::string_view line) override {
         // A command that gave more than its bound said is a fault here, not
         // a write past the room.
@@ -45,11 +45,16 @@ public:
         at_ += kAreaLineBreak.size();
         // A line's own CR LF pairs (decoded bytes may hold them) end rows
         // too; none is made with the breaks around it.
+        std::size_t extraRows = 0;
         for (std::size_t lf = line.find('\n', 1); lf != std::string_view::npos;
              lf = line.find('\n', lf + 1)) {
-            if (line[lf - 1] == '\r') AddRowStart(lineStart + lf + 1);
+            if (line[lf - 1] == '\r') {
+                AddRowStart(lineStart + lf + 1);
+                ++extraRows;
+            }
         }
         AddRowStart(Written());
+        lineRows_.AddExtraRows(lines_++, extraRows);
     }
     std::size_t Written() const { return static_cast<std::size_t>(at_ - start_); }
     std::size_t LongestRow() const { return longestRow_; }
@@ -65,6 +70,8 @@ private:
     char* at_;
     char* end_;
     std::vector<std::size_t>& rowStarts_;
+    LineRows& lineRows_;
+    std::size_t lines_ = 0;
     std::size_t longestRow_ = 0;
 };
 
@@ -74,6 +81,7 @@ struct Part {
     std::size_t offset = 0;          // where its room begins
     std::size_t written = 0;
     std::vector<std::size_t> rowStarts;  // behind each of its rows, from its start
+    LineRows lineRows;                   // its lines from its first
     std::size_t longestRow = 0;
     std::exception_ptr failure;
 };
@@ -163,7 +171,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
     ResizeAndFill(result.text.bytes, total, [&](char* data) {
         ForEachPart(parts, [&](std::size_t i) {
             Part& part = parts[i];
-            RegionLines region(data + part.offset, part.most, part.rowStarts);
+            RegionLines region(data + part.offset, part.most, part.rowStarts, part.lineRows);
             ControlledOutputLines output(region, control);
             try {
                 command(LineRange(input, part.begin, part.end), output);
@@ -185,6 +193,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
 
     result.text.rowStarts = std::move(parts[0].rowStarts);
     result.text.longestRow = parts[0].longestRow;
+    result.lineRows = std::move(parts[0].lineRows);
     result.failure = parts[0].failure;
     std::size_t offset = parts[0].written;
     for (std::size_t i = 1; i < partCount && !result.failure; ++i) {
@@ -192,6 +201,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         result.text.rowStarts.reserve(result.text.rowStarts.size() + part.rowStarts.size());
         for (const std::size_t start : part.rowStarts) result.text.rowStarts.push_back(offset + start);
         result.text.longestRow = std::max(result.text.longestRow, part.longestRow);
+        result.lineRows.Append(part.lineRows, part.begin);
         offset += part.written;
         result.failure = part.failure;
     }

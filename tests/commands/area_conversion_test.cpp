@@ -96,6 +96,22 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
                     longest = std::max(longest, rows[row].size());
                 }
                 EXPECT_EQ(result.text.longestRow, longest);
+                // Each result line's rows, from the line converted alone.
+                std::size_t row = 0;
+                for (std::size_t line = 0; line < storage.size(); ++line) {
+                    LineViews alone;
+                    alone.Add(storage[line]);
+                    const Expected one = OneRun(alone, command);
+                    if (!one.failure.empty()) break;
+                    std::size_t extra = 0;
+                    for (std::size_t at = one.text.find("\r\n"); at + 2 < one.text.size();
+                         at = one.text.find("\r\n", at + 1))
+                        ++extra;
+                    EXPECT_EQ(result.lineRows.RowsOf(line), std::pair(row, row + extra)) << line;
+                    for (std::size_t r = row; r <= row + extra; ++r)
+                        EXPECT_EQ(result.lineRows.LineOfRow(r), line);
+                    row += extra + 1;
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include "commands/job_control.h"
 #include "commands/line_list.h"
+#include "commands/line_rows.h"
 #include "text_buffer/text_buffer.h"
 
 namespace hexlines {
@@ -18,6 +19,8 @@ namespace hexlines {
 // CR LF ends a row).
 struct AreaConversion {
     IndexedBytes text;
+    // The result lines that take more than one row.
+    LineRows lineRows;
     // What stopped the command (a ConversionError, say); the lines before
     // the one that failed are in `text`, none after it.
     std::exception_ptr failure;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace hexlines {
+
+// Which rows of an area hold each of its lines, where a line may take more
+// than one row: a result line holding CR LF (decoded bytes) shows as two
+// rows, and is still one line, the one its input line belongs to. Kept as
+// the few lines that take more rows than one, so lines of one row each (the
+// usual text) cost nothing, and a question is a binary search.
+class LineRows {
+public:
+    // Line `line` takes `extra` rows more than one; lines come in order.
+    void AddExtraRows(std::size_t line, std::size_t extra);
+    // Another's lines, as lines from `firstLine` on (a part of a result).
+    void Append(const LineRows& other, std::size_t firstLine);
+
+    // The first and last row of `line`.
+    std::pair<std::size_t, std::size_t> RowsOf(std::size_t line) const;
+    // The line that `row` belongs to.
+    std::size_t LineOfRow(std::size_t row) const;
+
+    bool operator==(const LineRows&) const = default;
+
+private:
+    struct Split {
+        std::size_t line;
+        std::size_t extraBefore;  // the extra rows of the lines before it
+        std::size_t extra;
+        std::size_t FirstRow() const { return line + extraBefore; }
+        bool operator==(const Split&) const = default;
+    };
+    std::vector<Split> splits_;
+};
+
+}  // namespace hexlines
