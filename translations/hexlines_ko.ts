@@ -284,5 +284,9 @@
         <source>&amp;Line number:</source>
         <translation>줄 번호(&amp;L):</translation>
     </message>
+    <message>
+        <source>Scroll &amp;Together</source>
+        <translation>함께 스크롤(&amp;T)</translation>
+    </message>
 </context>
 </TS>

@@ -38,6 +38,7 @@ namespace {
 
 constexpr int kTextIndent = 2;  // pixels left of the text
 constexpr int kAutoScrollIntervalMs = 50;
+constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
 #ifdef Q_OS_WIN
@@ -206,6 +207,10 @@ void ByteTextEdit::tryAction(Action action, Failure failure) {
 
 void ByteTextEdit::showUpdate(const EditUpdate& update) {
     if (!update.Any()) return;
+    if (const long line = selectionStartLine(); line != reportedSelectionLine_) {
+        reportedSelectionLine_ = line;
+        emit selectionLineChanged();
+    }
     if (update.textChanged) updateScrollBars();
     if (update.firstRow != EditUpdate::kToEnd) {
         updateRows(update.firstRow,
@@ -616,6 +621,12 @@ std::size_t ByteTextEdit::positionAt(QPoint point) const {
     return buffer.RowStart(r) + session_->Geometry().ByteAtX(r, std::max<Fixed>(0, x));
 }
 
+void ByteTextEdit::setLinkedRows(std::optional<RowRange> rows) {
+    if (rows == linkedRows_) return;
+    linkedRows_ = rows;
+    viewport()->update();
+}
+
 long ByteTextEdit::selectionStartLine() const {
     return static_cast<long>(session_->Buffer().RowOf(session_->SelectionStart()));
 }
@@ -735,6 +746,17 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
     const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
+    if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
+        // Behind the text: the highlight, faint, reads in light and dark
+        // themes alike.
+        QColor band = colours.color(QPalette::Highlight);
+        band.setAlpha(kLinkedBandAlpha);
+        const auto top = static_cast<int>(std::max(linkedRows_->first, firstRow) - firstRow);
+        const auto bottom = static_cast<int>(std::min(linkedRows_->second, lastRow - 1) - firstRow);
+        painter.fillRect(
+            QRect(-kTextIndent, top * rowHeight_, viewport()->width(), (bottom - top + 1) * rowHeight_),
+            band);
+    }
     long long widest = 0;
     for (std::size_t row = firstRow; row < lastRow; ++row) {
         const int y = static_cast<int>(row - firstRow) * rowHeight_;

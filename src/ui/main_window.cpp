@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
 #include <climits>
@@ -276,6 +277,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::clearOnFirstShow() {
     inputEdit_->clear();
     outputEdit_->clear();
+    outputLineRows_ = LineRows();
     saveOutputAction_->setEnabled(false);
     outputEdit_->setReadOnly(true);
     setLineCaption(inputLineLabel_, inputLineName(), "");
@@ -367,6 +369,8 @@ void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, cons
         return notEnoughMemory();
     }
     outputEdit_->setBytes(std::move(result.text));
+    outputLineRows_ = std::move(result.lineRows);
+    linkLines();
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     if (!result.failure) return;
     try {
@@ -558,6 +562,65 @@ void MainWindow::addFindActions() {
     add(tr("Find Ne&xt"), "findNextAction", QKeySequence::FindNext, [this] { findAgain(true); });
     add(tr("Find Pre&vious"), "findPreviousAction", QKeySequence::FindPrevious, [this] { findAgain(false); });
     add(tr("&Go to Line…"), "goToLineAction", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToLine(); });
+
+    scrollTogetherAction_ = new QAction(tr("Scroll &Together"), this);
+    scrollTogetherAction_->setObjectName("scrollTogetherAction");
+    scrollTogetherAction_->setCheckable(true);  // off at start; kept for the run
+    inputEdit_->addAction(scrollTogetherAction_);
+    outputEdit_->addAction(scrollTogetherAction_);
+    connect(scrollTogetherAction_, &QAction::toggled, this, [this](bool on) {
+        if (on) scrollTogether(lastArea_);
+    });
+    for (ByteTextEdit* area : {inputEdit_, outputEdit_}) {
+        connect(area, &ByteTextEdit::selectionLineChanged, this, [this, area] {
+            linkLines();
+            scrollTogether(area);
+        });
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, area] { scrollTogether(area); });
+    }
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> MainWindow::rowsOfLine(const ByteTextEdit* area,
+                                                                          long line) const {
+    const auto rows = area == outputEdit_
+                          ? outputLineRows_.RowsOf(static_cast<std::size_t>(line))
+                          : std::pair(static_cast<std::size_t>(line), static_cast<std::size_t>(line));
+    // The row behind the last line break is no line of a result.
+    const auto lines = static_cast<std::size_t>(area->lineCount() - (area == outputEdit_ ? 1 : 0));
+    if (rows.second >= lines) return std::nullopt;
+    return rows;
+}
+
+long MainWindow::lineOfRow(const ByteTextEdit* area, long row) const {
+    return area == outputEdit_ ? static_cast<long>(outputLineRows_.LineOfRow(static_cast<std::size_t>(row)))
+                               : row;
+}
+
+void MainWindow::linkLines() {
+    outputEdit_->setLinkedRows(
+        rowsOfLine(outputEdit_, lineOfRow(inputEdit_, inputEdit_->selectionStartLine())));
+    inputEdit_->setLinkedRows(
+        rowsOfLine(inputEdit_, lineOfRow(outputEdit_, outputEdit_->selectionStartLine())));
+}
+
+void MainWindow::scrollTogether(ByteTextEdit* from) {
+    if (!scrollTogetherAction_->isChecked() || scrollingTogether_) return;
+    // The pair kept level: the line the caret of the area used last is on,
+    // and the line that belongs to it in the other.
+    ByteTextEdit* lead = lastArea_;
+    const long leadRow = lead->selectionStartLine();
+    const std::optional<std::pair<std::size_t, std::size_t>> rows =
+        rowsOfLine(lead == inputEdit_ ? outputEdit_ : inputEdit_, lineOfRow(lead, leadRow));
+    if (!rows) return;
+    const auto linkedRow = static_cast<long>(rows->first);
+    ByteTextEdit* follower = from == inputEdit_ ? outputEdit_ : inputEdit_;
+    const long fromRow = from == lead ? leadRow : linkedRow;
+    const long followerRow = from == lead ? linkedRow : leadRow;
+    const long height = fromRow - from->verticalScrollBar()->value();
+    scrollingTogether_ = true;
+    follower->verticalScrollBar()->setValue(static_cast<int>(followerRow - height));
+    scrollingTogether_ = false;
 }
 
 void MainWindow::showFind() {

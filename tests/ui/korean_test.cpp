@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(contextMenuOf(child<ByteTextEdit>("Memo1")),
                  QStringList({"실행 취소(&U)", "다시 실행(&R)", "잘라내기(&T)", "복사(&C)", "붙여넣기(&P)",
                               "삭제(&D)", "모두 선택(&A)", "파일 열기(&O)…", "찾기(&F)…", "다음 찾기(&X)",
-                              "이전 찾기(&V)", "줄 이동(&G)…"}));
+                              "이전 찾기(&V)", "줄 이동(&G)…", "함께 스크롤(&T)"}));
         QCOMPARE(child<QLabel>("codePageLabel")->text(), QString("코드 페이지:"));
         QCOMPARE(child<QLabel>("formatLabel")->text(), QString("형식:"));
         QCOMPARE(child<QComboBox>("formatBox")->itemText(1), QString("공백 구분  41 42 43"));

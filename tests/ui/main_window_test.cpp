@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -472,10 +473,10 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
             {outputEdit(),
              {"&Copy", "Select &All", "Save Output &As…", "&Find…", "Find Ne&xt", "Find Pre&vious",
-              "&Go to Line…"}},
+              "&Go to Line…", "Scroll &Together"}},
         };
         for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
     }
@@ -953,6 +954,44 @@ private slots:
         const BoxSeen box = answerBoxesDuring([&] { QTest::keyClick(outputEdit(), Qt::Key_F3); });
         QCOMPARE(box.text, "Cannot find \"TWO\"");
         QCOMPARE(selection(outputEdit()), before);
+    }
+
+    void theLineThatBelongsToTheCaretsLineIsMarkedAndScrollsTogether() {
+        // The second result holds a CR LF: two rows of one line.
+        setInput("41\r\n410D0A42\r\n43");
+        click(toTextButton());
+        QCOMPARE(output(), "A\r\nA\r\nB\r\nC\r\n"s);
+        using Rows = ByteTextEdit::RowRange;
+        inputEdit()->goToLine(1);
+        QCOMPARE(outputEdit()->linkedRows(), Rows(1, 2));
+        inputEdit()->goToLine(2);
+        QCOMPARE(outputEdit()->linkedRows(), Rows(3, 3));
+        outputEdit()->goToLine(2);  // the decoded line's second row
+        QCOMPARE(inputEdit()->linkedRows(), Rows(1, 1));
+        outputEdit()->goToLine(4);  // behind the last line: none
+        QCOMPARE(inputEdit()->linkedRows(), std::nullopt);
+        // After an edit the link follows line numbers.
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_Return);
+        QCOMPARE(outputEdit()->linkedRows(), Rows(1, 2));
+
+        // Scroll Together keeps the linked line at the caret line's height.
+        std::string lines;
+        for (int i = 0; i < 300; ++i) lines += i % 3 == 0 ? "410D0A42\r\n" : "41\r\n";
+        setInput(lines);
+        click(toTextButton());
+        auto* together = child<QAction>("scrollTogetherAction");
+        QVERIFY(!together->isChecked());
+        QVERIFY(contextMenuOf(inputEdit()).contains("Scroll &Together"));
+        together->setChecked(true);
+        inputEdit()->setFocus();
+        inputEdit()->showLine(150);  // line 150 is rows 200-201 of the output
+        const int height = 150 - inputEdit()->verticalScrollBar()->value();
+        QCOMPARE(outputEdit()->linkedRows(), Rows(200, 201));
+        QCOMPARE(200 - outputEdit()->verticalScrollBar()->value(), height);
+        outputEdit()->verticalScrollBar()->setValue(outputEdit()->verticalScrollBar()->value() + 10);
+        QCOMPARE(inputEdit()->verticalScrollBar()->value(), 150 - (height - 10));
+        together->setChecked(false);
     }
 
     void goToLineMovesTheCaretToTheLinesStart() {

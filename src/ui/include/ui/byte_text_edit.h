@@ -7,8 +7,10 @@
 #include <QPoint>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text_buffer/text_buffer.h"
 #include "ui/text_area_access.h"
@@ -110,6 +112,11 @@ public:
     std::string_view lineBytes(std::size_t line) const;
     // Index, from 0, of the line holding the start of the selection.
     long selectionStartLine() const;
+    // Rows [first, last] marked by a quiet band across the view: the line
+    // that belongs to the one the other area's caret is on. Nothing: none.
+    using RowRange = std::pair<std::size_t, std::size_t>;
+    void setLinkedRows(std::optional<RowRange> rows);
+    std::optional<RowRange> linkedRows() const { return linkedRows_; }
     long cursorLine() const;
     // Characters from the start of the caret's line to the caret.
     long cursorColumn() const;
@@ -140,6 +147,8 @@ signals:
     // Files (local ones, not their names as text) dropped on an editable
     // area, for the window to open; the area itself is unchanged.
     void filesDropped(const QList<QUrl>& files);
+    // The start of the selection moved to another line.
+    void selectionLineChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -215,6 +224,8 @@ private:
     int ascent_;
     bool readOnly_ = false;
     bool hideSelection_ = false;
+    std::optional<RowRange> linkedRows_;
+    long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
     bool leftPressedInside_ = false;
     bool mayDragSelection_ = false;

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "codec/hex_format.h"
 #include "commands/area_conversion.h"
+#include "commands/line_rows.h"
 
 class QAction;
 class QCheckBox;
@@ -76,6 +78,14 @@ private:
     void showFind();
     void findAgain(bool forward);
     void goToLine();
+    // Output line N belongs to input line N: each area marks the line that
+    // belongs to the one the other's caret is on, and with Scroll Together
+    // keeps it at the same height as the other's.
+    void linkLines();
+    void scrollTogether(ByteTextEdit* from);
+    // The rows of line `line` in `area` (the output's lines may take more).
+    std::optional<std::pair<std::size_t, std::size_t>> rowsOfLine(const ByteTextEdit* area, long line) const;
+    long lineOfRow(const ByteTextEdit* area, long row) const;
     // Gives the focus back to `area` in an active window after a dialog.
     void focusAfterDialog(QWidget* area);
     // Tells screen readers where the focus is, once, after a dialog.
@@ -136,7 +146,10 @@ private:
     QAction* saveOutputAction_;
     QAction* openFileAction_;
     FindDialog* findDialog_ = nullptr;  // made when first asked for
-    ByteTextEdit* lastArea_;            // of the two, the one focused last
+    LineRows outputLineRows_;           // of the last result
+    QAction* scrollTogetherAction_;
+    bool scrollingTogether_ = false;
+    ByteTextEdit* lastArea_;  // of the two, the one focused last
     JobRunner* jobs_;
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
