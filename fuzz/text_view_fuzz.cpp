@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "text_view/byte_search.h"
 #include "text_view/edit_session.h"
 
 namespace {
@@ -148,6 +149,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 update = session.SelectWordsBetween(next() % (textSize + 1), next() % (textSize + 1));
                 break;
+        }
+        {
+            // A search around the gap where the edit left it (before
+            // Bytes() moves it) agrees with a naive one.
+            const TextBuffer& buffer = session.Buffer();
+            std::string text = buffer.Copy(0, buffer.Size()), needle;
+            for (std::size_t n = 1 + next() % 3; n > 0; --n) needle += kAlphabet[next() % sizeof kAlphabet];
+            const bool matchCase = next() % 2 == 0;
+            const std::size_t from = next() % (text.size() + 1);
+            const ByteSearch search(needle, matchCase);
+            if (!matchCase) {
+                for (std::string* s : {&text, &needle})
+                    for (char& c : *s)
+                        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+            }
+            Check(search.Forward(buffer, from) == text.find(needle, from));
+            Check(search.Backward(buffer, from) ==
+                  (from < needle.size() ? std::string::npos : text.rfind(needle, from - needle.size())));
         }
         const std::string bytes(session.Buffer().Bytes());
         const Naive naive(bytes, *codePage);

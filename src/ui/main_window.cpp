@@ -232,7 +232,15 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // QWidget's destructor hides the window and deletes the areas after
+    // this one's members are gone: what it makes them say reaches nothing.
+    disconnect(qApp, nullptr, this, nullptr);
+    for (ByteTextEdit* area : {inputEdit_, outputEdit_}) {
+        disconnect(area, nullptr, this, nullptr);
+        disconnect(area->verticalScrollBar(), nullptr, this, nullptr);
+    }
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
