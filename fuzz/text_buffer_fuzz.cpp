@@ -114,10 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 : (op & 0x80) != 0 ? Merge::kTyping
                                 : (op & 0x40) != 0 ? Merge::kDeleting
                                                    : Merge::kNone;
-            const bool typing = merge == Merge::kTyping && from == to;
+            // Typing may begin over a selection; it joins only as an insertion.
+            const bool typing = merge == Merge::kTyping;
             const bool deleting = merge == Merge::kDeleting && from < to && with.empty();
             const bool joins =
-                (typing && last == Merge::kTyping && typingEnd == from) ||
+                (typing && from == to && last == Merge::kTyping && typingEnd == from) ||
                 (deleting && last == Merge::kDeleting && (to == deletedAt || from == deletedAt));
             if (!Attempt(failAt, [&] {
                     if (indexed) {

@@ -216,10 +216,12 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     // history changes only once the text has: a failure changes nothing.
     const std::size_t kept = steps_.size() - undone_;
     Step* last = kept == 0 ? nullptr : &steps_[kept - 1];
-    const bool typing = merge == Merge::kTyping && from == to;
+    // A run of typing may begin by typing over a selection, as in Qt's
+    // editors: the selection and the run come back in one step.
+    const bool typing = merge == Merge::kTyping;
     const bool deleting = merge == Merge::kDeleting && from < to && with.empty();
-    const bool joinsTyping = typing && undone_ == 0 && lastMerge_ == Merge::kTyping && last != nullptr &&
-                             last->position + last->insertedLength == from;
+    const bool joinsTyping = typing && from == to && undone_ == 0 && lastMerge_ == Merge::kTyping &&
+                             last != nullptr && last->position + last->insertedLength == from;
     const bool joinsDeleting = deleting && undone_ == 0 && lastMerge_ == Merge::kDeleting &&
                                last != nullptr && (to == last->position || from == last->position);
     std::optional<Step> step;

@@ -285,8 +285,34 @@ void ByteTextEdit::setBytes(IndexedBytes text) {
 }
 
 void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
+    // The caret and the selection stay on the characters they were on (the
+    // same text in other bytes), and the view where it was: a keyboard user
+    // browsing the code pages keeps their place.
+    // Where the offsets cannot be had (memory short), the text still changes
+    // and the caret goes to its start.
+    std::optional<std::pair<std::int64_t, std::int64_t>> place;
+    try {
+        const TextOffsets& offsets = session_->Offsets();
+        place.emplace(offsets.OffsetOf(session_->Anchor()), offsets.OffsetOf(session_->Cursor()));
+    } catch (const std::bad_alloc&) {
+    }
+    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
     const std::size_t longest = text.longestRow;
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
+    if (!place) return;
+    try {
+        run([&] {
+            const TextOffsets& offsets = session_->Offsets();
+            EditUpdate update =
+                session_->Select(offsets.PositionOf(place->first), offsets.PositionOf(place->second));
+            update.revealCaret = false;
+            return update;
+        });
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
 }
 
 template <typename Operation>

@@ -112,6 +112,10 @@ private slots:
                                                                 << "^HXXXZY";
         QTest::newRow("typing then deleting are two steps") << ""
                                                             << "abcBBZ";
+        QTest::newRow("typing over a selection and on is one step") << "old text"
+                                                                    << "^anewZ";
+        QTest::newRow("... and comes back with redo") << "old text"
+                                                      << "^anewZY";
         QTest::newRow("Hangul by characters and words") << "\uD55C\uAE00 \uD55C"
                                                         << "^HR^RB";
     }

@@ -635,6 +635,24 @@ private slots:
                  "A\xC7\r\nB\r\n"s);
     }
 
+    void aCaretStaysOnItsCharacterWhenTheCodePageChanges() {
+        // 한글 abc, the caret after 글 and "ab" selected in the output.
+        setInput("\xED\x95\x9C\xEA\xB8\x80 abc");
+        click(toHexButton());
+        const auto session = [](ByteTextEdit* area) -> const EditSession& {
+            return static_cast<const TextAreaAccess*>(area)->editSession();
+        };
+        static_cast<TextAreaAccess*>(inputEdit())->selectBytes(6, 6);
+        static_cast<TextAreaAccess*>(outputEdit())->selectBytes(2, 6);
+        chooseCodePage("949");
+        QCOMPARE(input(), "\xC7\xD1\xB1\xDB abc"s);
+        QCOMPARE(session(inputEdit()).Cursor(), 4u);  // still after 글
+        QCOMPARE(std::pair(session(outputEdit()).Anchor(), session(outputEdit()).Cursor()),
+                 std::pair(2ul, 6ul));
+        chooseCodePage("UTF-8");
+        QCOMPARE(session(inputEdit()).Cursor(), 6u);
+    }
+
     void aCodePageThatCannotHoldTheTextIsOnlyTakenWhenTheUserAgrees() {
         setInput("caf\xC3\xA9 \xED\x95\x9C");  // café 한
         for (const bool agree : {false, true}) {
