@@ -288,5 +288,21 @@
         <source>Scroll &amp;Together</source>
         <translation>함께 스크롤(&amp;T)</translation>
     </message>
+    <message>
+        <source>1 line</source>
+        <translation>1줄</translation>
+    </message>
+    <message>
+        <source>%1 lines</source>
+        <translation>%1줄</translation>
+    </message>
+    <message>
+        <source>, 1 error line</source>
+        <translation>, 오류 줄 1개</translation>
+    </message>
+    <message>
+        <source>, %1 error lines</source>
+        <translation>, 오류 줄 %1개</translation>
+    </message>
 </context>
 </TS>

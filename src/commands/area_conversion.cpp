@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "commands/line_commands.h"
 #include "commands/text_area.h"
 
 namespace hexlines {
@@ -125,6 +126,13 @@ void ResizeAndFill(std::string& text, std::size_t size, Fill fill) {
 }
 
 }  // namespace
+
+std::size_t CountErrorLines(const IndexedBytes& text) {
+    const std::string_view bytes(text.bytes);
+    std::size_t count = 0;
+    for (const std::size_t start : text.rowStarts) count += bytes.substr(start).starts_with(kErrorLinePrefix);
+    return count;
+}
 
 unsigned ConversionThreads() {
     return std::max(1u, std::thread::hardware_concurrency());

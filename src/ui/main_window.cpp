@@ -295,7 +295,7 @@ void MainWindow::clearOnFirstShow() {
 void MainWindow::convertToHex() {
     const HexStyle style = chosenStyle();
     runCommand(
-        ConversionThreads(),
+        toHexButton_, ConversionThreads(),
         // Every byte as its formatted hex: exactly what the lines give.
         [style](std::size_t, std::size_t bytes) { return FormattedHexSize(bytes, style); },
         [style](const InputLineList& input, OutputLineList& output) {
@@ -307,6 +307,7 @@ void MainWindow::convertToText() {
     const int start = startSpinBox_->readValue();
     const HexFormat format = chosenStyle().format;
     runCommand(
+        toTextButton_,
         // On one core: a part's result would be written where the most the
         // parts before it can give ends (every line an error line), about
         // twice what they do give, and moved down from there, which costs
@@ -351,7 +352,8 @@ QString MainWindow::formatTitle(HexFormat format) {
     return {};
 }
 
-void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, const LineCommand& command) {
+void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostResult& mostResult,
+                            const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const AreaRows lines(*inputEdit_);
     const auto notEnoughMemory = [&] {
@@ -363,6 +365,7 @@ void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, cons
                                 lines.Count() * (kAreaLineBreak.size() + sizeof(std::size_t))))
         return notEnoughMemory();
     AreaConversion result;
+    std::size_t errorLines = 0;
     try {
         // The result is made beside the last one, which stays until the
         // new one is shown: when memory runs out or the job is cancelled,
@@ -371,14 +374,17 @@ void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, cons
             jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
                 control.SetTotal(lines.Count());
                 result = ConvertAreaLines(lines, command, mostResult, inputSize, threads, control);
+                errorLines = CountErrorLines(result.text);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
     }
+    const std::size_t resultLines = result.text.rowStarts.size() - 1;  // behind the last break: none
     outputEdit_->setBytes(std::move(result.text));
     outputLineRows_ = std::move(result.lineRows);
     linkLines();
+    announceResult(button, resultLines, errorLines);
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     if (!result.failure) return;
     try {
@@ -388,6 +394,19 @@ void MainWindow::runCommand(unsigned threads, const MostResult& mostResult, cons
     } catch (const std::exception& error) {
         reportFailure(error.what());
     }
+}
+
+void MainWindow::announceResult(QPushButton* button, std::size_t lines, std::size_t errorLines) {
+    // What the command made, as the description of the button that ran it,
+    // which has the focus: screen readers read a change of the focused
+    // control's description (Orca, and NVDA on Windows), where Qt 6.4 has
+    // no announcement of its own and its alerts reach no screen reader.
+    QString summary = lines == 1 ? tr("1 line") : tr("%1 lines").arg(countText(lines));
+    if (errorLines > 0)
+        summary += errorLines == 1 ? tr(", 1 error line") : tr(", %1 error lines").arg(countText(errorLines));
+    // The same words again are a change too.
+    if (button->accessibleDescription() == summary) button->setAccessibleDescription(QString());
+    button->setAccessibleDescription(summary);
 }
 
 void MainWindow::reportFailure(const std::string& message) {

@@ -117,6 +117,11 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
     }
 }
 
+TEST(CountErrorLines, CountsTheRowsThatStartAsErrorLines) {
+    EXPECT_EQ(CountErrorLines(IndexRows("")), 0u);
+    EXPECT_EQ(CountErrorLines(IndexRows("AB\r\n-- Error --:4x\r\n-- Error --:\r\nx-- Error --:\r\n")), 2u);
+}
+
 TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
     // "Hex -> String" that runs out of memory at the line "memory".
     const LineCommand fromHexOrOutOfMemory = [](const InputLineList& input, OutputLineList& output) {

@@ -34,7 +34,8 @@ def on_event(event):
 
 pyatspi.Registry.registerEventListener(
     on_event, "object:text-changed", "object:text-caret-moved", "object:text-selection-changed",
-    "object:property-change:accessible-name", "window:activate", "object:state-changed:focused")
+    "object:property-change:accessible-name", "object:property-change:accessible-description",
+    "window:activate", "object:state-changed:focused")
 # Ends with the program that started it, when its end of the pipe closes.
 threading.Thread(target=lambda: (sys.stdin.read(), os._exit(0)), daemon=True).start()
 print("ready", flush=True)

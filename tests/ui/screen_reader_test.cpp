@@ -135,6 +135,18 @@ private slots:
         QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);  // replaces the result
         QVERIFY(heard(event("object:text-changed:delete", 0, 7, "abc\\nAB\\n", "Output")));
         QVERIFY(heard(event("object:text-changed:insert", 0, 22, "363136323633\\n34313432\\n", "Output")));
+        // What came out is said on the button that has the focus: its
+        // description changes, which Orca reads for the focused control
+        // (asking the button for it: Qt sends no value with the event).
+        const auto description = [](QPushButton* button) {
+            return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+        };
+        QVERIFY(heard(event("object:property-change:accessible-description", 0, 0, "", "String -> Hex")));
+        QCOMPARE(description(child<QPushButton>("Button1")), "2 lines");
+        input()->setBytes("41\r\nyy\r\nzz");
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY(heard(event("object:property-change:accessible-description", 0, 0, "", "Hex -> String")));
+        QCOMPARE(description(child<QPushButton>("Button2")), "3 lines, 2 error lines");
         QTest::mouseClick(input()->viewport(), Qt::LeftButton, {}, input()->pointAt(1));
         QVERIFY(heard(event("object:property-change:accessible-name", 0, 0, "", "Input line 2")));
         QVERIFY(window_->isVisible());  // alive

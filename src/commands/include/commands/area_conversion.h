@@ -42,6 +42,9 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
                                 const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
                                 JobControl& control, std::size_t leastLinesPerPart = std::size_t{1} << 16);
 
+// The rows of an area's text that are "-- Error --:" lines.
+std::size_t CountErrorLines(const IndexedBytes& text);
+
 // The threads a conversion may use: the cores the system says there are.
 unsigned ConversionThreads();
 

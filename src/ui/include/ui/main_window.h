@@ -104,7 +104,10 @@ private:
     // runs out (the budget cannot give what `mostResult` says the result
     // can take) or the job is cancelled, both areas, their history and
     // Save stay as they were.
-    void runCommand(unsigned threads, const MostResult& mostResult, const LineCommand& command);
+    void runCommand(QPushButton* button, unsigned threads, const MostResult& mostResult,
+                    const LineCommand& command);
+    // Tells screen readers, without moving the focus, what a command made.
+    void announceResult(QPushButton* button, std::size_t lines, std::size_t errorLines);
     // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
     void showError(const QString& message);
