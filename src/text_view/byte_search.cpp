@@ -1,6 +1,13 @@
 #include "text_view/byte_search.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define HEXLINES_SEARCH_SSE2 1
+#endif
 
 namespace hexlines {
 
@@ -33,9 +40,51 @@ bool ByteSearch::MatchesAt(const char* at) const {
     return true;
 }
 
+#ifdef HEXLINES_SEARCH_SSE2
+namespace {
+
+// Sixteen places at a time where the needle's first and last bytes stand
+// (folded: a letter's case bit set on both sides), each then compared
+// whole: the text is read at memory speed and most places need no more.
+class Candidates {
+public:
+    Candidates(unsigned char first, unsigned char last, bool fold)
+        : first_(_mm_set1_epi8(static_cast<char>(first))),
+          last_(_mm_set1_epi8(static_cast<char>(last))),
+          firstCase_(_mm_set1_epi8(static_cast<char>(fold && IsLower(first) ? 0x20 : 0))),
+          lastCase_(_mm_set1_epi8(static_cast<char>(fold && IsLower(last) ? 0x20 : 0))) {}
+    // Bit i: the needle may start at at + i (its last byte at at + i + lastOffset).
+    unsigned At(const char* at, std::size_t lastOffset) const {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), firstCase_);
+        const __m128i b =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastOffset)), lastCase_);
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first_), _mm_cmpeq_epi8(b, last_))));
+    }
+
+private:
+    static bool IsLower(unsigned char byte) { return byte >= 'a' && byte <= 'z'; }
+    __m128i first_, last_, firstCase_, lastCase_;
+};
+
+constexpr std::size_t kLanes = 16;
+
+}  // namespace
+#endif
+
 std::size_t ByteSearch::Forward(std::string_view text, std::size_t from) const {
     const std::size_t size = needle_.size();
     if (size == 0 || from > text.size() || text.size() - from < size) return kNone;
+#ifdef HEXLINES_SEARCH_SSE2
+    const Candidates candidates(static_cast<unsigned char>(needle_[0]),
+                                static_cast<unsigned char>(needle_[size - 1]), fold_['A'] == 'a');
+    for (; from + size - 1 + kLanes <= text.size(); from += kLanes) {
+        for (unsigned mask = candidates.At(text.data() + from, size - 1); mask != 0; mask &= mask - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(mask));
+            if (MatchesAt(text.data() + at)) return at;
+        }
+    }
+#endif
     for (std::size_t at = from; at + size <= text.size();) {
         const char last = text[at + size - 1];
         if (Fold(last) == static_cast<unsigned char>(needle_[size - 1]) && MatchesAt(text.data() + at))
@@ -49,6 +98,21 @@ std::size_t ByteSearch::Backward(std::string_view text, std::size_t to) const {
     const std::size_t size = needle_.size();
     to = std::min(to, text.size());
     if (size == 0 || to < size) return kNone;
+#ifdef HEXLINES_SEARCH_SSE2
+    const Candidates candidates(static_cast<unsigned char>(needle_[0]),
+                                static_cast<unsigned char>(needle_[size - 1]), fold_['A'] == 'a');
+    // Places [start, start + 16) end by `to`: the last sixteen first.
+    for (; to + 1 >= size + kLanes; to -= kLanes) {
+        const std::size_t start = to - size + 1 - kLanes;
+        for (unsigned mask = candidates.At(text.data() + start, size - 1); mask != 0;) {
+            const int bit = 31 - std::countl_zero(mask);
+            if (MatchesAt(text.data() + start + static_cast<std::size_t>(bit)))
+                return start + static_cast<std::size_t>(bit);
+            mask &= ~(1u << bit);
+        }
+    }
+    if (to < size) return kNone;
+#endif
     for (std::size_t at = to - size;;) {
         const char first = text[at];
         if (Fold(first) == static_cast<unsigned char>(needle_[0]) && MatchesAt(text.data() + at)) return at;

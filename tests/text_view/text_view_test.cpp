@@ -249,7 +249,7 @@ TEST(ByteSearch, AgreesWithANaiveSearchAroundTheGap) {
     std::mt19937 random(5);
     for (int round = 0; round < 300; ++round) {
         std::string text;
-        for (std::size_t i = random() % 40; i > 0; --i) text += "aAbB"[random() % 4];
+        for (std::size_t i = random() % (round % 2 == 0 ? 40 : 200); i > 0; --i) text += "aAbB"[random() % 4];
         std::string needle;
         for (std::size_t i = 1 + random() % 4; i > 0; --i) needle += "aAbB"[random() % 4];
         const bool matchCase = random() % 2 == 0;

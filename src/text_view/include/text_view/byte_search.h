@@ -11,10 +11,11 @@ namespace hexlines {
 
 // A needle's bytes looked for in a text area's bytes, forward or backward,
 // with ASCII letters matched in either case when asked (a byte above 0x7F
-// only as itself). Boyer-Moore-Horspool over a table of the 256 bytes, so
-// that a search that finds nothing reads the text once and skips most of
-// it; the text is read where it lies, around the buffer's gap, never
-// copied.
+// only as itself). On x86-64 sixteen places are filtered at a time by the
+// needle's first and last bytes (SSE2), elsewhere and at the ends
+// Boyer-Moore-Horspool skips over a table of the 256 bytes; either way a
+// search that finds nothing reads the text once. The text is read where it
+// lies, around the buffer's gap, never copied.
 class ByteSearch {
 public:
     static constexpr std::size_t kNone = std::string_view::npos;
