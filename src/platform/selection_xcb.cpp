@@ -137,6 +137,8 @@ public:
     }
 
     void Tell(std::uint64_t done, std::uint64_t total) {
+        done_ = done;
+        total_ = total;
         if (!progress_(done, total)) throw Stop{SelectionText::Outcome::kCancelled};
     }
 
@@ -152,7 +154,7 @@ private:
             }
             if (xcb_connection_has_error(connection_)) throw Stop{SelectionText::Outcome::kNoAnswer};
             if (Clock::now() >= deadline) throw Stop{SelectionText::Outcome::kNoAnswer};
-            Tell(0, 0);
+            Tell(done_, total_);  // the progress as it stands, and Cancel
             pollfd watched{xcb_get_file_descriptor(connection_), POLLIN, 0};
             ::poll(&watched, 1, kLookMilliseconds);
         }
@@ -165,6 +167,7 @@ private:
     xcb_atom_t property_ = XCB_ATOM_NONE;
     std::size_t lastPiece_ = 0;
     std::uint64_t reached_ = 0;
+    std::uint64_t done_ = 0, total_ = 0;
 };
 
 }  // namespace
@@ -177,10 +180,13 @@ SelectionText ReadSelectionText(bool primary,
     if (!transfer.Connect()) return result;  // kUnavailable
     try {
         const xcb_atom_t selection = primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : transfer.Atom("CLIPBOARD");
-        if (!transfer.HasOwner(selection) || !transfer.Request(selection, transfer.Atom("UTF8_STRING"))) {
+        if (!transfer.HasOwner(selection)) {
             result.outcome = SelectionText::Outcome::kNoText;
             return result;
         }
+        // An owner without UTF-8 (an old X program's Latin-1 STRING): the
+        // toolkit reads its other forms.
+        if (!transfer.Request(selection, transfer.Atom("UTF8_STRING"))) return result;  // kUnavailable
         const auto [type, size] = transfer.Look();
         if (type == transfer.Atom("INCR")) {
             result.size = transfer.TakeAnnouncedSize();

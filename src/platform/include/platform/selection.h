@@ -16,11 +16,13 @@ namespace hexlines::platform {
 struct SelectionText {
     enum class Outcome {
         kRead,
-        kNoText,           // no owner, or nothing offered as UTF-8 text
+        kNoText,           // no owner
         kNoAnswer,         // the owner stopped answering
         kNotEnoughMemory,  // the budget cannot give `size` bytes
         kCancelled,
-        kUnavailable,  // no X display here: the toolkit reads it instead
+        // No X display here, or an owner that offers no UTF-8: the toolkit
+        // reads it instead.
+        kUnavailable,
     };
     Outcome outcome = Outcome::kUnavailable;
     std::string utf8;
