@@ -126,17 +126,17 @@ std::string utf8WithCrLfBreaksOf(QStringView text) {
 }
 
 // Text for the clipboard or a drag, in the form the platform hands to other
-// programs. X11 and Wayland ask for UTF-8: kept as a QString, Qt would make
-// it only when another program asks, outside any handler of ours, where
-// running out of memory ends the process. Windows asks for UTF-16, the
-// QString's own form.
+// programs. X11 programs ask for UTF-8, which Qt's xcb plugin serves from
+// bytes held as they are: held as a QString, Qt would make them only when
+// another program asks, outside any handler of ours, where running out of
+// memory ends the process. Elsewhere Qt serves the QString's own form
+// (Windows' UTF-16) or converts it itself.
 std::unique_ptr<QMimeData> mimeDataOf(const QString& text) {
     auto data = std::make_unique<QMimeData>();
-#ifdef Q_OS_WIN
-    data->setText(text);
-#else
-    data->setData(QStringLiteral("text/plain"), text.toUtf8());
-#endif
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        data->setData(QStringLiteral("text/plain"), text.toUtf8());
+    else
+        data->setText(text);
     return data;
 }
 
@@ -287,9 +287,9 @@ void ByteTextEdit::setBytes(IndexedBytes text) {
 void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
     // The caret and the selection stay on the characters they were on (the
     // same text in other bytes), and the view where it was: a keyboard user
-    // browsing the code pages keeps their place.
-    // Where the offsets cannot be had (memory short), the text still changes
-    // and the caret goes to its start.
+    // browsing the code pages keeps their place. Where the offsets cannot be
+    // had (memory short), the text still changes and the caret goes to its
+    // start.
     std::optional<std::pair<std::int64_t, std::int64_t>> place;
     try {
         const TextOffsets& offsets = session_->Offsets();
