@@ -56,8 +56,10 @@ public:
         }
         AddRowStart(Written());
         lineRows_.AddExtraRows(lines_++, extraRows);
+        errorLines_ += line.starts_with(kErrorLinePrefix);
     }
     std::size_t Written() const { return static_cast<std::size_t>(at_ - start_); }
+    std::size_t ErrorLines() const { return errorLines_; }
     std::size_t LongestRow() const { return longestRow_; }
 
 private:
@@ -73,6 +75,7 @@ private:
     std::vector<std::size_t>& rowStarts_;
     LineRows& lineRows_;
     std::size_t lines_ = 0;
+    std::size_t errorLines_ = 0;
     std::size_t longestRow_ = 0;
 };
 
@@ -83,6 +86,7 @@ struct Part {
     std::size_t written = 0;
     std::vector<std::size_t> rowStarts;  // behind each of its rows, from its start
     LineRows lineRows;                   // its lines from its first
+    std::size_t errorLines = 0;
     std::size_t longestRow = 0;
     std::exception_ptr failure;
 };
@@ -126,13 +130,6 @@ void ResizeAndFill(std::string& text, std::size_t size, Fill fill) {
 }
 
 }  // namespace
-
-std::size_t CountErrorLines(const IndexedBytes& text) {
-    const std::string_view bytes(text.bytes);
-    std::size_t count = 0;
-    for (const std::size_t start : text.rowStarts) count += bytes.substr(start).starts_with(kErrorLinePrefix);
-    return count;
-}
 
 unsigned ConversionThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
@@ -188,6 +185,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
             }
             part.written = region.Written();
             part.longestRow = region.LongestRow();
+            part.errorLines = region.ErrorLines();
         });
         // Closed up in line order, up to the first part that failed.
         std::size_t end = 0;
@@ -202,6 +200,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
     result.text.rowStarts = std::move(parts[0].rowStarts);
     result.text.longestRow = parts[0].longestRow;
     result.lineRows = std::move(parts[0].lineRows);
+    result.errorLines = parts[0].errorLines;
     result.failure = parts[0].failure;
     std::size_t offset = parts[0].written;
     for (std::size_t i = 1; i < partCount && !result.failure; ++i) {
@@ -210,6 +209,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         for (const std::size_t start : part.rowStarts) result.text.rowStarts.push_back(offset + start);
         result.text.longestRow = std::max(result.text.longestRow, part.longestRow);
         result.lineRows.Append(part.lineRows, part.begin);
+        result.errorLines += part.errorLines;
         offset += part.written;
         result.failure = part.failure;
     }

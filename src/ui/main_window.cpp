@@ -365,7 +365,6 @@ void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostRes
                                 lines.Count() * (kAreaLineBreak.size() + sizeof(std::size_t))))
         return notEnoughMemory();
     AreaConversion result;
-    std::size_t errorLines = 0;
     try {
         // The result is made beside the last one, which stays until the
         // new one is shown: when memory runs out or the job is cancelled,
@@ -374,7 +373,6 @@ void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostRes
             jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
                 control.SetTotal(lines.Count());
                 result = ConvertAreaLines(lines, command, mostResult, inputSize, threads, control);
-                errorLines = CountErrorLines(result.text);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
@@ -384,7 +382,7 @@ void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostRes
     outputEdit_->setBytes(std::move(result.text));
     outputLineRows_ = std::move(result.lineRows);
     linkLines();
-    announceResult(button, resultLines, errorLines);
+    announceResult(button, resultLines, result.errorLines);
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     if (!result.failure) return;
     try {

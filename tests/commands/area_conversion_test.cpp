@@ -96,13 +96,15 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
                     longest = std::max(longest, rows[row].size());
                 }
                 EXPECT_EQ(result.text.longestRow, longest);
-                // Each result line's rows, from the line converted alone.
-                std::size_t row = 0;
+                // Each result line's rows and the error lines, from the line
+                // converted alone.
+                std::size_t row = 0, errorLines = 0;
                 for (std::size_t line = 0; line < storage.size(); ++line) {
                     LineViews alone;
                     alone.Add(storage[line]);
                     const Expected one = OneRun(alone, command);
                     if (!one.failure.empty()) break;
+                    errorLines += one.text.starts_with(kErrorLinePrefix);
                     std::size_t extra = 0;
                     for (std::size_t at = one.text.find("\r\n"); at + 2 < one.text.size();
                          at = one.text.find("\r\n", at + 1))
@@ -112,14 +114,10 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
                         EXPECT_EQ(result.lineRows.LineOfRow(r), line);
                     row += extra + 1;
                 }
+                EXPECT_EQ(result.errorLines, errorLines);
             }
         }
     }
-}
-
-TEST(CountErrorLines, CountsTheRowsThatStartAsErrorLines) {
-    EXPECT_EQ(CountErrorLines(IndexRows("")), 0u);
-    EXPECT_EQ(CountErrorLines(IndexRows("AB\r\n-- Error --:4x\r\n-- Error --:\r\nx-- Error --:\r\n")), 2u);
 }
 
 TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {

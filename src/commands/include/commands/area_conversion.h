@@ -21,6 +21,8 @@ struct AreaConversion {
     IndexedBytes text;
     // The result lines that take more than one row.
     LineRows lineRows;
+    // How many result lines are "-- Error --:" lines.
+    std::size_t errorLines = 0;
     // What stopped the command (a ConversionError, say); the lines before
     // the one that failed are in `text`, none after it.
     std::exception_ptr failure;
@@ -41,9 +43,6 @@ using MostResult = std::function<std::size_t(std::size_t lines, std::size_t byte
 AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
                                 const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
                                 JobControl& control, std::size_t leastLinesPerPart = std::size_t{1} << 16);
-
-// The rows of an area's text that are "-- Error --:" lines.
-std::size_t CountErrorLines(const IndexedBytes& text);
 
 // The threads a conversion may use: the cores the system says there are.
 unsigned ConversionThreads();
