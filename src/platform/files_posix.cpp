@@ -15,6 +15,14 @@ namespace {
 // Linux moves at most this much in one read or write.
 constexpr std::size_t kLargestCall = 0x7ffff000;
 
+// Whether `events` came within `milliseconds`. A failure of poll() itself
+// is left to the read or write to tell.
+bool WaitFor(int descriptor, short events, int milliseconds) {
+    pollfd watched{descriptor, events, 0};
+    const int ready = ::poll(&watched, 1, milliseconds);
+    return ready != 0 && !(ready < 0 && errno == EINTR);
+}
+
 }  // namespace
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
@@ -50,9 +58,7 @@ int OpenForWritingNow(const std::string& utf8Path) {
 }
 
 bool WaitWritable(int descriptor, int milliseconds) {
-    pollfd watched{descriptor, POLLOUT, 0};
-    const int ready = ::poll(&watched, 1, milliseconds);
-    return ready != 0 && !(ready < 0 && errno == EINTR);
+    return WaitFor(descriptor, POLLOUT, milliseconds);
 }
 
 std::optional<std::uint64_t> RegularFileSize(int descriptor) {
@@ -62,10 +68,7 @@ std::optional<std::uint64_t> RegularFileSize(int descriptor) {
 }
 
 bool WaitReadable(int descriptor, int milliseconds) {
-    pollfd watched{descriptor, POLLIN, 0};
-    const int ready = ::poll(&watched, 1, milliseconds);
-    // A failure of poll() itself is left to the read to tell.
-    return ready != 0 && !(ready < 0 && errno == EINTR);
+    return WaitFor(descriptor, POLLIN, milliseconds);
 }
 
 void Close(int descriptor) {
