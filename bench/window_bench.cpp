@@ -271,8 +271,10 @@ int RunOpen(const char* path) {
 }
 
 // The caret sent to the end of one long row (Ctrl+End) in a fresh window,
-// for a row of zero bytes and one of random bytes: nearly all of their
-// cells are marks, each measured when the row is laid out.
+// for a row of zero bytes, one of random bytes (nearly all of their cells
+// marks, and a character of every kind the font has to be asked about
+// once), and one of bytes of every kind but few characters: ASCII, control
+// bytes, invalid bytes and a few characters of two and three bytes.
 int RunRowEnd(std::size_t bytes) {
     std::mt19937 random(7);
     std::string randomRow(bytes, '\0');
@@ -280,17 +282,27 @@ int RunRowEnd(std::size_t bytes) {
         byte = static_cast<char>(random());
         if (byte == '\r') byte = 0;  // one row: no CR LF in it
     }
-    for (const bool zeros : {true, false}) {
+    std::string mixedRow;
+    mixedRow.reserve(bytes + 8);
+    constexpr std::string_view kPieces[] = {
+        "a",           "Z",    " ",    "~",        "\x01",         "\x1B",
+        "\x7F",        "\xFF", "\x80", "\xC3\xA9", "\xED\x95\x9C", "\xEA\xB8\x80",
+        "\xE2\x82\xAC"};
+    while (mixedRow.size() < bytes) mixedRow += kPieces[random() % std::size(kPieces)];
+    mixedRow.resize(bytes);
+    const std::pair<const char*, std::string> rows[] = {{"zero bytes", std::string(bytes, '\0')},
+                                                        {"random bytes", std::move(randomRow)},
+                                                        {"mixed bytes", std::move(mixedRow)}};
+    for (const auto& [name, row] : rows) {
         Window w;
-        w.input->setBytes(zeros ? std::string(bytes, '\0') : randomRow);
+        w.input->setBytes(row);
         Show(w.input);
         w.input->setFocus();
         const auto start = Clock::now();
         QTest::keyClick(w.input, Qt::Key_End, Qt::ControlModifier);
         Show(w.input);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::printf("one row of %zu MB of %s: Ctrl+End to shown %.1f ms\n", bytes >> 20,
-                    zeros ? "zero bytes" : "random bytes", ms);
+        std::printf("one row of %zu MB of %s: Ctrl+End to shown %.1f ms\n", bytes >> 20, name, ms);
     }
     return 0;
 }

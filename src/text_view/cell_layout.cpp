@@ -1,8 +1,11 @@
 #include "text_view/cell_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#include "span_counts.h"
 
 namespace hexlines {
 namespace {
@@ -80,6 +83,20 @@ const CellLayout::ByteWidths& CellLayout::byteWidths() const {
                                   : CellAt(std::string_view(alone, 1), 0, 0).width;
         widths->mark[byte] = metrics_.MarkWidth(CellKind::kByteMark, byte);
     }
+    bool leadsTellLengths = codePage_->IsUtf8();
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool alone = widths->alone[byte] != ByteWidths::kNotAlone;
+        widths->counted[byte] = alone ? widths->alone[byte] : widths->mark[byte];
+        if (!alone && byte != '\t' && !codePage_->IsUtf8()) leadsTellLengths = false;
+    }
+    widths->counted['\t'] = widths->counted['\t' - 1];
+    widths->base = widths->counted[0];
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        if (widths->counted[byte] == widths->counted[byte - 1]) continue;
+        widths->steps.push_back(static_cast<std::uint8_t>(byte));
+        widths->deltas.push_back(widths->counted[byte] - widths->counted[byte - 1]);
+    }
+    widths->inBulk = leadsTellLengths && widths->steps.size() <= SpanCounts::kMostSteps;
     byteWidths_ = std::move(widths);
     return *byteWidths_;
 }
@@ -92,11 +109,27 @@ Fixed CellLayout::characterWidth(char32_t codePoint) const {
     return width;
 }
 
+bool CellLayout::SkipLongerCell(std::string_view row, std::size_t& byte, std::size_t end, Fixed& x) const {
+    const auto first = static_cast<unsigned char>(row[byte]);
+    if (first == '\t') return false;  // its width depends on where it is
+    const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte, 4));
+    if (!character.valid) {
+        x += byteWidths().mark[first];
+        ++byte;
+        return true;
+    }
+    if (byte + character.length > end) return false;
+    x += characterWidth(character.codePoint);
+    byte += character.length;
+    return true;
+}
+
 std::pair<std::size_t, Fixed> CellLayout::SkipCells(std::string_view row, std::size_t byte, std::size_t end,
                                                     Fixed x) const {
     const ByteWidths& widths = byteWidths();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
     end = std::min(end, row.size());
+    if (widths.inBulk) return SkipCellsInBulk(row, byte, end, x);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
     constexpr std::size_t kBlock = 8;
     constexpr std::size_t kRunAtLeast = 64;
     bool runTried = false;
@@ -126,18 +159,68 @@ std::pair<std::size_t, Fixed> CellLayout::SkipCells(std::string_view row, std::s
         // eight.
         for (; byte < end && widths.alone[bytes[byte]] != ByteWidths::kNotAlone; ++byte)
             x += widths.alone[bytes[byte]];
-        if (byte >= end) break;
-        const unsigned char first = bytes[byte];
-        if (first == '\t') break;  // its width depends on where it is
-        const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte, 4));
-        if (!character.valid) {
-            x += widths.mark[first];
-            ++byte;
+        if (byte >= end || !SkipLongerCell(row, byte, end, x)) break;
+    }
+    return {byte, x};
+}
+
+std::pair<std::size_t, Fixed> CellLayout::SkipCellsInBulk(std::string_view row, std::size_t byte,
+                                                          std::size_t end, Fixed x) const {
+    const ByteWidths& widths = byteWidths();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
+    const bool utf8 = codePage_->IsUtf8();
+    // A run of one byte to `end` (a row of zeros) counted at once: its bytes
+    // are all one when it equals itself moved by one.
+    constexpr std::size_t kRunAtLeast = 64;
+    if (end - byte >= kRunAtLeast && bytes[byte] == bytes[byte + kRunAtLeast - 1] &&
+        widths.alone[bytes[byte]] != ByteWidths::kNotAlone &&
+        std::memcmp(bytes + byte, bytes + byte + 1, end - byte - 1) == 0)
+        return {end, x + static_cast<Fixed>(end - byte) * widths.alone[bytes[byte]]};
+    SpanCounts counts;
+    while (byte < end) {
+        const std::size_t to = std::min(end, byte + SpanCounts::kLongestSpan);
+        std::size_t stop = CountSpan(row, byte, to, widths.steps.data(), widths.steps.size(), utf8, counts);
+        Fixed sum = widths.base * static_cast<Fixed>(stop - byte);
+        for (std::size_t i = 0; i < widths.steps.size(); ++i)
+            sum += widths.deltas[i] * static_cast<Fixed>(counts.atOrAbove[i]);
+        // A character of more bytes was counted as the marks of its bytes.
+        const std::size_t words = utf8 ? (stop - byte + 63) / 64 : 0;
+        for (std::size_t word = 0; word < words && stop > byte; ++word) {
+            for (std::uint64_t starts = counts.utf8Starts[word]; starts != 0; starts &= starts - 1) {
+                const std::size_t at = byte + word * 64 + static_cast<std::size_t>(std::countr_zero(starts));
+                // Valid, as the pass found, with three bytes behind its
+                // lead: its length and code point without a branch on
+                // either, as lengths mix at random in text.
+                const std::uint32_t b0 = bytes[at], b1 = bytes[at + 1], b2 = bytes[at + 2],
+                                    b3 = bytes[at + 3];
+                const std::size_t length = std::size_t{2} + (b0 >= 0xE0) + (b0 >= 0xF0);
+                if (at + length > stop) {
+                    // The pass's last: it ends beyond, so the pass ends before it.
+                    for (std::size_t i = at; i < stop; ++i) sum -= widths.counted[bytes[i]];
+                    stop = at;
+                    break;
+                }
+                sum -= widths.counted[b0] + widths.counted[b1] + (length >= 3 ? widths.counted[b2] : 0) +
+                       (length == 4 ? widths.counted[b3] : 0);
+                const char32_t two = (b0 & 0x1Fu) << 6 | (b1 & 0x3Fu);
+                const char32_t three = (b0 & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+                const char32_t four =
+                    (b0 & 0x07u) << 18 | (b1 & 0x3Fu) << 12 | (b2 & 0x3Fu) << 6 | (b3 & 0x3Fu);
+                sum += characterWidth(length == 2 ? two : length == 3 ? three : four);
+            }
+        }
+        if (stop > byte) {
+            x += sum;
+            byte = stop;
             continue;
         }
-        if (byte + character.length > end) break;
-        x += characterWidth(character.codePoint);
-        byte += character.length;
+        // A tab or the row's last bytes ahead: a cell at a time.
+        if (widths.alone[bytes[byte]] != ByteWidths::kNotAlone) {
+            x += widths.alone[bytes[byte]];
+            ++byte;
+        } else if (!SkipLongerCell(row, byte, end, x)) {
+            break;
+        }
     }
     return {byte, x};
 }

@@ -171,15 +171,40 @@ public:
     }
 };
 
+// Widths in a few steps along the bytes, as a fixed-pitch font gives them
+// (control mnemonics of two or three letters, byte marks alike), which a
+// row is measured from a vector at a time; characters of every width,
+// combining marks none.
+class SteppedMarks final : public CellMetrics {
+public:
+    Fixed CellWidth() const override { return kCell; }
+    Fixed CharacterWidth(char32_t c) const override {
+        if (c >= 0x300 && c < 0x370) return 0;
+        return c >= 0x1100 ? 2 * kCell : kCell;
+    }
+    Fixed MarkWidth(CellKind kind, unsigned char byte) const override {
+        if (kind == CellKind::kControlMark) return (byte >= 0x08 && byte < 0x10 ? 2 : 3) * kCell + 7;
+        return 4 * kCell + (byte >= 0xE0 ? 5 : 0);
+    }
+};
+
 TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
     // Random bytes, tabs and characters of more bytes, in a code page of
-    // each kind; every boundary's x from a walk along the whole row.
+    // each kind, with widths that are summed in bulk and widths that are
+    // not; every boundary's x from a walk along the whole row.
     std::mt19937 random(11);
-    for (const char* name : {"UTF-8", "949", "1252"}) {
+    const VaryingMarks varying;
+    const SteppedMarks stepped;
+    for (const auto& [name, cells] :
+         std::vector<std::pair<const char*, const CellMetrics*>>{{"UTF-8", &varying},
+                                                                 {"949", &varying},
+                                                                 {"1252", &varying},
+                                                                 {"UTF-8", &stepped},
+                                                                 {"1252", &stepped}}) {
         const auto codePage = std::make_shared<const CodePage>(name);
         std::string row;
         while (row.size() < 60'000) {
-            switch (random() % 4) {
+            switch (random() % 5) {
                 case 0:
                     row += std::string(random() % 9000, static_cast<char>(random() % 3 == 0 ? 0 : random()));
                     break;
@@ -189,14 +214,22 @@ TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
                 case 2:
                     row += "\t\xED\x95\x9C\xC7\xD1";  // a tab, 한 in UTF-8 and in 949
                     break;
+                case 3:
+                    // Valid and invalid sequences of every length, at every
+                    // offset from a vector's start.
+                    for (const char* piece :
+                         {"\xC3\xA9", "\xCC\x81", "\xE0\xA4\x85", "\xE0\x80\x80", "\xED\xA0\x80",
+                          "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF",
+                          "\xF4\x90\x80\x80", "\xC3", "\xE2\x82", "\xBF", "A"})
+                        if (random() % 2 == 0) row += piece;
+                    break;
                 default:
                     for (int i = 0; i < 100; ++i)
                         row += static_cast<char>(random() % 256 == 13 ? 'x' : random());
             }
         }
         row.erase(std::remove(row.begin(), row.end(), '\r'), row.end());
-        VaryingMarks cells;
-        EditSession session(codePage, cells);
+        EditSession session(codePage, *cells);
         session.SetBytes(row);
         std::vector<std::pair<std::size_t, Fixed>> boundaries;
         const Fixed end = session.Layout().ForEachCell(row, 0, 0, [&](const Cell& cell, Fixed x) {

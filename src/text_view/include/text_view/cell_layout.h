@@ -103,7 +103,25 @@ private:
         std::array<Fixed, 256> alone;
         // Of each byte as the mark of a byte that starts no character.
         std::array<Fixed, 256> mark;
+        // What the vector pass counts each byte as: alone, or a lead byte
+        // as its mark (a character it starts is corrected for after), a
+        // tab as its neighbour (the pass stops before tabs).
+        std::array<Fixed, 256> counted;
+        // `counted` as steps: a byte is `base` plus the delta of each step
+        // at or below it. Not `inBulk` where there are too many steps, or
+        // where a character's bytes cannot be told from its lead byte and
+        // the three behind it (a double-byte code page's second bytes may
+        // lead too).
+        bool inBulk = false;
+        Fixed base = 0;
+        std::vector<std::uint8_t> steps;
+        std::vector<Fixed> deltas;
     };
+    // The cell at `byte` that is not a byte alone, measured if it may be
+    // skipped: false at a tab, and for a character that crosses `end`.
+    bool SkipLongerCell(std::string_view row, std::size_t& byte, std::size_t end, Fixed& x) const;
+    std::pair<std::size_t, Fixed> SkipCellsInBulk(std::string_view row, std::size_t byte, std::size_t end,
+                                                  Fixed x) const;
     const ByteWidths& byteWidths() const;
     // CellMetrics::CharacterWidth, kept for the Basic Multilingual Plane.
     Fixed characterWidth(char32_t codePoint) const;
