@@ -29,8 +29,12 @@ namespace {
 using namespace hexlines;
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// Exit statuses: a line the command could not convert, or characters the
+// chosen code page could not hold.
 constexpr int kConversionFailed = 1;
-constexpr int kUsageOrIoError = 2;
+// The run itself failed: a wrong command line, a file that cannot be read
+// or written, not enough memory.
+constexpr int kRunFailed = 2;
 constexpr char kProgram[] = "hexlines-cli";
 constexpr char kUsage[] =
     "Usage: hexlines-cli to-hex [--format NAME] [--lower] [--code-page NAME]\n"
@@ -474,30 +478,30 @@ int main(int argc, char** argv) {
         output.Flush();
         return transcoder && transcoder->LostAny() ? kConversionFailed : 0;
     } catch (const ClosedPipe&) {
-        return kUsageOrIoError;
+        return kRunFailed;
     } catch (const FailedLine& failure) {
-        if (!WriteConvertedLines(output)) return kUsageOrIoError;
+        if (!WriteConvertedLines(output)) return kRunFailed;
         PrintError("line " + std::to_string(failure.line) + ": " + MessageWithFullStop(failure.message));
         return kConversionFailed;
     } catch (const OutOfMemory& failure) {
-        if (!WriteConvertedLines(output)) return kUsageOrIoError;
+        if (!WriteConvertedLines(output)) return kRunFailed;
         PrintError("line " + std::to_string(failure.line) + ": not enough memory for a line of " +
                    std::to_string(failure.lineBytes) + " bytes");
-        return kUsageOrIoError;
+        return kRunFailed;
     } catch (const std::bad_alloc&) {
-        if (!WriteConvertedLines(output)) return kUsageOrIoError;
+        if (!WriteConvertedLines(output)) return kRunFailed;
         PrintError("not enough memory");
-        return kUsageOrIoError;
+        return kRunFailed;
     } catch (const UsageError& error) {
         PrintError(error.what());
-        return kUsageOrIoError;
+        return kRunFailed;
     } catch (const WriteError& error) {
         PrintError(error.what());
-        return kUsageOrIoError;
+        return kRunFailed;
     } catch (const IoError& error) {
         // A read error: the lines before it go out first.
-        if (!WriteConvertedLines(output)) return kUsageOrIoError;
+        if (!WriteConvertedLines(output)) return kRunFailed;
         PrintError(error.what());
-        return kUsageOrIoError;
+        return kRunFailed;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "codec/hex_kernels.h"
 #include "commands/line_commands.h"
+#include "hex_line.h"
 
 namespace hexlines {
 namespace {

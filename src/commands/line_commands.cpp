@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codec/hex_codec.h"
+#include "hex_line.h"
 
 namespace hexlines {
 

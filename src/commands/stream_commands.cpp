@@ -7,6 +7,7 @@
 #include "codec/hex_kernels.h"
 #include "commands/line_commands.h"
 #include "held_hex_line.h"
+#include "hex_line.h"
 
 namespace hexlines {
 namespace {
