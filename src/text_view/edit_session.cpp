@@ -36,8 +36,23 @@ void TrimCommonEnds(AccessibleTextChange& change) {
 
 }  // namespace
 
+// The actions stand in groups: moving, selecting, editing.
+static_assert(EditAction::kMoveTextEnd < EditAction::kSelectNextCharacter &&
+              EditAction::kSelectNextCharacter < EditAction::kSelectAll &&
+              EditAction::kSelectAll < EditAction::kDeletePreviousCharacter &&
+              EditAction::kDeletePreviousCharacter < EditAction::kRedo);
+static_assert(static_cast<int>(EditAction::kSelectTextEnd) -
+                      static_cast<int>(EditAction::kSelectNextCharacter) ==
+                  static_cast<int>(EditAction::kMoveTextEnd) -
+                      static_cast<int>(EditAction::kMoveNextCharacter),
+              "each moving action has its selecting one");
+
 bool IsEditingAction(EditAction action) {
     return action >= EditAction::kDeletePreviousCharacter;
+}
+
+bool IsSelectingAction(EditAction action) {
+    return action >= EditAction::kSelectNextCharacter && action <= EditAction::kSelectAll;
 }
 
 void EditUpdate::TouchRows(std::size_t first, std::size_t last) {

@@ -92,10 +92,6 @@ constexpr KeyBinding kKeyBindings[] = {
     {QKeySequence::Redo, EditAction::kRedo},
 };
 
-bool selects(EditAction action) {
-    return action >= EditAction::kSelectNextCharacter && action <= EditAction::kSelectAll;
-}
-
 // Straight into a std::string, whose large buffers get huge pages (Qt's own
 // byte arrays do not), its line breaks made CR LF on the way, in pieces
 // through a small buffer, so that no page is touched twice and no second
@@ -203,6 +199,11 @@ void ByteTextEdit::tryAction(Action action, Failure failure) {
     } catch (const std::bad_alloc&) {
         emit failed(failure());
     }
+}
+
+template <typename Operation, typename Failure>
+void ByteTextEdit::tryEdit(Operation operation, Failure failure) {
+    tryAction([&] { run(operation); }, failure);
 }
 
 void ByteTextEdit::showUpdate(const EditUpdate& update) {
@@ -420,15 +421,11 @@ QString ByteTextEdit::failureText(EditAction action) const {
 }
 
 void ByteTextEdit::undo() {
-    if (!readOnly_)
-        tryAction([&] { run([&] { return session_->Undo(); }); },
-                  [&] { return failureText(EditAction::kUndo); });
+    if (!readOnly_) tryEdit([&] { return session_->Undo(); }, [&] { return failureText(EditAction::kUndo); });
 }
 
 void ByteTextEdit::redo() {
-    if (!readOnly_)
-        tryAction([&] { run([&] { return session_->Redo(); }); },
-                  [&] { return failureText(EditAction::kRedo); });
+    if (!readOnly_) tryEdit([&] { return session_->Redo(); }, [&] { return failureText(EditAction::kRedo); });
 }
 
 void ByteTextEdit::cut() {
@@ -436,8 +433,7 @@ void ByteTextEdit::cut() {
     const std::size_t selected = session_->SelectionEnd() - session_->SelectionStart();
     tryAction(
         [&] {
-            QGuiApplication::clipboard()->setMimeData(
-                mimeDataOf(textOf(session_->SelectionStart(), session_->SelectionEnd())).release());
+            QGuiApplication::clipboard()->setMimeData(mimeDataOf(selectedText()).release());
             run([&] { return session_->ReplaceSelection({}); });
         },
         [&] { return tr("Not enough memory to cut %1.").arg(sizeText(selected)); });
@@ -445,15 +441,11 @@ void ByteTextEdit::cut() {
 
 void ByteTextEdit::copy() {
     if (!session_->HasSelection()) return;
-    tryAction(
-        [&] {
-            QGuiApplication::clipboard()->setMimeData(
-                mimeDataOf(textOf(session_->SelectionStart(), session_->SelectionEnd())).release());
-        },
-        [&] {
-            return tr("Not enough memory to copy %1.")
-                .arg(sizeText(session_->SelectionEnd() - session_->SelectionStart()));
-        });
+    tryAction([&] { QGuiApplication::clipboard()->setMimeData(mimeDataOf(selectedText()).release()); },
+              [&] {
+                  return tr("Not enough memory to copy %1.")
+                      .arg(sizeText(session_->SelectionEnd() - session_->SelectionStart()));
+              });
 }
 
 // What X11 users paste with the middle button: the selection as it was
@@ -462,9 +454,7 @@ void ByteTextEdit::setPrimarySelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!session_->HasSelection() || !clipboard->supportsSelection()) return;
     try {
-        clipboard->setMimeData(
-            mimeDataOf(textOf(session_->SelectionStart(), session_->SelectionEnd())).release(),
-            QClipboard::Selection);
+        clipboard->setMimeData(mimeDataOf(selectedText()).release(), QClipboard::Selection);
     } catch (const std::bad_alloc&) {
         // The user selected and did not ask to copy, so no box; but a
         // middle click must not paste an older selection instead.
@@ -517,8 +507,8 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
     const QString notEnoughMemory = tr("Not enough memory to paste %1.").arg(sizeText(offered.size));
     switch (offered.outcome) {
         case platform::SelectionText::Outcome::kRead:
-            tryAction([&] { run([&] { return session_->Replace(from, to, std::move(bytes)); }); },
-                      [&] { return notEnoughMemory; });
+            tryEdit([&] { return session_->Replace(from, to, std::move(bytes)); },
+                    [&] { return notEnoughMemory; });
             return true;
         case platform::SelectionText::Outcome::kNoAnswer:
             emit failed(tr("Nothing was pasted: the program that holds the clipboard did not answer."));
@@ -542,8 +532,8 @@ bool ByteTextEdit::canPaste() {
 
 void ByteTextEdit::deleteSelection() {
     if (readOnly_ || !session_->HasSelection()) return;
-    tryAction([&] { run([&] { return session_->ReplaceSelection({}); }); },
-              [&] { return failureText(EditAction::kDeleteNextCharacter); });
+    tryEdit([&] { return session_->ReplaceSelection({}); },
+            [&] { return failureText(EditAction::kDeleteNextCharacter); });
 }
 
 void ByteTextEdit::selectAll() {
@@ -586,6 +576,20 @@ std::string_view ByteTextEdit::lineBytes(std::size_t line) const {
 
 // The text between two positions as it is copied: characters as
 // themselves, marks as their pictures, rows broken by the platform's break.
+// The view stays where it is: the pointer that moves the caret is in it,
+// or scrolls it.
+void ByteTextEdit::moveCaretInPlace(std::size_t position, bool select) {
+    run([&] {
+        EditUpdate update = session_->MoveTo(position, select);
+        update.revealCaret = false;
+        return update;
+    });
+}
+
+QString ByteTextEdit::selectedText() const {
+    return textOf(session_->SelectionStart(), session_->SelectionEnd());
+}
+
 QString ByteTextEdit::textOf(std::size_t from, std::size_t to) const {
     const TextOffsets& offsets = session_->Offsets();
     const std::u16string_view lineBreak(kClipboardLineBreak);
@@ -602,13 +606,8 @@ void ByteTextEdit::selectBytes(std::size_t anchor, std::size_t cursor) {
 
 void ByteTextEdit::replaceBytes(std::size_t from, std::size_t to, const QString& text) {
     if (readOnly_) return;
-    tryAction(
-        [&] {
-            run([&] {
-                return session_->Replace(from, to, session_->BytesOfText(utf8WithCrLfBreaksOf(text)));
-            });
-        },
-        [&] { return tr("Not enough memory to insert %1.").arg(sizeText(utf8Size(text))); });
+    tryEdit([&] { return session_->Replace(from, to, session_->BytesOfText(utf8WithCrLfBreaksOf(text))); },
+            [&] { return tr("Not enough memory to insert %1.").arg(sizeText(utf8Size(text))); });
 }
 
 QRect ByteTextEdit::screenRectOf(std::size_t position) const {
@@ -830,10 +829,6 @@ void ByteTextEdit::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
-void ByteTextEdit::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
 void ByteTextEdit::timerEvent(QTimerEvent* event) {
     if (event->timerId() == caretBlink_.timerId()) {
         caretShown_ = !caretShown_;
@@ -848,11 +843,7 @@ void ByteTextEdit::timerEvent(QTimerEvent* event) {
         if (lastMousePoint_.x() > view.right())
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         const std::size_t position = positionAt(lastMousePoint_);
-        run([&] {
-            EditUpdate update = session_->MoveTo(position, true);
-            update.revealCaret = false;
-            return update;
-        });
+        moveCaretInPlace(position, true);
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -870,9 +861,9 @@ bool ByteTextEdit::performKey(QKeyEvent* event) {
         if (binding.action == EditAction::kMovePreviousPage ||
             binding.action == EditAction::kSelectPreviousPage)
             verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
-        tryAction([&] { run([&] { return session_->Perform(binding.action, page, !readOnly_); }); },
-                  [&] { return failureText(binding.action); });
-        if (selects(binding.action)) setPrimarySelection();
+        tryEdit([&] { return session_->Perform(binding.action, page, !readOnly_); },
+                [&] { return failureText(binding.action); });
+        if (IsSelectingAction(binding.action)) setPrimarySelection();
         return true;
     }
     return false;
@@ -889,8 +880,8 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cut)) return cut();
     if (event->matches(QKeySequence::Paste)) return paste();
     if (event->key() == Qt::Key_Backspace && (event->modifiers() & ~Qt::ShiftModifier) == 0) {
-        tryAction([&] { run([&] { return session_->Perform(EditAction::kDeletePreviousCharacter, 1); }); },
-                  [&] { return failureText(EditAction::kDeletePreviousCharacter); });
+        tryEdit([&] { return session_->Perform(EditAction::kDeletePreviousCharacter, 1); },
+                [&] { return failureText(EditAction::kDeletePreviousCharacter); });
         return;
     }
     const QString text = event->text();
@@ -901,11 +892,6 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     }
     event->ignore();
     QAbstractScrollArea::keyPressEvent(event);
-}
-
-bool ByteTextEdit::focusNextPrevChild(bool next) {
-    // Tab moves the focus on rather than typing a tab.
-    return QWidget::focusNextPrevChild(next);
 }
 
 void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -940,7 +926,7 @@ QVariant ByteTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
         case Qt::ImSurroundingText:
             return textOf(surroundingStart(), surroundingEnd());
         case Qt::ImCurrentSelection:
-            return textOf(session_->SelectionStart(), session_->SelectionEnd());
+            return selectedText();
         default:
             return QAbstractScrollArea::inputMethodQuery(query);
     }
@@ -1008,8 +994,8 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
             drag->exec(readOnly_ ? Qt::CopyAction : Qt::MoveAction | Qt::CopyAction);
         // A move into another widget takes the text out of this one.
         if (action == Qt::MoveAction && drag->target() != viewport() && !readOnly_)
-            tryAction([&] { run([&] { return session_->Replace(from, to, std::string()); }); },
-                      [&] { return failureText(EditAction::kDeleteNextCharacter); });
+            tryEdit([&] { return session_->Replace(from, to, std::string()); },
+                    [&] { return failureText(EditAction::kDeleteNextCharacter); });
         return;
     }
     lastMousePoint_ = point;
@@ -1143,11 +1129,7 @@ void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
     }
     if (!event->mimeData()->hasText()) return;
     const std::size_t position = positionAt(event->position().toPoint());
-    run([&] {
-        EditUpdate update = session_->MoveTo(position, false);
-        update.revealCaret = false;
-        return update;
-    });
+    moveCaretInPlace(position, false);
     event->acceptProposedAction();
 }
 

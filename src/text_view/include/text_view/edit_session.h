@@ -57,6 +57,8 @@ enum class EditAction {
 
 // Whether an action changes the text (and so does nothing in a read-only area).
 bool IsEditingAction(EditAction action);
+// Whether an action moves the caret with the selection's anchor kept.
+bool IsSelectingAction(EditAction action);
 
 // A change of the text as a screen reader reads it: at `offset` (UTF-16
 // units, rows joined by "\n") the units `removed` gave way to `inserted`.

@@ -163,11 +163,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -186,6 +184,9 @@ private:
     // tells failed() what `failure` names.
     template <typename Action, typename Failure>
     void tryAction(Action action, Failure failure);
+    // run(operation) the same way.
+    template <typename Operation, typename Failure>
+    void tryEdit(Operation operation, Failure failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
     // Whether the clipboard offers text, asked without fetching the text.
@@ -204,6 +205,8 @@ private:
     void setPrimarySelection();
 
     QString textOf(std::size_t from, std::size_t to) const;
+    QString selectedText() const;
+    void moveCaretInPlace(std::size_t position, bool select);
     std::size_t positionAt(QPoint viewportPoint) const;
     std::size_t surroundingStart() const;
     std::size_t surroundingEnd() const;
