@@ -416,8 +416,13 @@ void MainWindow::reportFailure(const std::string& message) {
 }
 
 void MainWindow::showError(const QString& message) {
+    // A drag in progress would keep the mouse from the box.
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    ErrorBox box(QCoreApplication::applicationName(), message, QApplication::activeWindow());
+    // Over the window of ours that is active (Find, a job's progress), so
+    // that the box is not hidden behind it; over this one when none is, as
+    // right after a file dialog closes.
+    QWidget* over = QApplication::activeWindow();
+    ErrorBox box(QCoreApplication::applicationName(), message, over != nullptr ? over : this);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -530,7 +535,7 @@ void MainWindow::saveOutput() {
             if (!writeWhole(file, result, control)) reason = file.errorString();
         });
     if (finished && !reason.isNull())
-        reportFileFailure(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+        showError(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control) {
@@ -554,11 +559,6 @@ bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes, JobControl&
         control.SetDone(written);
     }
     return file.commit();
-}
-
-void MainWindow::reportFileFailure(const QString& message) {
-    ErrorBox box(QCoreApplication::applicationName(), message, this);
-    box.exec();
 }
 
 void MainWindow::openFile() {
@@ -779,7 +779,7 @@ void MainWindow::loadFile(const std::string& systemPath) {
             return;
         case AreaFile::Outcome::kCannotOpen:
         case AreaFile::Outcome::kCannotRead:
-            reportFileFailure(tr("Cannot open \"%1\": %2").arg(shownPath, qt_error_string(file.error)));
+            showError(tr("Cannot open \"%1\": %2").arg(shownPath, qt_error_string(file.error)));
             return;
     }
 }

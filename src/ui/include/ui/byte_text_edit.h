@@ -104,7 +104,6 @@ public:
     // before it), wrapping at the ends, and shows it.
     enum class Found { kFound, kFoundAfterWrapping, kNotFound };
     Found find(const QString& text, bool forward, bool matchCase);
-    void moveCursorToEnd();
 
     long lineCount() const;
     // The bytes of row `line` (from 0), without its CR LF; valid until the
@@ -118,6 +117,10 @@ public:
     void setLinkedRows(std::optional<RowRange> rows);
     std::optional<RowRange> linkedRows() const { return linkedRows_; }
     long cursorLine() const;
+
+    // Used by the tests and benchmarks only, which drive the area as a user
+    // would and need to know where to click and what to expect.
+    void moveCursorToEnd();
     // Characters from the start of the caret's line to the caret.
     long cursorColumn() const;
     // The middle of the character cell at `line` and `column` (characters),

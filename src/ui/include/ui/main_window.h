@@ -120,7 +120,6 @@ private:
     static QString formatTitle(HexFormat format);
     HexStyle chosenStyle() const;
     std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
-    void reportFileFailure(const QString& message);
     static bool writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control);
 
     std::shared_ptr<const CodePage> codePage_;
