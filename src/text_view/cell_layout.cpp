@@ -83,7 +83,9 @@ const CellLayout::ByteWidths& CellLayout::byteWidths() const {
                                   : CellAt(std::string_view(alone, 1), 0, 0).width;
         widths->mark[byte] = metrics_.MarkWidth(CellKind::kByteMark, byte);
     }
-    bool leadsTellLengths = codePage_->IsUtf8();
+    // UTF-8's lead bytes tell their lengths; a code page without lead
+    // bytes has none to tell.
+    bool leadsTellLengths = true;
     for (unsigned byte = 0; byte < 256; ++byte) {
         const bool alone = widths->alone[byte] != ByteWidths::kNotAlone;
         widths->counted[byte] = alone ? widths->alone[byte] : widths->mark[byte];
@@ -189,8 +191,7 @@ std::pair<std::size_t, Fixed> CellLayout::SkipCellsInBulk(std::string_view row, 
             for (std::uint64_t starts = counts.utf8Starts[word]; starts != 0; starts &= starts - 1) {
                 const std::size_t at = byte + word * 64 + static_cast<std::size_t>(std::countr_zero(starts));
                 // Valid, as the pass found, with three bytes behind its
-                // lead: its length and code point without a branch on
-                // either, as lengths mix at random in text.
+                // lead: its length comes from the lead.
                 const std::uint32_t b0 = bytes[at], b1 = bytes[at + 1], b2 = bytes[at + 2],
                                     b3 = bytes[at + 3];
                 const std::size_t length = std::size_t{2} + (b0 >= 0xE0) + (b0 >= 0xF0);

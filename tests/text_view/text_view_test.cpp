@@ -188,6 +188,34 @@ public:
     }
 };
 
+// Every boundary's x from a walk along the whole row, asked of the row's
+// geometry, which measures in bulk between checkpoints.
+void ExpectEveryBoundaryWhereAWalkFindsIt(const std::string& row, std::shared_ptr<const CodePage> codePage,
+                                          const CellMetrics& cells, const char* name) {
+    std::mt19937 random(5);
+    EditSession session(std::move(codePage), cells);
+    session.SetBytes(row);
+    std::vector<std::pair<std::size_t, Fixed>> boundaries;
+    const Fixed end = session.Layout().ForEachCell(row, 0, 0, [&](const Cell& cell, Fixed x) {
+        const std::size_t bytes = cell.kind == CellKind::kPlainRun ? cell.length : 1;
+        for (std::size_t i = 0; i < bytes; ++i)
+            boundaries.push_back({cell.byte + i, x + static_cast<Fixed>(i) * kCell});
+        return true;
+    });
+    boundaries.push_back({row.size(), end});
+    const RowGeometry& geometry = session.Geometry();
+    // From far along first, then back: both ways of finding it.
+    for (const std::size_t i : {boundaries.size() - 1, boundaries.size() / 2, std::size_t{5}}) {
+        EXPECT_EQ(geometry.XOf(0, boundaries[i].first), boundaries[i].second) << name << " " << i;
+        EXPECT_EQ(geometry.ByteAtX(0, boundaries[i].second), boundaries[i].first) << name << " " << i;
+    }
+    for (int check = 0; check < 300; ++check) {
+        const auto& [byte, x] = boundaries[random() % boundaries.size()];
+        EXPECT_EQ(geometry.XOf(0, byte), x) << name << " " << byte;
+    }
+    EXPECT_EQ(geometry.WidestMeasured(), end) << name;
+}
+
 TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
     // Random bytes, tabs and characters of more bytes, in a code page of
     // each kind, with widths that are summed in bulk and widths that are
@@ -229,27 +257,26 @@ TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
             }
         }
         row.erase(std::remove(row.begin(), row.end(), '\r'), row.end());
-        EditSession session(codePage, *cells);
+        ExpectEveryBoundaryWhereAWalkFindsIt(row, codePage, *cells, name);
+    }
+    // A character across each checkpoint's place (every 4 KiB), which the
+    // bulk count must leave whole for the next span.
+    std::string row;
+    for (int i = 0; i < 20; ++i) row += std::string(4094, 'a') + "\xF0\x9F\x98\x80";
+    for (const CellMetrics* cells : std::initializer_list<const CellMetrics*>{&varying, &stepped}) {
+        ExpectEveryBoundaryWhereAWalkFindsIt(row, std::make_shared<const CodePage>("UTF-8"), *cells,
+                                             "across");
+        // Checkpoints stand on boundaries: a byte inside a character is
+        // found in it, from whichever side.
+        EditSession session(std::make_shared<const CodePage>("UTF-8"), *cells);
         session.SetBytes(row);
-        std::vector<std::pair<std::size_t, Fixed>> boundaries;
-        const Fixed end = session.Layout().ForEachCell(row, 0, 0, [&](const Cell& cell, Fixed x) {
-            const std::size_t bytes = cell.kind == CellKind::kPlainRun ? cell.length : 1;
-            for (std::size_t i = 0; i < bytes; ++i)
-                boundaries.push_back({cell.byte + i, x + static_cast<Fixed>(i) * kCell});
-            return true;
-        });
-        boundaries.push_back({row.size(), end});
         const RowGeometry& geometry = session.Geometry();
-        // From far along first, then back: both ways of finding it.
-        for (const std::size_t i : {boundaries.size() - 1, boundaries.size() / 2, std::size_t{5}}) {
-            EXPECT_EQ(geometry.XOf(0, boundaries[i].first), boundaries[i].second) << name << " " << i;
-            EXPECT_EQ(geometry.ByteAtX(0, boundaries[i].second), boundaries[i].first) << name << " " << i;
+        geometry.XOf(0, row.size());
+        for (std::size_t start = 4094; start < row.size(); start += 4098) {
+            for (std::size_t inside = start; inside < start + 4; ++inside)
+                EXPECT_EQ(geometry.CharacterStart(0, inside), start) << inside;
+            EXPECT_EQ(geometry.ByteAtX(0, geometry.XOf(0, start + 4)), start + 4) << start;
         }
-        for (int check = 0; check < 300; ++check) {
-            const auto& [byte, x] = boundaries[random() % boundaries.size()];
-            EXPECT_EQ(geometry.XOf(0, byte), x) << name << " " << byte;
-        }
-        EXPECT_EQ(geometry.WidestMeasured(), end) << name;
     }
 }
 
