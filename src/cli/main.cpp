@@ -14,13 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "cli/line_splitter.h"
+#include "cli/line_pipeline.h"
 #include "codec/errors.h"
 #include "codec/hex_format.h"
 #include "commands/line_commands.h"
 #include "commands/stream_commands.h"
 #include "encoding/code_page.h"
 #include "hexlines_version.h"
+#include "platform/cores.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 
@@ -64,6 +65,9 @@ constexpr char kUsage[] =
     "                reads the decoded bytes as NAME text (949, EUC-KR, 932,\n"
     "                1252, UTF-8 ...; an unknown NAME lists them); without it\n"
     "                bytes are bytes\n"
+    "  --threads N   convert on N threads at once (default: the processors\n"
+    "                this process may use; 1 converts as it reads); with\n"
+    "                --code-page on one\n"
     "  --help        show this help\n"
     "  --version     show the version\n"
     "\n"
@@ -107,6 +111,7 @@ struct Options {
     std::string file = "-";
     std::optional<std::string> codePage;
     HexStyle style;
+    unsigned threads = 0;  // 0: as many as the process has processors
 };
 
 HexFormat FormatOption(std::string_view name) {
@@ -121,6 +126,16 @@ std::string CodePageNamed(std::string_view name) {
     std::string message = "unknown code page '" + std::string(name) + "'; known:";
     for (const CodePageChoice& offered : OfferedCodePages()) message += " " + offered.name;
     throw UsageError(message);
+}
+
+unsigned ParseThreads(std::string_view text) {
+    constexpr unsigned kMostThreads = 1024;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMostThreads)
+        throw UsageError("--threads needs a whole number from 1 to " + std::to_string(kMostThreads) +
+                         ", not '" + std::string(text) + "'");
+    return value;
 }
 
 std::int32_t ParseStart(std::string_view text) {
@@ -232,6 +247,11 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& args,
             options.style.format = FormatOption(args[++i]);
         } else if (!optionsEnded && arg.starts_with("--format=")) {
             options.style.format = FormatOption(arg.substr(9));
+        } else if (!optionsEnded && arg == "--threads") {
+            if (i + 1 == args.size()) throw UsageError("--threads needs a number");
+            options.threads = ParseThreads(args[++i]);
+        } else if (!optionsEnded && arg.starts_with("--threads=")) {
+            options.threads = ParseThreads(arg.substr(10));
         } else if (!optionsEnded && arg == "--lower") {
             options.style.lowerCase = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.starts_with('-')) {
@@ -314,24 +334,20 @@ private:
     bool lostAny_ = false;
 };
 
-// Every result line goes out as it is made, ended by LF; with a transcoder,
-// in the locale's text.
-class StreamOutputLines final : public OutputLineList {
+// Result lines in the locale's text, handed on.
+class TranscodedOutputLines final : public OutputLineList {
 public:
-    explicit StreamOutputLines(Output& output) : output_(output) {}
-    void SetTranscoder(LineTranscoder* transcoder) { transcoder_ = transcoder; }
+    TranscodedOutputLines(OutputLineList& out, LineTranscoder& transcoder, std::size_t firstLineNumber)
+        : out_(out), transcoder_(transcoder), lineNumber_(firstLineNumber) {}
     void Append(std::string_view line) override {
-        ++appended_;
-        output_.Write(transcoder_ != nullptr ? transcoder_->Convert(line, appended_, converted_) : line);
-        output_.Write("\n");
+        out_.Append(transcoder_.Convert(line, lineNumber_++, converted_));
     }
-    std::size_t Appended() const { return appended_; }
 
 private:
-    Output& output_;
-    LineTranscoder* transcoder_ = nullptr;
+    OutputLineList& out_;
+    LineTranscoder& transcoder_;
+    std::size_t lineNumber_;
     std::string converted_;
-    std::size_t appended_ = 0;
 };
 
 // A batch of input lines in the chosen code page.
@@ -365,18 +381,6 @@ int OpenInput(const std::string& file) {
     return fd;
 }
 
-// Reads the input a buffer at a time until its end.
-template <typename Consume>
-void ReadAll(int inputFd, const Options& options, Consume consume) {
-    std::vector<char> buffer(kBufferSize);
-    for (;;) {
-        const std::ptrdiff_t got = platform::ReadSome(inputFd, buffer.data(), buffer.size());
-        if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
-        if (got == 0) return;
-        consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
-}
-
 // Runs `convert`; a conversion error or a line too long for memory comes
 // out of it with the number of the line it stopped at, after the lines
 // before it.
@@ -391,50 +395,50 @@ void NumberingFailures(Convert convert, LinesDone linesDone, LineBytes lineBytes
     }
 }
 
-// Converts the whole input.
-void ConvertStream(int inputFd, const Options& options, Output& output, StreamOutputLines& lines,
-                   LineTranscoder* transcoder) {
+// What converts the input's lines, from a line's start on.
+LineConverterFactory ConverterFor(const Options& options, LineTranscoder* transcoder) {
     // Plain hex has paths of its own; the other formats go line by line.
-    const bool plain = options.style == HexStyle{};
-    if (options.toHex && transcoder == nullptr && plain) {
-        // Bytes to hex needs no lines: each block in one pass, straight
-        // into the output, in the same memory for any line.
-        StreamToHex encoder;
-        ReadAll(inputFd, options, [&](std::string_view block) {
-            output.Commit(encoder.Feed(block, output.Room(StreamToHex::MostOutput(block.size()))));
-        });
-        output.Commit(encoder.Finish(output.Room(StreamToHex::kMostFinish)));
-        return;
+    if (options.style == HexStyle{} && transcoder == nullptr) {
+        if (options.toHex) return [] { return PlainToHexConverter(); };
+        return [start = options.start] { return PlainFromHexConverter(start); };
     }
-    if (!options.toHex && transcoder == nullptr && plain) {
-        // Hex to bytes line by line in place, only a line across blocks copied.
-        StreamFromHex decoder(options.start);
-        NumberingFailures(
-            [&] {
-                ReadAll(inputFd, options, [&](std::string_view block) { decoder.Feed(block, output); });
-                decoder.Finish(output);
-            },
-            [&] { return decoder.LinesDone(); }, [&] { return decoder.CurrentLineBytes(); });
-        return;
-    }
-    // A conversion between code pages must see whole lines: a character
-    // may span two blocks.
-    LineSplitter splitter;
-    const LineSplitter::BatchHandler convert = [&](const InputLineList& batch) {
-        if (options.toHex && transcoder != nullptr) {
-            StringLinesToHex(TranscodedLines(batch, lines.Appended() + 1, *transcoder), lines, options.style);
-        } else if (options.toHex) {
-            StringLinesToHex(batch, lines, options.style);
-        } else {
-            HexLinesToString(batch, options.start, lines, options.style.format);
-        }
+    return [&options, transcoder] {
+        return BatchConverter(
+            [&options, transcoder](const InputLineList& batch, std::size_t firstLine, OutputLineList& out) {
+                if (options.toHex && transcoder != nullptr) {
+                    StringLinesToHex(TranscodedLines(batch, firstLine, *transcoder), out, options.style);
+                } else if (options.toHex) {
+                    StringLinesToHex(batch, out, options.style);
+                } else if (transcoder != nullptr) {
+                    TranscodedOutputLines transcoded(out, *transcoder, firstLine);
+                    HexLinesToString(batch, options.start, transcoded, options.style.format);
+                } else {
+                    HexLinesToString(batch, options.start, out, options.style.format);
+                }
+            });
     };
+}
+
+// Converts the whole input.
+void ConvertStream(int inputFd, const Options& options, Output& output, LineTranscoder* transcoder) {
+    const ReadInput read = [&](char* data, std::size_t size) {
+        const std::ptrdiff_t got = platform::ReadSome(inputFd, data, size);
+        if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
+        return static_cast<std::size_t>(got);
+    };
+    // A code page's tables are filled as characters come, and what a line
+    // lost is reported in line order: one thread.
+    const unsigned threads = transcoder != nullptr ? 1
+                             : options.threads > 0 ? options.threads
+                                                   : platform::UsableCores();
+    LinesProgress progress;
+    const auto convert = [&] {
+        ConvertLines(read, output, ConverterFor(options, transcoder), threads, kBufferSize, progress);
+    };
+    // Bytes to hex fails at no line.
+    if (options.toHex && options.style == HexStyle{} && transcoder == nullptr) return convert();
     NumberingFailures(
-        [&] {
-            ReadAll(inputFd, options, [&](std::string_view block) { splitter.Feed(block, convert); });
-            splitter.Finish(convert);
-        },
-        [&] { return lines.Appended(); }, [&] { return splitter.CurrentLineBytes(); });
+        convert, [&] { return progress.linesDone; }, [&] { return progress.lineBytes; });
 }
 
 // Writes the lines converted before a failure, so that none is lost; false
@@ -460,7 +464,6 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     Output output(platform::kStandardOutput);
-    StreamOutputLines lines(output);
     std::optional<LineTranscoder> transcoder;
     try {
         const std::optional<Options> options = ParseArguments(args, output);
@@ -468,12 +471,9 @@ int main(int argc, char** argv) {
             output.Flush();
             return 0;
         }
-        if (options->codePage) {
-            transcoder.emplace(*options->codePage, options->toHex);
-            if (!options->toHex) lines.SetTranscoder(&*transcoder);
-        }
+        if (options->codePage) transcoder.emplace(*options->codePage, options->toHex);
         const int inputFd = OpenInput(options->file);
-        ConvertStream(inputFd, *options, output, lines, transcoder ? &*transcoder : nullptr);
+        ConvertStream(inputFd, *options, output, transcoder ? &*transcoder : nullptr);
         if (inputFd != platform::kStandardInput) platform::Close(inputFd);
         output.Flush();
         return transcoder && transcoder->LostAny() ? kConversionFailed : 0;

@@ -11,6 +11,7 @@
 
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
+#include "platform/cores.h"
 
 namespace hexlines {
 namespace {
@@ -132,7 +133,7 @@ void ResizeAndFill(std::string& text, std::size_t size, Fill fill) {
 }  // namespace
 
 unsigned ConversionThreads() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return platform::UsableCores();
 }
 
 AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,

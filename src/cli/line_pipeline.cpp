@@ -1,0 +1,265 @@
+#include "cli/line_pipeline.h"
+
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <future>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "cli/line_splitter.h"
+
+namespace hexlines {
+namespace {
+
+class PlainToHex final : public LineConverter {
+public:
+    void Feed(std::string_view bytes, ByteSink& out) override {
+        out.Commit(encoder_.Feed(bytes, out.Room(StreamToHex::MostOutput(bytes.size()))));
+    }
+    void Finish(ByteSink& out) override { out.Commit(encoder_.Finish(out.Room(StreamToHex::kMostFinish))); }
+    std::size_t LinesDone() const override { return 0; }
+    std::size_t CurrentLineBytes() const override { return 0; }
+
+private:
+    StreamToHex encoder_;
+};
+
+class PlainFromHex final : public LineConverter {
+public:
+    explicit PlainFromHex(std::int32_t start) : decoder_(start) {}
+    void Feed(std::string_view bytes, ByteSink& out) override { decoder_.Feed(bytes, out); }
+    void Finish(ByteSink& out) override { decoder_.Finish(out); }
+    std::size_t LinesDone() const override { return decoder_.LinesDone(); }
+    std::size_t CurrentLineBytes() const override { return decoder_.CurrentLineBytes(); }
+
+private:
+    StreamFromHex decoder_;
+};
+
+class Batches final : public LineConverter {
+public:
+    explicit Batches(BatchConversion convert) : convert_(std::move(convert)) {}
+    void Feed(std::string_view bytes, ByteSink& out) override {
+        Lines lines(out, done_);
+        splitter_.Feed(bytes, [&](const InputLineList& batch) { convert_(batch, done_ + 1, lines); });
+    }
+    void Finish(ByteSink& out) override {
+        Lines lines(out, done_);
+        splitter_.Finish([&](const InputLineList& batch) { convert_(batch, done_ + 1, lines); });
+    }
+    std::size_t LinesDone() const override { return done_; }
+    std::size_t CurrentLineBytes() const override { return splitter_.CurrentLineBytes(); }
+
+private:
+    // Each result line goes out as it is made, ended by LF.
+    class Lines final : public OutputLineList {
+    public:
+        Lines(ByteSink& out, std::size_t& done) : out_(out), done_(done) {}
+        void Append(std::string_view line) override {
+            out_.Write(line);
+            out_.Write("\n");
+            ++done_;
+        }
+
+    private:
+        ByteSink& out_;
+        std::size_t& done_;
+    };
+
+    BatchConversion convert_;
+    LineSplitter splitter_;
+    std::size_t done_ = 0;
+};
+
+// A block's result, made in memory by a thread of its own.
+class BlockOutput final : public ByteSink {
+public:
+    char* Room(std::size_t size) override {
+        if (used_ + size > capacity_) {
+            const std::size_t capacity = std::max(used_ + size, 2 * capacity_);
+            std::unique_ptr<char[]> grown(new char[capacity]);  // not zeroed: written before read
+            if (used_ > 0) std::memcpy(grown.get(), bytes_.get(), used_);
+            bytes_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return bytes_.get() + used_;
+    }
+    void Commit(const char* end) override { used_ = static_cast<std::size_t>(end - bytes_.get()); }
+    void Write(std::string_view bytes) override {
+        char* at = Room(bytes.size());
+        if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+        Commit(at + bytes.size());
+    }
+    std::string_view Bytes() const { return {bytes_.get(), used_}; }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
+
+struct BlockResult {
+    BlockOutput output;         // the lines before a failure, if one came
+    std::size_t lines = 0;      // result lines in `output`
+    std::size_t lineBytes = 0;  // of the failing line
+    std::exception_ptr failure;
+};
+
+BlockResult ConvertBlock(const std::string& block, const LineConverterFactory& make) {
+    BlockResult result;
+    try {
+        const std::unique_ptr<LineConverter> converter = make();
+        try {
+            converter->Feed(block, result.output);
+        } catch (...) {
+            result.lines = converter->LinesDone();
+            result.lineBytes = converter->CurrentLineBytes();
+            throw;
+        }
+        result.lines = converter->LinesDone();
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    return result;
+}
+
+// Runs `step` of `converter`; if it throws, `progress` says where it stopped.
+template <typename Step>
+void Tracked(const LineConverter& converter, std::size_t linesBefore, LinesProgress& progress, Step step) {
+    try {
+        step();
+    } catch (...) {
+        progress = {linesBefore + converter.LinesDone(), converter.CurrentLineBytes()};
+        throw;
+    }
+}
+
+// Reads until `size` bytes or the input's end: how many, and how reading
+// failed if it did (the bytes before the failure still count).
+struct FullRead {
+    std::size_t got = 0;
+    std::exception_ptr failure;
+};
+FullRead ReadFull(const ReadInput& read, char* data, std::size_t size) {
+    FullRead result;
+    try {
+        while (result.got < size) {
+            const std::size_t piece = read(data + result.got, size - result.got);
+            if (piece == 0) break;
+            result.got += piece;
+        }
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    return result;
+}
+
+void ConvertOnOneThread(const ReadInput& read, ByteSink& out, const LineConverterFactory& make,
+                        std::size_t blockSize, LinesProgress& progress) {
+    const std::unique_ptr<LineConverter> converter = make();
+    std::string buffer(blockSize, '\0');
+    Tracked(*converter, 0, progress, [&] {
+        for (std::size_t got; (got = read(buffer.data(), buffer.size())) > 0;)
+            converter->Feed(std::string_view(buffer.data(), got), out);
+        converter->Finish(out);
+    });
+    progress = {converter->LinesDone(), 0};
+}
+
+}  // namespace
+
+std::unique_ptr<LineConverter> PlainToHexConverter() {
+    return std::make_unique<PlainToHex>();
+}
+
+std::unique_ptr<LineConverter> PlainFromHexConverter(std::int32_t start) {
+    return std::make_unique<PlainFromHex>(start);
+}
+
+std::unique_ptr<LineConverter> BatchConverter(BatchConversion convert) {
+    return std::make_unique<Batches>(std::move(convert));
+}
+
+void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFactory& make, unsigned threads,
+                  std::size_t blockSize, LinesProgress& progress) {
+    progress = {};
+    if (threads <= 1) return ConvertOnOneThread(read, out, make, blockSize, progress);
+    std::size_t linesWritten = 0;
+    std::deque<std::future<BlockResult>> converting;
+    // The oldest block's result goes out; a failure in it comes out here,
+    // after the lines before it.
+    const auto writeOldest = [&] {
+        BlockResult result = converting.front().get();
+        converting.pop_front();
+        out.Write(result.output.Bytes());
+        linesWritten += result.lines;
+        progress = {linesWritten, result.lineBytes};
+        if (result.failure) std::rethrow_exception(result.failure);
+    };
+    // Blocks still converting when a failure stops the run are waited for
+    // (a future's end) and dropped.
+    std::string pending;                      // read, not yet handed on: the bytes behind the last LF
+    std::unique_ptr<LineConverter> longLine;  // a line longer than a block, converted here
+    for (;;) {
+        const std::size_t kept = pending.size();
+        pending.resize(kept + blockSize);
+        const auto [got, readFailure] = ReadFull(read, pending.data() + kept, blockSize);
+        pending.resize(kept + got);
+        if (readFailure) {
+            // Every line read before the failure goes out first, as with
+            // one thread; a last line without its LF stays unconverted.
+            while (!converting.empty()) writeOldest();
+            if (!longLine) longLine = make();
+            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(pending, out); });
+            progress = {linesWritten + longLine->LinesDone(), 0};
+            std::rethrow_exception(readFailure);
+        }
+        if (got < blockSize) break;  // the end: what is left is converted here
+        if (longLine) {
+            const std::size_t lineFeed = pending.find('\n');
+            const std::string_view part = std::string_view(pending).substr(
+                0, lineFeed == std::string::npos ? pending.size() : lineFeed + 1);
+            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(part, out); });
+            if (lineFeed == std::string::npos) {
+                pending.clear();
+                continue;
+            }
+            linesWritten += longLine->LinesDone();
+            longLine.reset();
+            pending.erase(0, lineFeed + 1);
+        }
+        const std::size_t lastLineFeed = pending.rfind('\n');
+        if (lastLineFeed == std::string::npos) {
+            if (pending.size() < blockSize) continue;
+            // A line longer than a block: one converter takes it as it
+            // comes, after the blocks before it are out.
+            while (!converting.empty()) writeOldest();
+            longLine = make();
+            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(pending, out); });
+            pending.clear();
+            continue;
+        }
+        std::string block = std::move(pending);
+        pending.assign(block, lastLineFeed + 1);
+        block.resize(lastLineFeed + 1);
+        if (converting.size() >= threads) writeOldest();
+        auto convert = [block = std::move(block), &make] { return ConvertBlock(block, make); };
+        try {
+            converting.push_back(std::async(std::launch::async, std::move(convert)));
+        } catch (const std::system_error&) {
+            // No thread to be had: converted here when its turn comes.
+            converting.push_back(std::async(std::launch::deferred, std::move(convert)));
+        }
+    }
+    while (!converting.empty()) writeOldest();
+    const std::unique_ptr<LineConverter> last = longLine ? std::move(longLine) : make();
+    Tracked(*last, linesWritten, progress, [&] {
+        last->Feed(pending, out);
+        last->Finish(out);
+    });
+    progress = {linesWritten + last->LinesDone(), 0};
+}
+
+}  // namespace hexlines
