@@ -1,12 +1,17 @@
 #include "cli/line_pipeline.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
-#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "cli/line_splitter.h"
 
@@ -125,6 +130,50 @@ BlockResult ConvertBlock(const std::string& block, const LineConverterFactory& m
     return result;
 }
 
+// The threads that convert blocks, started once for a run: a thread a
+// block would cost as much as converting a small one.
+class Converters {
+public:
+    explicit Converters(unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
+    }
+    ~Converters() {
+        for (std::jthread& thread : threads_) thread.request_stop();
+        wake_.notify_all();
+    }
+    std::future<BlockResult> Convert(std::string block, const LineConverterFactory& make) {
+        std::packaged_task<BlockResult()> task(
+            [block = std::move(block), &make] { return ConvertBlock(block, make); });
+        std::future<BlockResult> result = task.get_future();
+        {
+            const std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+private:
+    void Serve(const std::stop_token& stop) {
+        for (;;) {
+            std::packaged_task<BlockResult()> task;
+            {
+                std::unique_lock lock(mutex_);
+                if (!wake_.wait(lock, stop, [this] { return !tasks_.empty(); })) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<std::packaged_task<BlockResult()>> tasks_;
+    std::vector<std::jthread> threads_;  // last: stopped and joined first
+};
+
 // Runs `step` of `converter`; if it throws, `progress` says where it stopped.
 template <typename Step>
 void Tracked(const LineConverter& converter, std::size_t linesBefore, LinesProgress& progress, Step step) {
@@ -187,6 +236,7 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
     progress = {};
     if (threads <= 1) return ConvertOnOneThread(read, out, make, blockSize, progress);
     std::size_t linesWritten = 0;
+    std::optional<Converters> converters;  // started with the first block
     std::deque<std::future<BlockResult>> converting;
     // The oldest block's result goes out; a failure in it comes out here,
     // after the lines before it.
@@ -199,7 +249,7 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
         if (result.failure) std::rethrow_exception(result.failure);
     };
     // Blocks still converting when a failure stops the run are waited for
-    // (a future's end) and dropped.
+    // (the converters' end) and dropped.
     std::string pending;                      // read, not yet handed on: the bytes behind the last LF
     std::unique_ptr<LineConverter> longLine;  // a line longer than a block, converted here
     for (;;) {
@@ -245,13 +295,8 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
         pending.assign(block, lastLineFeed + 1);
         block.resize(lastLineFeed + 1);
         if (converting.size() >= threads) writeOldest();
-        auto convert = [block = std::move(block), &make] { return ConvertBlock(block, make); };
-        try {
-            converting.push_back(std::async(std::launch::async, std::move(convert)));
-        } catch (const std::system_error&) {
-            // No thread to be had: converted here when its turn comes.
-            converting.push_back(std::async(std::launch::deferred, std::move(convert)));
-        }
+        if (!converters) converters.emplace(threads);
+        converting.push_back(converters->Convert(std::move(block), make));
     }
     while (!converting.empty()) writeOldest();
     const std::unique_ptr<LineConverter> last = longLine ? std::move(longLine) : make();
