@@ -1,5 +1,6 @@
 #include "cli/line_pipeline.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -78,46 +79,62 @@ private:
     std::size_t done_ = 0;
 };
 
+// Bytes in memory that is used again: a run of blocks would otherwise
+// take fresh pages for every block, which the system clears first (that
+// cost more than converting them).
+struct Buffer {
+    std::unique_ptr<char[]> bytes;  // not zeroed: written before read
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+
+    void Reserve(std::size_t least) {
+        if (least <= capacity) return;
+        const std::size_t grown = std::max(least, 2 * capacity);
+        std::unique_ptr<char[]> larger(new char[grown]);
+        if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        capacity = grown;
+    }
+    std::string_view View() const { return {bytes.get(), size}; }
+};
+
 // A block's result, made in memory by a thread of its own.
 class BlockOutput final : public ByteSink {
 public:
+    explicit BlockOutput(Buffer buffer) : buffer_(std::move(buffer)) { buffer_.size = 0; }
     char* Room(std::size_t size) override {
-        if (used_ + size > capacity_) {
-            const std::size_t capacity = std::max(used_ + size, 2 * capacity_);
-            std::unique_ptr<char[]> grown(new char[capacity]);  // not zeroed: written before read
-            if (used_ > 0) std::memcpy(grown.get(), bytes_.get(), used_);
-            bytes_ = std::move(grown);
-            capacity_ = capacity;
-        }
-        return bytes_.get() + used_;
+        buffer_.Reserve(buffer_.size + size);
+        return buffer_.bytes.get() + buffer_.size;
     }
-    void Commit(const char* end) override { used_ = static_cast<std::size_t>(end - bytes_.get()); }
+    void Commit(const char* end) override {
+        buffer_.size = static_cast<std::size_t>(end - buffer_.bytes.get());
+    }
     void Write(std::string_view bytes) override {
         char* at = Room(bytes.size());
         if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
         Commit(at + bytes.size());
     }
-    std::string_view Bytes() const { return {bytes_.get(), used_}; }
+    std::string_view Bytes() const { return buffer_.View(); }
+    Buffer Release() { return std::move(buffer_); }
 
 private:
-    std::unique_ptr<char[]> bytes_;
-    std::size_t capacity_ = 0;
-    std::size_t used_ = 0;
+    Buffer buffer_;
 };
 
 struct BlockResult {
+    Buffer input;               // the block, given back
     BlockOutput output;         // the lines before a failure, if one came
     std::size_t lines = 0;      // result lines in `output`
     std::size_t lineBytes = 0;  // of the failing line
     std::exception_ptr failure;
 };
 
-BlockResult ConvertBlock(const std::string& block, const LineConverterFactory& make) {
-    BlockResult result;
+BlockResult ConvertBlock(Buffer block, Buffer output, const LineConverterFactory& make) {
+    BlockResult result{std::move(block), BlockOutput(std::move(output)), 0, 0, nullptr};
     try {
         const std::unique_ptr<LineConverter> converter = make();
         try {
-            converter->Feed(block, result.output);
+            converter->Feed(result.input.View(), result.output);
         } catch (...) {
             result.lines = converter->LinesDone();
             result.lineBytes = converter->CurrentLineBytes();
@@ -142,9 +159,11 @@ public:
         for (std::jthread& thread : threads_) thread.request_stop();
         wake_.notify_all();
     }
-    std::future<BlockResult> Convert(std::string block, const LineConverterFactory& make) {
+    std::future<BlockResult> Convert(Buffer block, Buffer output, const LineConverterFactory& make) {
         std::packaged_task<BlockResult()> task(
-            [block = std::move(block), &make] { return ConvertBlock(block, make); });
+            [block = std::move(block), output = std::move(output), &make]() mutable {
+                return ConvertBlock(std::move(block), std::move(output), make);
+            });
         std::future<BlockResult> result = task.get_future();
         {
             const std::lock_guard lock(mutex_);
@@ -236,8 +255,16 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
     progress = {};
     if (threads <= 1) return ConvertOnOneThread(read, out, make, blockSize, progress);
     std::size_t linesWritten = 0;
-    std::optional<Converters> converters;  // started with the first block
+    std::optional<Converters> converters;  // threads - 1 of them, started with the second block
+    std::size_t blocks = 0;
     std::deque<std::future<BlockResult>> converting;
+    std::vector<Buffer> spareBlocks, spareOutputs;
+    const auto spare = [](std::vector<Buffer>& buffers) {
+        if (buffers.empty()) return Buffer();
+        Buffer buffer = std::move(buffers.back());
+        buffers.pop_back();
+        return buffer;
+    };
     // The oldest block's result goes out; a failure in it comes out here,
     // after the lines before it.
     const auto writeOldest = [&] {
@@ -247,61 +274,84 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
         linesWritten += result.lines;
         progress = {linesWritten, result.lineBytes};
         if (result.failure) std::rethrow_exception(result.failure);
+        spareBlocks.push_back(std::move(result.input));
+        spareOutputs.push_back(result.output.Release());
     };
     // Blocks still converting when a failure stops the run are waited for
     // (the converters' end) and dropped.
-    std::string pending;                      // read, not yet handed on: the bytes behind the last LF
+    Buffer pending;                           // read, not yet handed on: the bytes behind the last LF
     std::unique_ptr<LineConverter> longLine;  // a line longer than a block, converted here
     for (;;) {
-        const std::size_t kept = pending.size();
-        pending.resize(kept + blockSize);
-        const auto [got, readFailure] = ReadFull(read, pending.data() + kept, blockSize);
-        pending.resize(kept + got);
+        pending.Reserve(pending.size + blockSize);
+        const auto [got, readFailure] = ReadFull(read, pending.bytes.get() + pending.size, blockSize);
+        pending.size += got;
         if (readFailure) {
             // Every line read before the failure goes out first, as with
             // one thread; a last line without its LF stays unconverted.
             while (!converting.empty()) writeOldest();
             if (!longLine) longLine = make();
-            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(pending, out); });
+            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(pending.View(), out); });
             progress = {linesWritten + longLine->LinesDone(), 0};
             std::rethrow_exception(readFailure);
         }
         if (got < blockSize) break;  // the end: what is left is converted here
+        std::string_view bytes = pending.View();
         if (longLine) {
-            const std::size_t lineFeed = pending.find('\n');
-            const std::string_view part = std::string_view(pending).substr(
-                0, lineFeed == std::string::npos ? pending.size() : lineFeed + 1);
+            const std::size_t lineFeed = bytes.find('\n');
+            const std::string_view part =
+                bytes.substr(0, lineFeed == bytes.npos ? bytes.size() : lineFeed + 1);
             Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(part, out); });
-            if (lineFeed == std::string::npos) {
-                pending.clear();
-                continue;
+            bytes.remove_prefix(part.size());
+            if (lineFeed != std::string_view::npos) {
+                linesWritten += longLine->LinesDone();
+                longLine.reset();
             }
-            linesWritten += longLine->LinesDone();
-            longLine.reset();
-            pending.erase(0, lineFeed + 1);
         }
-        const std::size_t lastLineFeed = pending.rfind('\n');
-        if (lastLineFeed == std::string::npos) {
-            if (pending.size() < blockSize) continue;
+        const std::size_t lastLineFeed = bytes.rfind('\n');
+        if (lastLineFeed == bytes.npos && (longLine || bytes.size() >= blockSize)) {
             // A line longer than a block: one converter takes it as it
             // comes, after the blocks before it are out.
             while (!converting.empty()) writeOldest();
-            longLine = make();
-            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(pending, out); });
-            pending.clear();
+            if (!longLine) longLine = make();
+            Tracked(*longLine, linesWritten, progress, [&] { longLine->Feed(bytes, out); });
+            pending.size = 0;
             continue;
         }
-        std::string block = std::move(pending);
-        pending.assign(block, lastLineFeed + 1);
-        block.resize(lastLineFeed + 1);
+        // The bytes behind the last LF begin the next block.
+        const std::string_view rest = lastLineFeed == bytes.npos ? bytes : bytes.substr(lastLineFeed + 1);
+        Buffer next = spare(spareBlocks);
+        next.size = 0;
+        next.Reserve(rest.size() + blockSize);
+        if (!rest.empty()) std::memcpy(next.bytes.get(), rest.data(), rest.size());
+        next.size = rest.size();
+        if (lastLineFeed == bytes.npos) {
+            // The end of a long line left only the start of another.
+            spareBlocks.push_back(std::exchange(pending, std::move(next)));
+            continue;
+        }
+        Buffer block = std::exchange(pending, std::move(next));
+        // From the block's start: what a long line took is not its own.
+        if (bytes.data() != block.bytes.get())
+            std::memmove(block.bytes.get(), bytes.data(), lastLineFeed + 1);
+        block.size = lastLineFeed + 1;
         if (converting.size() >= threads) writeOldest();
-        if (!converters) converters.emplace(threads);
-        converting.push_back(converters->Convert(std::move(block), make));
+        // Every `threads`th block is this thread's own, converted when its
+        // turn to go out comes, while the converters work on the next.
+        if (blocks++ % threads == 0) {
+            converting.push_back(
+                std::async(std::launch::deferred,
+                           [block = std::move(block), output = spare(spareOutputs), &make]() mutable {
+                               return ConvertBlock(std::move(block), std::move(output), make);
+                           }));
+            continue;
+        }
+        if (!converters) converters.emplace(threads - 1);
+        converting.push_back(converters->Convert(std::move(block), spare(spareOutputs), make));
     }
     while (!converting.empty()) writeOldest();
     const std::unique_ptr<LineConverter> last = longLine ? std::move(longLine) : make();
     Tracked(*last, linesWritten, progress, [&] {
-        last->Feed(pending, out);
+        last->Feed(pending.View(), out);
         last->Finish(out);
     });
     progress = {linesWritten + last->LinesDone(), 0};

@@ -39,9 +39,9 @@ constexpr int kRunFailed = 2;
 constexpr char kProgram[] = "hexlines-cli";
 constexpr char kUsage[] =
     "Usage: hexlines-cli to-hex [--format NAME] [--lower] [--code-page NAME]\n"
-    "                           [FILE]\n"
+    "                           [--threads N] [FILE]\n"
     "       hexlines-cli from-hex [--start N] [--format NAME] [--code-page NAME]\n"
-    "                             [FILE]\n"
+    "                             [--threads N] [FILE]\n"
     "\n"
     "Converts each line of FILE (or standard input, also for '-') and writes one\n"
     "line per input line to standard output.\n"

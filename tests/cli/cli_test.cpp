@@ -141,6 +141,10 @@ TEST_F(CliTest, UsageErrorsGiveOneLineAndStatusTwo) {
         "to-hex --format",
         "to-hex --format hex",
         "from-hex --lower",
+        "to-hex --threads",
+        "to-hex --threads 0",
+        "to-hex --threads=two",
+        "from-hex --threads 2000",
     };
     for (const char* args : cases) {
         const CliRun run = RunCli(args, "41\n");
@@ -250,6 +254,38 @@ TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.out.size(), 2 * (2 * line.size() + 1));
     EXPECT_EQ(run.out.find_first_not_of("7E\n"), std::string::npos);
+}
+
+TEST_F(CliTest, ManyThreadsGiveWhatOneGives) {
+    // Several 1 MiB blocks of hex lines with a line that stops the run in
+    // the fourth, and the bytes they stand for.
+    std::mt19937 random(2);
+    std::string hex, bytes;
+    while (hex.size() < (5 << 20)) {
+        const std::size_t pairs = random() % 40;
+        for (std::size_t i = 0; i < pairs; ++i) {
+            const auto byte = static_cast<unsigned char>(random());
+            hex += "0123456789ABCDEF"[byte >> 4];
+            hex += "0123456789ABCDEF"[byte & 15];
+            bytes += static_cast<char>(byte == '\n' ? ' ' : byte);
+        }
+        hex += '\n';
+        bytes += '\n';
+        if (hex.size() > (7 << 19) && hex.size() < (7 << 19) + 50) hex += "41x2\n";
+    }
+    std::ofstream(dir_ / "hex", std::ios::binary) << hex;
+    std::ofstream(dir_ / "bytes", std::ios::binary) << bytes;
+    for (const char* command : {"from-hex", "to-hex --format spaced", "to-hex"}) {
+        const std::string file = (dir_ / (command[0] == 'f' ? "hex" : "bytes")).string();
+        const CliRun one = RunCli(std::string(command) + " --threads 1 " + file, "");
+        const CliRun three = RunCli(std::string(command) + " --threads=3 " + file, "");
+        EXPECT_GT(one.out.size(), std::size_t{3} << 19) << command;  // blocks went to several threads
+        EXPECT_EQ(three.out, one.out) << command;
+        EXPECT_EQ(three.err, one.err) << command;
+        EXPECT_EQ(three.status, one.status) << command;
+    }
+    EXPECT_TRUE(
+        RunCli("from-hex --threads 1 " + (dir_ / "hex").string(), "").err.starts_with("hexlines-cli: line "));
 }
 
 TEST_F(CliTest, AClosedPipeEndsQuietly) {
