@@ -21,7 +21,6 @@
 #include "commands/stream_commands.h"
 #include "encoding/code_page.h"
 #include "hexlines_version.h"
-#include "platform/cores.h"
 #include "platform/files.h"
 #include "platform/termination.h"
 
@@ -65,9 +64,8 @@ constexpr char kUsage[] =
     "                reads the decoded bytes as NAME text (949, EUC-KR, 932,\n"
     "                1252, UTF-8 ...; an unknown NAME lists them); without it\n"
     "                bytes are bytes\n"
-    "  --threads N   convert on N threads at once (default: the processors\n"
-    "                this process may use; 1 converts as it reads); with\n"
-    "                --code-page on one\n"
+    "  --threads N   convert blocks of lines on N threads at once (default 1:\n"
+    "                as it reads); not with --code-page\n"
     "  --help        show this help\n"
     "  --version     show the version\n"
     "\n"
@@ -111,7 +109,9 @@ struct Options {
     std::string file = "-";
     std::optional<std::string> codePage;
     HexStyle style;
-    unsigned threads = 0;  // 0: as many as the process has processors
+    // One by default: on the two processors measured, more threads were
+    // slower than one converting as it reads (the README's figures).
+    unsigned threads = 1;
 };
 
 HexFormat FormatOption(std::string_view name) {
@@ -428,9 +428,7 @@ void ConvertStream(int inputFd, const Options& options, Output& output, LineTran
     };
     // A code page's tables are filled as characters come, and what a line
     // lost is reported in line order: one thread.
-    const unsigned threads = transcoder != nullptr ? 1
-                             : options.threads > 0 ? options.threads
-                                                   : platform::UsableCores();
+    const unsigned threads = transcoder != nullptr ? 1 : options.threads;
     LinesProgress progress;
     const auto convert = [&] {
         ConvertLines(read, output, ConverterFor(options, transcoder), threads, kBufferSize, progress);
