@@ -9,6 +9,7 @@
 #include "cli/line_pipeline.h"
 #include "codec/errors.h"
 #include "commands/line_commands.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -17,22 +18,6 @@ using namespace hexlines;
 void Check(bool condition) {
     if (!condition) std::abort();
 }
-
-class Collected final : public ByteSink {
-public:
-    char* Room(std::size_t size) override {
-        room_.resize(size);
-        return room_.data();
-    }
-    void Commit(const char* end) override {
-        text.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
-    }
-    void Write(std::string_view bytes) override { text.append(bytes); }
-    std::string text;
-
-private:
-    std::string room_;
-};
 
 struct Outcome {
     std::string output;
@@ -51,7 +36,7 @@ Outcome Convert(std::string_view input, const LineConverterFactory& make, unsign
         return piece;
     };
     Outcome outcome;
-    Collected out;
+    testing::StringSink out;
     LinesProgress progress;
     try {
         ConvertLines(read, out, make, threads, block, progress);
