@@ -55,8 +55,13 @@ constexpr QSize kClientSize(1072, 525);
 constexpr int kCommandPanelWidth = 137;
 constexpr int kInputEditHeight = 248;
 constexpr int kLineLabelRight = 130;
-constexpr int kInputLineLabelTop = 112;
-constexpr int kOutputLineLabelTop = 280;
+constexpr QRect kToHexButtonGeometry(4, 16, 129, 25);
+constexpr QRect kToTextButtonGeometry(4, 48, 129, 25);
+constexpr QRect kStartSpinBoxGeometry(64, 79, 69, 22);
+constexpr QPoint kStartLabelPosition(8, 84);
+// The line labels keep their right edge as their text grows.
+constexpr QPoint kInputLineLabelPosition(88, 112);
+constexpr QPoint kOutputLineLabelPosition(88, 280);
 constexpr QPoint kCodePageLabelPosition(8, 134);
 constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr QPoint kFormatLabelPosition(8, 180);
@@ -64,6 +69,7 @@ constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
 constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
 // The bytes each format's example shows.
 constexpr std::string_view kFormatExampleBytes = "ABC";
+constexpr int kDropDownListMargin = 8;  // beside the widest item of a drop-down's list
 constexpr int kStartMinimum = 1;
 constexpr int kStartMaximum = 1024;
 constexpr int kFontPixelHeight = 13;
@@ -114,6 +120,12 @@ void setLineCaption(QLabel* label, const QString& name, const QString& caption) 
     label->setAccessibleName(isNumber ? name + QLatin1Char(' ') + caption : name);
 }
 
+// A drop-down's list shows its items whole; the field keeps the layout's
+// width.
+void showItemsWhole(QComboBox* box) {
+    box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + kDropDownListMargin);
+}
+
 void showLineOfSelection(const ByteTextEdit* edit, QLabel* label, const QString& name) {
     setLineCaption(label, name, QString::number(edit->selectionStartLine() + 1));
 }
@@ -147,17 +159,17 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     outputEdit_->setAccessibleName(tr("Output"));
     editorSplitter_ = new SplitterBar(editorPanel_);
     editorSplitter_->setObjectName("Splitter1");
-    toHexButton_ = makeButton("Button1", "String -> Hex", commandPanel_, {4, 16, 129, 25});
-    toTextButton_ = makeButton("Button2", "Hex -> String", commandPanel_, {4, 48, 129, 25});
-    inputLineLabel_ = makeLabel("Label1", "Label1", commandPanel_, {88, kInputLineLabelTop});
+    toHexButton_ = makeButton("Button1", "String -> Hex", commandPanel_, kToHexButtonGeometry);
+    toTextButton_ = makeButton("Button2", "Hex -> String", commandPanel_, kToTextButtonGeometry);
+    inputLineLabel_ = makeLabel("Label1", "Label1", commandPanel_, kInputLineLabelPosition);
     inputLineLabel_->setAccessibleName(inputLineName());
-    outputLineLabel_ = makeLabel("Label2", "Label2", commandPanel_, {88, kOutputLineLabelTop});
+    outputLineLabel_ = makeLabel("Label2", "Label2", commandPanel_, kOutputLineLabelPosition);
     outputLineLabel_->setAccessibleName(outputLineName());
     startSpinBox_ = new LenientSpinBox(kStartMinimum, kStartMaximum, kStartMinimum, commandPanel_);
     startSpinBox_->setObjectName("SpinEdit1");
     startSpinBox_->setAccessibleName(tr("Start"));
-    startSpinBox_->setGeometry(64, 79, 69, 22);
-    startLabel_ = makeLabel("Label3", "Start:", commandPanel_, {8, 84});
+    startSpinBox_->setGeometry(kStartSpinBoxGeometry);
+    startLabel_ = makeLabel("Label3", "Start:", commandPanel_, kStartLabelPosition);
     startLabel_->setBuddy(startSpinBox_);
     codePageBox_ = new QComboBox(commandPanel_);
     codePageBox_->setObjectName("codePageBox");
@@ -168,8 +180,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
                               QString::fromStdString(choice.name));
     codePageBox_->setCurrentIndex(codePageIndex_);
     codePageBox_->setToolTip(codePageBox_->currentText());
-    // The list shows the names whole; the field is the column's width.
-    codePageBox_->view()->setMinimumWidth(codePageBox_->view()->sizeHintForColumn(0) + 8);
+    showItemsWhole(codePageBox_);
     codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
     codePageLabel_->setBuddy(codePageBox_);
     formatBox_ = new QComboBox(commandPanel_);
@@ -330,8 +341,7 @@ void MainWindow::showFormatExamples() {
         formatBox_->setItemText(i, formatTitle(format) + QStringLiteral("  ") + example);
     }
     formatBox_->setToolTip(formatBox_->currentText());
-    // The list shows the items whole; the field is the column's width.
-    formatBox_->view()->setMinimumWidth(formatBox_->view()->sizeHintForColumn(0) + 8);
+    showItemsWhole(formatBox_);
 }
 
 QString MainWindow::formatTitle(HexFormat format) {
