@@ -8,7 +8,6 @@
 #include <future>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -152,12 +151,17 @@ BlockResult ConvertBlock(Buffer block, Buffer output, const LineConverterFactory
 class Converters {
 public:
     explicit Converters(unsigned count) {
-        for (unsigned i = 0; i < count; ++i)
-            threads_.emplace_back([this](std::stop_token stop) { Serve(stop); });
+        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
     }
+    // The blocks handed on are converted first (a failure before them may
+    // leave some nobody waits for).
     ~Converters() {
-        for (std::jthread& thread : threads_) thread.request_stop();
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
         wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
     }
     std::future<BlockResult> Convert(Buffer block, Buffer output, const LineConverterFactory& make) {
         std::packaged_task<BlockResult()> task(
@@ -174,12 +178,13 @@ public:
     }
 
 private:
-    void Serve(const std::stop_token& stop) {
+    void Serve() {
         for (;;) {
             std::packaged_task<BlockResult()> task;
             {
                 std::unique_lock lock(mutex_);
-                if (!wake_.wait(lock, stop, [this] { return !tasks_.empty(); })) return;
+                wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                if (tasks_.empty()) return;
                 task = std::move(tasks_.front());
                 tasks_.pop_front();
             }
@@ -188,9 +193,10 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable_any wake_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
     std::deque<std::packaged_task<BlockResult()>> tasks_;
-    std::vector<std::jthread> threads_;  // last: stopped and joined first
+    std::vector<std::thread> threads_;
 };
 
 // Runs `step` of `converter`; if it throws, `progress` says where it stopped.
