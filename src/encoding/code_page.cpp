@@ -99,6 +99,12 @@ std::vector<CodePageChoice> OfferedCodePages() {
     return offered;
 }
 
+std::vector<std::string_view> KnownCodePageNames() {
+    std::vector<std::string_view> names;
+    for (const KnownCodePage& page : KnownCodePages()) names.push_back(page.name);
+    return names;
+}
+
 std::optional<CodePageChoice> FindOfferedCodePage(std::string_view userName) {
     if (const KnownCodePage* known = FindKnown(userName)) {
         if (!IsAvailable(*known)) return std::nullopt;

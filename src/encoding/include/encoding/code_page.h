@@ -23,6 +23,9 @@ struct CodePageChoice {
 // The system's code page first (described as such), then UTF-8 and the
 // other code pages this system has, each once.
 std::vector<CodePageChoice> OfferedCodePages();
+// The names of every code page the program knows, whether this system has
+// it or not: what the help, the completion and the manual list.
+std::vector<std::string_view> KnownCodePageNames();
 // The offered code page a user's name means, in any case and with or
 // without punctuation: "cp949", "949", "euc-kr", "Shift_JIS",
 // "windows-1252", "latin1".
