@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ko_KR">
 <context>
+    <name>hexlines::AreaFiles</name>
+    <message>
+        <source>Open File</source>
+        <translation>파일 열기</translation>
+    </message>
+    <message>
+        <source>Save Output As</source>
+        <translation>출력을 다른 이름으로 저장</translation>
+    </message>
+    <message>
+        <source>Opening &quot;%1&quot;…</source>
+        <translation>&quot;%1&quot; 여는 중…</translation>
+    </message>
+    <message>
+        <source>Not enough memory to open &quot;%1&quot; (%2).</source>
+        <translation>메모리가 부족하여 &quot;%1&quot;(%2)을(를) 열 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;을(를) 열 수 없습니다: %2</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;…</source>
+        <translation>&quot;%1&quot; 저장 중…</translation>
+    </message>
+    <message>
+        <source>Cannot save &quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;을(를) 저장할 수 없습니다: %2</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::ByteTextEdit</name>
     <message>
         <source>Not enough memory to paste %1.</source>
@@ -82,6 +113,29 @@
     <message>
         <source>Pasting…</source>
         <translation>붙여넣는 중…</translation>
+    </message>
+</context>
+<context>
+    <name>hexlines::CodePageSwitch</name>
+    <message>
+        <source>Not enough memory to change the code page of %1.</source>
+        <translation>메모리가 부족하여 %1의 코드 페이지를 바꿀 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Changing the code page…</source>
+        <translation>코드 페이지를 바꾸는 중…</translation>
+    </message>
+    <message>
+        <source>The text areas hold a character that %1 cannot hold; it would become &apos;?&apos;.</source>
+        <translation>텍스트 영역에 %1(으)로 나타낼 수 없는 문자가 1개 있습니다. 이 문자는 &apos;?&apos;(으)로 바뀝니다.</translation>
+    </message>
+    <message>
+        <source>The text areas hold %1 characters that %2 cannot hold; each would become &apos;?&apos;.</source>
+        <translation>텍스트 영역에 %2(으)로 나타낼 수 없는 문자가 %1개 있습니다. 각 문자는 &apos;?&apos;(으)로 바뀝니다.</translation>
+    </message>
+    <message>
+        <source>Change Code Page</source>
+        <translation>코드 페이지 바꾸기</translation>
     </message>
 </context>
 <context>
@@ -189,42 +243,6 @@
         <translation>메모리가 부족하여 %1줄(%2)을 변환할 수 없습니다.</translation>
     </message>
     <message>
-        <source>Not enough memory to change the code page of %1.</source>
-        <translation>메모리가 부족하여 %1의 코드 페이지를 바꿀 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The text areas hold a character that %1 cannot hold; it would become &apos;?&apos;.</source>
-        <translation>텍스트 영역에 %1(으)로 나타낼 수 없는 문자가 1개 있습니다. 이 문자는 &apos;?&apos;(으)로 바뀝니다.</translation>
-    </message>
-    <message>
-        <source>The text areas hold %1 characters that %2 cannot hold; each would become &apos;?&apos;.</source>
-        <translation>텍스트 영역에 %2(으)로 나타낼 수 없는 문자가 %1개 있습니다. 각 문자는 &apos;?&apos;(으)로 바뀝니다.</translation>
-    </message>
-    <message>
-        <source>Change Code Page</source>
-        <translation>코드 페이지 바꾸기</translation>
-    </message>
-    <message>
-        <source>Save Output As</source>
-        <translation>출력을 다른 이름으로 저장</translation>
-    </message>
-    <message>
-        <source>Cannot save &quot;%1&quot;: %2</source>
-        <translation>&quot;%1&quot;을(를) 저장할 수 없습니다: %2</translation>
-    </message>
-    <message>
-        <source>Open File</source>
-        <translation>파일 열기</translation>
-    </message>
-    <message>
-        <source>Not enough memory to open &quot;%1&quot; (%2).</source>
-        <translation>메모리가 부족하여 &quot;%1&quot;(%2)을(를) 열 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>Cannot open &quot;%1&quot;: %2</source>
-        <translation>&quot;%1&quot;을(를) 열 수 없습니다: %2</translation>
-    </message>
-    <message>
         <source>Input line</source>
         <translation>입력 줄</translation>
     </message>
@@ -235,18 +253,6 @@
     <message>
         <source>Converting lines…</source>
         <translation>줄을 변환하는 중…</translation>
-    </message>
-    <message>
-        <source>Changing the code page…</source>
-        <translation>코드 페이지를 바꾸는 중…</translation>
-    </message>
-    <message>
-        <source>Saving &quot;%1&quot;…</source>
-        <translation>&quot;%1&quot; 저장 중…</translation>
-    </message>
-    <message>
-        <source>Opening &quot;%1&quot;…</source>
-        <translation>&quot;%1&quot; 여는 중…</translation>
     </message>
     <message>
         <source>&amp;Find…</source>

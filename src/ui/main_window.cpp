@@ -7,16 +7,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
@@ -29,19 +25,18 @@
 
 #include "codec/errors.h"
 #include "commands/area_conversion.h"
-#include "commands/area_file.h"
 #include "commands/job_control.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 #include "encoding/code_page.h"
-#include "platform/files.h"
 #include "platform/memory.h"
 #include "ui/amount_text.h"
+#include "ui/area_files.h"
 #include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
+#include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
-#include "ui/file_dialogs.h"
 #include "ui/find_dialog.h"
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
@@ -133,11 +128,9 @@ void showLineOfSelection(const ByteTextEdit* edit, QLabel* label, const QString&
 }  // namespace
 
 MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(parent) {
-    const std::vector<CodePageChoice> offered = OfferedCodePages();
-    for (std::size_t i = 0; i < offered.size(); ++i) {
-        if (offered[i].name == codePage) codePageIndex_ = static_cast<int>(i);
-    }
-    codePage_ = codePageNamed(offered[static_cast<std::size_t>(codePageIndex_)].name);
+    codePages_ = new CodePageSwitch(codePage, this);
+    jobs_ = new JobRunner(this);
+    files_ = new AreaFiles(this, jobs_);
     setObjectName("Form1");
     const QFont font = windowFont();
     setFont(font);
@@ -151,10 +144,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     commandPanel_->setLineWidth(1);
     editorPanel_ = new SplitPanel(this);
     editorPanel_->setObjectName("Panel2");
-    inputEdit_ = new ByteTextEdit(codePage_, font, editorPanel_);
+    inputEdit_ = new ByteTextEdit(codePages_->current(), font, editorPanel_);
     inputEdit_->setObjectName("Memo1");
     inputEdit_->setAccessibleName(tr("Input"));
-    outputEdit_ = new ByteTextEdit(codePage_, font, editorPanel_);
+    outputEdit_ = new ByteTextEdit(codePages_->current(), font, editorPanel_);
     outputEdit_->setObjectName("Memo2");
     outputEdit_->setAccessibleName(tr("Output"));
     editorSplitter_ = new SplitterBar(editorPanel_);
@@ -175,11 +168,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     codePageBox_->setObjectName("codePageBox");
     codePageBox_->setAccessibleName(tr("Code page"));
     codePageBox_->setGeometry(kCodePageBoxGeometry);
-    for (const CodePageChoice& choice : offered)
-        codePageBox_->addItem(QString::fromStdString(choice.description),
-                              QString::fromStdString(choice.name));
-    codePageBox_->setCurrentIndex(codePageIndex_);
-    codePageBox_->setToolTip(codePageBox_->currentText());
+    codePages_->control(codePageBox_, inputEdit_, outputEdit_, jobs_);
     showItemsWhole(codePageBox_);
     codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
     codePageLabel_->setBuddy(codePageBox_);
@@ -227,13 +216,13 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(inputEdit_, &ByteTextEdit::filesDropped, this, &MainWindow::openDroppedFiles);
     addFindActions();
 
-    jobs_ = new JobRunner(this);
     inputEdit_->setJobRunner(jobs_);
     connect(jobs_, &JobRunner::runningChanged, this, &MainWindow::showJobRunning);
 
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);
     connect(toTextButton_, &QPushButton::clicked, this, &MainWindow::convertToText);
-    connect(codePageBox_, &QComboBox::currentIndexChanged, this, &MainWindow::chooseCodePage);
+    connect(codePages_, &CodePageSwitch::failed, this, &MainWindow::showError);
+    connect(files_, &AreaFiles::failed, this, &MainWindow::showError);
     connect(lowerCaseBox_, &QCheckBox::toggled, this, &MainWindow::showFormatExamples);
     connect(formatBox_, &QComboBox::currentIndexChanged, this,
             [this] { formatBox_->setToolTip(formatBox_->currentText()); });
@@ -421,7 +410,8 @@ void MainWindow::reportFailure(const std::string& message) {
     // The message quotes input bytes, so it is shown as the areas show them.
     std::string decoded, shown;
     const std::string fullMessage = MessageWithFullStop(message);
-    const std::string_view text = WithControlPictures(codePage_->ToText(fullMessage, decoded), shown);
+    const std::string_view text =
+        WithControlPictures(codePages_->current()->ToText(fullMessage, decoded), shown);
     showError(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).replace("\r\n", "\n"));
 }
 
@@ -437,146 +427,29 @@ void MainWindow::showError(const QString& message) {
     box.exec();
 }
 
-std::shared_ptr<const CodePage> MainWindow::codePageNamed(const std::string& name) {
-    std::shared_ptr<const CodePage>& codePage = codePages_[name];
-    if (!codePage) codePage = std::make_shared<const CodePage>(name);
-    return codePage;
+void MainWindow::openFile() {
+    const QString path = files_->askToOpen();
+    focusAfterDialog(inputEdit_);
+    if (path.isEmpty()) return;
+    loadFile(AreaFiles::systemPathOf(path));
 }
 
-void MainWindow::chooseCodePage(int index) {
-    const auto keepPrevious = [&] {
-        const QSignalBlocker blocker(codePageBox_);
-        codePageBox_->setCurrentIndex(codePageIndex_);
-    };
-    // Contiguous before the job reads them, and staying so while it runs.
-    const std::string_view inputText = inputEdit_->bytes(), outputText = outputEdit_->bytes();
-    const std::size_t size = inputText.size() + outputText.size();
-    const auto notEnoughMemory = [&] {
-        keepPrevious();
-        showError(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
-    };
-    // A character takes at most three bytes in any code page offered (UTF-8
-    // for the Basic Multilingual Plane), and the index a word a line.
-    if (!platform::MemoryAllows(
-            3 * std::uint64_t{size} +
-            static_cast<std::uint64_t>(inputEdit_->lineCount() + outputEdit_->lineCount()) *
-                sizeof(std::size_t)))
-        return notEnoughMemory();
-    // Both texts are made ready before either area changes: when memory
-    // runs out, both keep their text and the code page stays.
-    std::shared_ptr<const CodePage> chosen;
-    IndexedBytes input, output;
-    std::size_t unheld = 0;
-    try {
-        chosen = codePageNamed(codePageBox_->itemData(index).toString().toStdString());
-        const bool finished =
-            jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
-                control.SetTotal(size);
-                std::string inputBytes, outputBytes;
-                unheld = Transcode(*codePage_, *chosen, inputText, inputBytes, InvalidBytes::kKeep)
-                             .unheldCharacters;
-                control.SetDone(inputText.size());
-                control.CheckCancelled();
-                unheld += Transcode(*codePage_, *chosen, outputText, outputBytes, InvalidBytes::kKeep)
-                              .unheldCharacters;
-                control.CheckCancelled();
-                input = IndexRows(std::move(inputBytes));
-                output = IndexRows(std::move(outputBytes));
-            });
-        if (!finished) return keepPrevious();
-    } catch (const std::bad_alloc&) {
-        return notEnoughMemory();
-    } catch (const std::exception& failure) {  // the system cannot convert to or from it
-        keepPrevious();
-        reportFailure(failure.what());
-        return;
-    }
-    if (unheld > 0 && !confirmLosses(unheld, codePageBox_->itemText(index))) {
-        keepPrevious();
-        return;
-    }
-    inputEdit_->setCodePage(chosen, std::move(input));
-    outputEdit_->setCodePage(chosen, std::move(output));
-    codePage_ = std::move(chosen);
-    codePageIndex_ = index;
-    codePageBox_->setToolTip(codePageBox_->currentText());
+void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
+    // The area holds one text: the first file dropped.
+    loadFile(AreaFiles::systemPathOf(files.front()));
 }
 
-bool MainWindow::confirmLosses(std::size_t characters, const QString& codePage) {
-    QMessageBox box(
-        QMessageBox::Warning, QCoreApplication::applicationName(),
-        (characters == 1 ? tr("The text areas hold a character that %1 cannot hold; it would become '?'.")
-                         : tr("The text areas hold %1 characters that %2 cannot hold; each would become '?'.")
-                               .arg(characters))
-            .arg(codePage),
-        QMessageBox::Cancel, this);
-    box.setObjectName("codePageLossBox");
-    QPushButton* change = box.addButton(tr("Change Code Page"), QMessageBox::AcceptRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    return box.clickedButton() == change;
+void MainWindow::loadFile(const std::string& systemPath) {
+    if (std::optional<IndexedBytes> text = files_->read(systemPath))
+        inputEdit_->replaceText(std::move(*text));
 }
 
 void MainWindow::saveOutput() {
-    const std::string_view result = outputEdit_->bytes();
-    if (result.empty()) return;
-    const QString path = askFileToSave(this, tr("Save Output As"), saveFolder_);
+    if (outputEdit_->isEmpty()) return;
+    const QString path = files_->askToSave();
     focusAfterDialog(outputEdit_);
     if (path.isEmpty()) return;
-    saveFolder_ = QFileInfo(path).absolutePath();
-    const std::string systemPath = systemPathOf(path);
-    QString reason;
-    const bool finished = jobs_->run(
-        tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
-        [&](JobControl& control) {
-            const platform::FileKind kind = platform::KindOf(systemPath);
-            if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
-                // A device or FIFO is written into: a new file renamed over
-                // it would take its place.
-                if (const int error = WriteIntoSpecialFile(systemPath, result, control); error != 0)
-                    reason = qt_error_string(error);
-                return;
-            }
-            // Written beside the target (a link's target) and renamed over it
-            // only when complete, so a failure or Cancel leaves an existing
-            // file as it was; the temporary and its blocks are gone before
-            // the box opens.
-            QSaveFile file(path);
-            if (!writeWhole(file, result, control)) reason = file.errorString();
-        });
-    if (finished && !reason.isNull())
-        showError(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
-bool MainWindow::writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control) {
-    // Unbuffered, and on after a short write: the write that then fails
-    // carries the system's reason ("No space left on device"), where a
-    // short write alone has none.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    control.SetTotal(bytes.size());
-    // Written in pieces, so that Cancel is looked at while it writes.
-    constexpr std::size_t kPiece = std::size_t{16} << 20;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        if (control.Cancelled()) {
-            file.cancelWriting();
-            throw JobCancelled{};
-        }
-        const std::size_t piece = std::min(kPiece, bytes.size() - written);
-        const qint64 wrote = file.write(bytes.data() + written, static_cast<qint64>(piece));
-        if (wrote <= 0) return false;
-        written += static_cast<std::size_t>(wrote);
-        control.SetDone(written);
-    }
-    return file.commit();
-}
-
-void MainWindow::openFile() {
-    const QString path = askFileToOpen(this, tr("Open File"), openFolder_);
-    focusAfterDialog(inputEdit_);
-    if (path.isEmpty()) return;
-    openFolder_ = QFileInfo(path).absolutePath();
-    loadFile(systemPathOf(path));
+    files_->save(path, outputEdit_->bytes());
 }
 
 void MainWindow::addFindActions() {
@@ -727,70 +600,6 @@ void MainWindow::announceFocusOnce() {
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == this) {
         QAccessibleEvent event(focus, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);
-    }
-}
-
-void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
-    // The area holds one text: the first file dropped.
-    loadFile(systemPathOf(files.front()));
-}
-
-std::string MainWindow::systemPathOf(const QString& path) {
-#ifdef Q_OS_WIN
-    return path.toStdString();  // the platform layer takes UTF-8 there
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
-std::string MainWindow::systemPathOf(const QUrl& file) {
-#ifdef Q_OS_WIN
-    return systemPathOf(file.toLocalFile());
-#else
-    // The name's bytes as the URL carries them: a name that is not UTF-8
-    // (made under a legacy locale) would lose them on the way to a QString.
-    return QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-#endif
-}
-
-QString MainWindow::shownPathOf(const std::string& systemPath) {
-#ifdef Q_OS_WIN
-    return QDir::toNativeSeparators(QString::fromStdString(systemPath));
-#else
-    return QFile::decodeName(QByteArray::fromStdString(systemPath));
-#endif
-}
-
-void MainWindow::loadFile(const std::string& systemPath) {
-    const QString shownPath = shownPathOf(systemPath);
-    AreaFile file;
-    std::uint64_t size = 0;
-    IndexedBytes text;
-    try {
-        const bool finished = jobs_->run(tr("Opening \"%1\"…").arg(shownPath), JobRunner::Unit::kBytes,
-                                         [&](JobControl& control) {
-                                             file = ReadAreaFile(systemPath, control);
-                                             size = std::max(control.Total(), file.bytesRead);
-                                             if (file.outcome == AreaFile::Outcome::kRead)
-                                                 text = IndexRows(std::move(file.text));
-                                         });
-        if (!finished) return;
-    } catch (const std::bad_alloc&) {
-        file.outcome = AreaFile::Outcome::kNotEnoughMemory;
-    }
-    switch (file.outcome) {
-        case AreaFile::Outcome::kRead:
-            inputEdit_->replaceText(std::move(text));
-            return;
-        case AreaFile::Outcome::kCancelled:
-            return;
-        case AreaFile::Outcome::kNotEnoughMemory:
-            showError(tr("Not enough memory to open \"%1\" (%2).").arg(shownPath, sizeText(size)));
-            return;
-        case AreaFile::Outcome::kCannotOpen:
-        case AreaFile::Outcome::kCannotRead:
-            showError(tr("Cannot open \"%1\": %2").arg(shownPath, qt_error_string(file.error)));
-            return;
     }
 }
 

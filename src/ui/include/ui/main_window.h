@@ -5,11 +5,8 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "codec/hex_format.h"
 #include "commands/area_conversion.h"
@@ -18,19 +15,17 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFile;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QSaveFile;
 
 namespace hexlines {
 
+class AreaFiles;
 class ByteTextEdit;
-class CodePage;
+class CodePageSwitch;
 class FindDialog;
 class InputLineList;
-class JobControl;
 class JobRunner;
 class LenientSpinBox;
 class OutputLineList;
@@ -68,10 +63,6 @@ private:
     void openFile();
     void openDroppedFiles(const QList<QUrl>& files);
     void loadFile(const std::string& systemPath);
-    // A path as the platform layer takes it, and as the window shows it.
-    static std::string systemPathOf(const QString& path);
-    static std::string systemPathOf(const QUrl& file);
-    static QString shownPathOf(const std::string& systemPath);
     // Find (Ctrl+F), Find Next and Previous (F3, Shift+F3) and Go to Line
     // (Ctrl+G) in the area the focus was in last.
     void addFindActions();
@@ -110,25 +101,16 @@ private:
     void announceResult(QPushButton* button, std::size_t lines, std::size_t errorLines);
     // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
+    // Every error box of the window.
     void showError(const QString& message);
-    // Both areas keep their text, now in the bytes of the chosen code page;
-    // when it cannot hold all of it the user is asked first.
-    void chooseCodePage(int index);
-    bool confirmLosses(std::size_t characters, const QString& codePage);
     // The format drop-down's items, each with its example in the chosen case.
     void showFormatExamples();
     static QString formatTitle(HexFormat format);
     HexStyle chosenStyle() const;
-    std::shared_ptr<const CodePage> codePageNamed(const std::string& name);
-    static bool writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control);
 
-    std::shared_ptr<const CodePage> codePage_;
-    int codePageIndex_ = 0;
-    // Each code page's tables are made once in a run.
-    std::map<std::string, std::shared_ptr<const CodePage>> codePages_;
-    // Where the save dialog opens; remembered for this run only.
-    QString saveFolder_;
-    QString openFolder_;
+    CodePageSwitch* codePages_;
+    JobRunner* jobs_;
+    AreaFiles* files_;
     QFrame* commandPanel_;
     SplitPanel* editorPanel_;
     ByteTextEdit* inputEdit_;
@@ -152,7 +134,6 @@ private:
     QAction* scrollTogetherAction_;
     bool scrollingTogether_ = false;
     ByteTextEdit* lastArea_;  // of the two, the one focused last
-    JobRunner* jobs_;
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
     bool inputWasReadOnly_ = false;

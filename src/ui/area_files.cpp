@@ -1,0 +1,142 @@
+#include "ui/area_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QWidget>
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "commands/area_file.h"
+#include "commands/job_control.h"
+#include "platform/files.h"
+#include "ui/amount_text.h"
+#include "ui/file_dialogs.h"
+#include "ui/job_runner.h"
+
+namespace hexlines {
+
+AreaFiles::AreaFiles(QWidget* window, JobRunner* jobs) : QObject(window), window_(window), jobs_(jobs) {}
+
+QString AreaFiles::askToOpen() {
+    const QString path = askFileToOpen(window_, tr("Open File"), openFolder_);
+    if (!path.isEmpty()) openFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QString AreaFiles::askToSave() {
+    const QString path = askFileToSave(window_, tr("Save Output As"), saveFolder_);
+    if (!path.isEmpty()) saveFolder_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+std::optional<IndexedBytes> AreaFiles::read(const std::string& systemPath) {
+    const QString shownPath = shownPathOf(systemPath);
+    AreaFile file;
+    std::uint64_t size = 0;
+    IndexedBytes text;
+    try {
+        const bool finished = jobs_->run(tr("Opening \"%1\"…").arg(shownPath), JobRunner::Unit::kBytes,
+                                         [&](JobControl& control) {
+                                             file = ReadAreaFile(systemPath, control);
+                                             size = std::max(control.Total(), file.bytesRead);
+                                             if (file.outcome == AreaFile::Outcome::kRead)
+                                                 text = IndexRows(std::move(file.text));
+                                         });
+        if (!finished) return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        file.outcome = AreaFile::Outcome::kNotEnoughMemory;
+    }
+    switch (file.outcome) {
+        case AreaFile::Outcome::kRead:
+            return text;
+        case AreaFile::Outcome::kCancelled:
+            break;
+        case AreaFile::Outcome::kNotEnoughMemory:
+            emit failed(tr("Not enough memory to open \"%1\" (%2).").arg(shownPath, sizeText(size)));
+            break;
+        case AreaFile::Outcome::kCannotOpen:
+        case AreaFile::Outcome::kCannotRead:
+            emit failed(tr("Cannot open \"%1\": %2").arg(shownPath, qt_error_string(file.error)));
+            break;
+    }
+    return std::nullopt;
+}
+
+void AreaFiles::save(const QString& path, std::string_view bytes) {
+    const std::string systemPath = systemPathOf(path);
+    QString reason;
+    const bool finished =
+        jobs_->run(tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
+                   [&](JobControl& control) {
+                       const platform::FileKind kind = platform::KindOf(systemPath);
+                       if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
+                           // A device or FIFO is written into: a new file renamed over
+                           // it would take its place.
+                           if (const int error = WriteIntoSpecialFile(systemPath, bytes, control); error != 0)
+                               reason = qt_error_string(error);
+                           return;
+                       }
+                       // Written beside the target (a link's target) and renamed over it
+                       // only when complete, so a failure or Cancel leaves an existing
+                       // file as it was; the temporary and its blocks are gone before
+                       // the box opens.
+                       QSaveFile file(path);
+                       if (!writeWhole(file, bytes, control)) reason = file.errorString();
+                   });
+    if (finished && !reason.isNull())
+        emit failed(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+bool AreaFiles::writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control) {
+    // Unbuffered, and on after a short write: the write that then fails
+    // carries the system's reason ("No space left on device"), where a
+    // short write alone has none.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    control.SetTotal(bytes.size());
+    // Written in pieces, so that Cancel is looked at while it writes.
+    constexpr std::size_t kPiece = std::size_t{16} << 20;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        if (control.Cancelled()) {
+            file.cancelWriting();
+            throw JobCancelled{};
+        }
+        const std::size_t piece = std::min(kPiece, bytes.size() - written);
+        const qint64 wrote = file.write(bytes.data() + written, static_cast<qint64>(piece));
+        if (wrote <= 0) return false;
+        written += static_cast<std::size_t>(wrote);
+        control.SetDone(written);
+    }
+    return file.commit();
+}
+
+std::string AreaFiles::systemPathOf(const QString& path) {
+#ifdef Q_OS_WIN
+    return path.toStdString();  // the platform layer takes UTF-8 there
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+std::string AreaFiles::systemPathOf(const QUrl& file) {
+#ifdef Q_OS_WIN
+    return systemPathOf(file.toLocalFile());
+#else
+    // The name's bytes as the URL carries them: a name that is not UTF-8
+    // (made under a legacy locale) would lose them on the way to a QString.
+    return QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
+}
+
+QString AreaFiles::shownPathOf(const std::string& systemPath) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(QString::fromStdString(systemPath));
+#else
+    return QFile::decodeName(QByteArray::fromStdString(systemPath));
+#endif
+}
+
+}  // namespace hexlines
