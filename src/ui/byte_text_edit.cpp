@@ -24,20 +24,23 @@
 #include "byte_text_edit_accessible.h"
 #include "commands/job_control.h"
 #include "commands/text_area.h"
+#include "dropper.h"
 #include "encoding/code_page.h"
 #include "font_cells.h"
+#include "mouse_navigator.h"
 #include "platform/memory.h"
 #include "platform/selection.h"
 #include "row_painter.h"
 #include "text_view/edit_session.h"
+#include "text_viewport.h"
+#include "transfer_text.h"
 #include "ui/amount_text.h"
 #include "ui/job_runner.h"
 
 namespace hexlines {
 namespace {
 
-constexpr int kTextIndent = 2;  // pixels left of the text
-constexpr int kAutoScrollIntervalMs = 50;
+constexpr int kTextIndent = TextViewport::kTextIndent;
 constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
@@ -92,50 +95,6 @@ constexpr KeyBinding kKeyBindings[] = {
     {QKeySequence::Redo, EditAction::kRedo},
 };
 
-// Straight into a std::string, whose large buffers get huge pages (Qt's own
-// byte arrays do not), its line breaks made CR LF on the way, in pieces
-// through a small buffer, so that no page is touched twice and no second
-// copy is made. `size` is the text's own UTF-8 size, without the CRs added.
-std::string utf8WithCrLfBreaksOf(QStringView text, std::size_t& size) {
-    std::string utf8;
-    // Exact for ASCII with CR LF breaks; room for LF breaks of lines of 16
-    // characters and more.
-    utf8.reserve(static_cast<std::size_t>(text.size() + text.size() / 16 + 2));
-    CrLfBreaksAppender appender(utf8);
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    constexpr qsizetype kPiece = 16384;
-    std::array<char, 3 * kPiece + 4> piece;
-    size = 0;
-    for (qsizetype at = 0; at < text.size(); at += kPiece) {
-        const char* end = encoder.appendToBuffer(piece.data(), text.mid(at, kPiece));
-        const auto pieceSize = static_cast<std::size_t>(end - piece.data());
-        appender.Append(std::string_view(piece.data(), pieceSize));
-        size += pieceSize;
-    }
-    appender.Finish();
-    return utf8;
-}
-
-std::string utf8WithCrLfBreaksOf(QStringView text) {
-    std::size_t size = 0;
-    return utf8WithCrLfBreaksOf(text, size);
-}
-
-// Text for the clipboard or a drag, in the form the platform hands to other
-// programs. X11 programs ask for UTF-8, which Qt's xcb plugin serves from
-// bytes held as they are: held as a QString, Qt would make them only when
-// another program asks, outside any handler of ours, where running out of
-// memory ends the process. Elsewhere Qt serves the QString's own form
-// (Windows' UTF-16) or converts it itself.
-std::unique_ptr<QMimeData> mimeDataOf(const QString& text) {
-    auto data = std::make_unique<QMimeData>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        data->setData(QStringLiteral("text/plain"), text.toUtf8());
-    else
-        data->setText(text);
-    return data;
-}
-
 // Qt counts characters in int; a text of more than 2^31 characters is read
 // up to there.
 int accessibleOffset(std::int64_t offset) {
@@ -144,15 +103,6 @@ int accessibleOffset(std::int64_t offset) {
 
 double pixels(Fixed x) {
     return static_cast<double>(x) / static_cast<double>(kFixedUnit);
-}
-
-// Local files, which a file manager also offers as their names in text:
-// the files win.
-QList<QUrl> localFilesOf(const QMimeData* data) {
-    QList<QUrl> files = data->urls();
-    const bool allLocal =
-        std::all_of(files.begin(), files.end(), [](const QUrl& url) { return url.isLocalFile(); });
-    return allLocal ? files : QList<QUrl>();
 }
 
 }  // namespace
@@ -167,6 +117,9 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     rowHeight_ = metrics.lineSpacing();
     ascent_ = metrics.ascent();
     rowPainter_ = std::make_unique<RowPainter>(*cells_, rowHeight_, ascent_);
+    view_ = std::make_unique<TextViewport>(*this, *session_, *cells_, rowHeight_);
+    mouse_ = std::make_unique<MouseNavigator>(*this);
+    dropper_ = std::make_unique<Dropper>(*this);
     rowPainter_->setPalette(palette(), devicePixelRatioF());
     // Always shown: bars shown as needed change the view's size after its
     // first paint.
@@ -179,21 +132,19 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(1);
-    updateScrollBars();
+    view_->updateScrollBars();
 }
 
 ByteTextEdit::~ByteTextEdit() = default;
 
 // ---- the core's updates --------------------------------------------------------------
 
-template <typename Operation>
-void ByteTextEdit::run(Operation operation) {
+void ByteTextEdit::run(const Operation& operation) {
     session_->SetReportTexts(QAccessible::isActive());
     showUpdate(operation());
 }
 
-template <typename Action, typename Failure>
-void ByteTextEdit::tryAction(Action action, Failure failure) {
+void ByteTextEdit::tryAction(const std::function<void()>& action, const Failure& failure) {
     try {
         action();
     } catch (const std::bad_alloc&) {
@@ -201,8 +152,7 @@ void ByteTextEdit::tryAction(Action action, Failure failure) {
     }
 }
 
-template <typename Operation, typename Failure>
-void ByteTextEdit::tryEdit(Operation operation, Failure failure) {
+void ByteTextEdit::tryEdit(const Operation& operation, const Failure& failure) {
     tryAction([&] { run(operation); }, failure);
 }
 
@@ -212,12 +162,12 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
         reportedSelectionLine_ = line;
         emit selectionLineChanged();
     }
-    if (update.textChanged) updateScrollBars();
+    if (update.textChanged) view_->updateScrollBars();
     if (update.firstRow != EditUpdate::kToEnd) {
         updateRows(update.firstRow,
                    update.lastRow == EditUpdate::kToEnd ? session_->Buffer().RowCount() : update.lastRow);
     }
-    if (update.revealCaret) ensureCursorVisible();
+    if (update.revealCaret) view_->reveal(session_->Cursor());
     restartCaretBlink();
     updateMicroFocus();
     if (!QAccessible::isActive()) return;
@@ -316,12 +266,10 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
     horizontalScrollBar()->setValue(left);
 }
 
-template <typename Operation>
-void ByteTextEdit::replaceAll(Operation operation, std::size_t longestRow) {
+void ByteTextEdit::replaceAll(const Operation& operation, std::size_t longestRow) {
     run([&] {
         EditUpdate update = operation();
-        // Until a row is measured, its width is taken as a cell per byte.
-        widestRow_ = static_cast<long long>(longestRow) * cells_->CellWidth();
+        view_->startWidths(longestRow);
         return update;
     });
     verticalScrollBar()->setValue(0);
@@ -548,7 +496,7 @@ void ByteTextEdit::goToLine(long line) {
 
 void ByteTextEdit::showLine(long line) {
     goToLine(line);
-    verticalScrollBar()->setValue(static_cast<int>(cursorLine() - visibleRows() / 2));
+    verticalScrollBar()->setValue(static_cast<int>(cursorLine() - view_->visibleRows() / 2));
 }
 
 ByteTextEdit::Found ByteTextEdit::find(const QString& text, bool forward, bool matchCase) {
@@ -574,8 +522,6 @@ std::string_view ByteTextEdit::lineBytes(std::size_t line) const {
     return session_->Buffer().RowBytes(line);
 }
 
-// The text between two positions as it is copied: characters as
-// themselves, marks as their pictures, rows broken by the platform's break.
 // The view stays where it is: the pointer that moves the caret is in it,
 // or scrolls it.
 void ByteTextEdit::moveCaretInPlace(std::size_t position, bool select) {
@@ -590,6 +536,8 @@ QString ByteTextEdit::selectedText() const {
     return textOf(session_->SelectionStart(), session_->SelectionEnd());
 }
 
+// The text between two positions as it is copied: characters as
+// themselves, marks as their pictures, rows broken by the platform's break.
 QString ByteTextEdit::textOf(std::size_t from, std::size_t to) const {
     const TextOffsets& offsets = session_->Offsets();
     const std::u16string_view lineBreak(kClipboardLineBreak);
@@ -612,38 +560,16 @@ void ByteTextEdit::replaceBytes(std::size_t from, std::size_t to, const QString&
 
 QRect ByteTextEdit::screenRectOf(std::size_t position) const {
     const Motion& moves = session_->Moves();
-    const long long x = xOfPosition(position);
     const std::size_t next = moves.NextCharacter(position);
     const bool sameRow = session_->Buffer().RowOf(next) == session_->Buffer().RowOf(position);
-    const long long width = sameRow && next > position ? xOfPosition(next) - x : cells_->CellWidth();
-    const auto row = static_cast<long>(session_->Buffer().RowOf(position));
-    const QPoint topLeft(kTextIndent + static_cast<int>(x / kFixedUnit) - horizontalScrollBar()->value(),
-                         static_cast<int>(row - verticalScrollBar()->value()) * rowHeight_);
-    return {viewport()->mapToGlobal(topLeft),
+    const Fixed width =
+        sameRow && next > position ? view_->xOf(next) - view_->xOf(position) : cells_->CellWidth();
+    return {viewport()->mapToGlobal(view_->cellTopLeft(position)),
             QSize(std::max(1, static_cast<int>(width / kFixedUnit)), rowHeight_)};
 }
 
 std::size_t ByteTextEdit::positionAtScreenPoint(QPoint point) const {
-    return positionAt(viewport()->mapFromGlobal(point));
-}
-
-// ---- positions on the screen ---------------------------------------------------------
-
-long long ByteTextEdit::xOfPosition(std::size_t position) const {
-    const TextBuffer& buffer = session_->Buffer();
-    const std::size_t row = buffer.RowOf(position);
-    return session_->Geometry().XOf(row, std::min(position, buffer.RowEnd(row)) - buffer.RowStart(row));
-}
-
-std::size_t ByteTextEdit::positionAt(QPoint point) const {
-    const TextBuffer& buffer = session_->Buffer();
-    const int rowInView = point.y() < 0 ? -1 : point.y() / rowHeight_;
-    const long row =
-        std::clamp(static_cast<long>(verticalScrollBar()->value()) + rowInView, 0L, lineCount() - 1);
-    const Fixed x =
-        (static_cast<Fixed>(horizontalScrollBar()->value()) + point.x() - kTextIndent) * kFixedUnit;
-    const auto r = static_cast<std::size_t>(row);
-    return buffer.RowStart(r) + session_->Geometry().ByteAtX(r, std::max<Fixed>(0, x));
+    return view_->positionAt(viewport()->mapFromGlobal(point));
 }
 
 void ByteTextEdit::setLinkedRows(std::optional<RowRange> rows) {
@@ -667,65 +593,15 @@ long ByteTextEdit::cursorColumn() const {
 }
 
 QPoint ByteTextEdit::pointAt(long line, long column) const {
-    line = std::clamp(line, 0L, lineCount() - 1);
-    const auto row = static_cast<std::size_t>(line);
-    const TextOffsets& offsets = session_->Offsets();
-    const std::size_t rowStart = session_->Buffer().RowStart(row);
-    const std::size_t position = offsets.PositionOf(offsets.OffsetOf(rowStart) + column);
-    const Fixed x = xOfPosition(position) - static_cast<Fixed>(horizontalScrollBar()->value()) * kFixedUnit;
-    const int y = static_cast<int>(line - verticalScrollBar()->value()) * rowHeight_;
-    return {kTextIndent + static_cast<int>(x / kFixedUnit) + 1, y + rowHeight_ / 2};
+    return view_->characterMiddle(line, column);
 }
 
 void ByteTextEdit::setHorizontalOffset(int pixels) {
     horizontalScrollBar()->setValue(pixels);
 }
 
-int ByteTextEdit::visibleRows() const {
-    return std::max(1, viewport()->height() / rowHeight_);
-}
-
-void ByteTextEdit::noteRowWidth(long long width) {
-    if (width <= widestRow_) return;
-    widestRow_ = width;
-    updateScrollBars();
-}
-
-void ByteTextEdit::updateScrollBars() {
-    QScrollBar* vertical = verticalScrollBar();
-    const int rows = static_cast<int>(std::min<std::size_t>(session_->Buffer().RowCount(), INT32_MAX));
-    vertical->setRange(0, std::max(0, rows - visibleRows()));
-    vertical->setPageStep(visibleRows());
-    QScrollBar* horizontal = horizontalScrollBar();
-    const long long widest = std::max<long long>(widestRow_, session_->Geometry().WidestMeasured());
-    const Fixed cell = cells_->CellWidth();
-    const long long extent = widest / kFixedUnit + 2 * kTextIndent + cell / kFixedUnit + 1;
-    const int width = static_cast<int>(std::min<long long>(extent, INT32_MAX / 2));
-    horizontal->setRange(0, std::max(0, width - viewport()->width()));
-    horizontal->setPageStep(viewport()->width());
-    horizontal->setSingleStep(static_cast<int>(std::max<Fixed>(1, cell / kFixedUnit)));
-}
-
-void ByteTextEdit::ensureCursorVisible() {
-    const long row = cursorLine();
-    QScrollBar* vertical = verticalScrollBar();
-    if (row < vertical->value()) vertical->setValue(static_cast<int>(row));
-    if (row >= vertical->value() + visibleRows())
-        vertical->setValue(static_cast<int>(row) - visibleRows() + 1);
-    const long long x = xOfPosition(session_->Cursor()) / kFixedUnit;
-    QScrollBar* horizontal = horizontalScrollBar();
-    const int margin = viewport()->width() / 4;
-    if (x < horizontal->value()) horizontal->setValue(static_cast<int>(std::max<long long>(0, x - margin)));
-    if (x + 2 * kTextIndent >= horizontal->value() + viewport()->width()) {
-        if (x > horizontal->maximum()) noteRowWidth(x * kFixedUnit);
-        horizontal->setValue(static_cast<int>(x) - viewport()->width() + margin);
-    }
-}
-
 QRect ByteTextEdit::cursorRect() const {
-    const long long x = xOfPosition(session_->Cursor()) / kFixedUnit - horizontalScrollBar()->value();
-    const int y = static_cast<int>(cursorLine() - verticalScrollBar()->value()) * rowHeight_;
-    return {kTextIndent + static_cast<int>(x), y, 1, rowHeight_};
+    return {view_->cellTopLeft(session_->Cursor()), QSize(1, rowHeight_)};
 }
 
 void ByteTextEdit::restartCaretBlink() {
@@ -739,12 +615,7 @@ void ByteTextEdit::restartCaretBlink() {
 }
 
 void ByteTextEdit::updateRows(std::size_t first, std::size_t last) {
-    const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
-    const std::size_t bottom = top + static_cast<std::size_t>(visibleRows());
-    if (last < top || first > bottom) return;
-    const int from = static_cast<int>(std::max(first, top) - top);
-    const int to = static_cast<int>(std::min(last, bottom) - top);
-    viewport()->update(0, from * rowHeight_, viewport()->width(), (to - from + 1) * rowHeight_);
+    if (const QRect band = view_->rowsBand(first, last); !band.isEmpty()) viewport()->update(band);
 }
 
 // ---- painting --------------------------------------------------------------------
@@ -764,11 +635,11 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), colours.color(QPalette::Base));
     painter.setFont(cells_->font());
     painter.translate(kTextIndent, 0);
-    const Fixed left = static_cast<Fixed>(horizontalScrollBar()->value()) * kFixedUnit;
+    const Fixed left = view_->left();
     const Fixed right = left + static_cast<Fixed>(viewport()->width()) * kFixedUnit;
-    const auto firstRow = static_cast<std::size_t>(verticalScrollBar()->value());
+    const std::size_t firstRow = view_->firstRow();
     const std::size_t lastRow =
-        std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(visibleRows()) + 1);
+        std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(view_->visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
     const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
     if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
@@ -821,30 +692,19 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         painter.fillRect(QRect(caret.x(), caret.y(), 1, caret.height()), colours.color(QPalette::Text));
     }
     painter.end();
-    noteRowWidth(std::max<long long>(widest, geometry.WidestMeasured()));
+    view_->noteRowWidth(std::max<long long>(widest, geometry.WidestMeasured()));
 }
 
 void ByteTextEdit::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
+    view_->updateScrollBars();
 }
 
 void ByteTextEdit::timerEvent(QTimerEvent* event) {
     if (event->timerId() == caretBlink_.timerId()) {
         caretShown_ = !caretShown_;
         viewport()->update(cursorRect().adjusted(-1, 0, 1, 0));
-    } else if (event->timerId() == autoScroll_.timerId()) {
-        const QRect view = viewport()->rect();
-        if (lastMousePoint_.y() < 0) verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        if (lastMousePoint_.y() > view.bottom())
-            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        if (lastMousePoint_.x() < 0)
-            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        if (lastMousePoint_.x() > view.right())
-            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        const std::size_t position = positionAt(lastMousePoint_);
-        moveCaretInPlace(position, true);
-    } else {
+    } else if (!mouse_->autoScroll(event->timerId())) {
         QAbstractScrollArea::timerEvent(event);
     }
 }
@@ -855,12 +715,13 @@ bool ByteTextEdit::performKey(QKeyEvent* event) {
     for (const KeyBinding& binding : kKeyBindings) {
         if (!event->matches(binding.key)) continue;
         if (IsEditingAction(binding.action) && readOnly_) return false;
-        const auto page = static_cast<std::size_t>(visibleRows());
+        const int rows = view_->visibleRows();
         if (binding.action == EditAction::kMoveNextPage || binding.action == EditAction::kSelectNextPage)
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + visibleRows());
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
         if (binding.action == EditAction::kMovePreviousPage ||
             binding.action == EditAction::kSelectPreviousPage)
-            verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleRows());
+            verticalScrollBar()->setValue(verticalScrollBar()->value() - rows);
+        const auto page = static_cast<std::size_t>(rows);
         tryEdit([&] { return session_->Perform(binding.action, page, !readOnly_); },
                 [&] { return failureText(binding.action); });
         if (IsSelectingAction(binding.action)) setPrimarySelection();
@@ -902,7 +763,7 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
         insertText(event->commitString(), Insertion::kTyping);
     preedit_ = event->preeditString();
-    ensureCursorVisible();
+    view_->reveal(session_->Cursor());
     viewport()->update();
     event->accept();
 }
@@ -953,117 +814,19 @@ std::size_t ByteTextEdit::surroundingEnd() const {
 // ---- mouse ---------------------------------------------------------------------------
 
 void ByteTextEdit::mousePressEvent(QMouseEvent* event) {
-    const QPoint point = event->position().toPoint();
-    leftPressedInside_ = event->button() == Qt::LeftButton && viewport()->rect().contains(point);
-    if (event->button() != Qt::LeftButton) return;
-    const std::size_t position = positionAt(point);
-    pressPoint_ = point;
-    const bool tripleClick =
-        sinceDoubleClick_.isValid() && sinceDoubleClick_.elapsed() < QApplication::doubleClickInterval() &&
-        (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance();
-    sinceDoubleClick_.invalidate();
-    if (tripleClick) {
-        // The row with its break, as in Qt's editors; dragging goes on by rows.
-        selecting_ = Selecting::kRows;
-        selectionOrigin_ = position;
-        mayDragSelection_ = false;
-        run([&] { return session_->SelectRow(position); });
-        return;
-    }
-    selecting_ = Selecting::kCharacters;
-    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-    mayDragSelection_ = session_->HasSelection() && position >= session_->SelectionStart() &&
-                        position < session_->SelectionEnd() && !shift;
-    if (!mayDragSelection_) run([&] { return session_->MoveTo(position, shift); });
+    mouse_->press(*event);
 }
 
 void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    const QPoint point = event->position().toPoint();
-    if (mayDragSelection_) {
-        if ((point - pressPoint_).manhattanLength() < QApplication::startDragDistance()) return;
-        mayDragSelection_ = false;
-        const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
-        std::unique_ptr<QMimeData> mime;
-        tryAction([&] { mime = mimeDataOf(textOf(from, to)); },
-                  [&] { return tr("Not enough memory to drag %1.").arg(sizeText(to - from)); });
-        if (!mime) return;
-        auto* drag = new QDrag(this);
-        drag->setMimeData(mime.release());
-        const Qt::DropAction action =
-            drag->exec(readOnly_ ? Qt::CopyAction : Qt::MoveAction | Qt::CopyAction);
-        // A move into another widget takes the text out of this one.
-        if (action == Qt::MoveAction && drag->target() != viewport() && !readOnly_)
-            tryEdit([&] { return session_->Replace(from, to, std::string()); },
-                    [&] { return failureText(EditAction::kDeleteNextCharacter); });
-        return;
-    }
-    lastMousePoint_ = point;
-    if (viewport()->rect().contains(point)) {
-        autoScroll_.stop();
-    } else if (!autoScroll_.isActive()) {
-        autoScroll_.start(kAutoScrollIntervalMs, this);
-    }
-    const std::size_t position = positionAt(point);
-    switch (selecting_) {
-        case Selecting::kWords:
-            run([&] { return session_->SelectWordsBetween(selectionOrigin_, position); });
-            break;
-        case Selecting::kRows: {
-            const TextBuffer& buffer = session_->Buffer();
-            const std::size_t originRow = buffer.RowOf(selectionOrigin_), row = buffer.RowOf(position);
-            const auto rowAfter = [&](std::size_t r) {
-                return r + 1 < buffer.RowCount() ? buffer.RowStart(r + 1) : buffer.Size();
-            };
-            run([&] {
-                return row < originRow ? session_->Select(rowAfter(originRow), buffer.RowStart(row))
-                                       : session_->Select(buffer.RowStart(originRow), rowAfter(row));
-            });
-            break;
-        }
-        case Selecting::kCharacters:
-            run([&] { return session_->MoveTo(position, true); });
-            break;
-    }
+    mouse_->move(*event);
 }
 
 void ByteTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The click was reported for the first press; the second one adds none.
-    leftPressedInside_ = false;
-    if (event->button() != Qt::LeftButton) return;
-    const std::size_t position = positionAt(event->position().toPoint());
-    selecting_ = Selecting::kWords;
-    selectionOrigin_ = position;
-    mayDragSelection_ = false;
-    doubleClickPoint_ = event->position().toPoint();
-    sinceDoubleClick_.start();
-    run([&] { return session_->SelectWordsBetween(position, position); });
+    mouse_->doubleClick(*event);
 }
 
 void ByteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
-    autoScroll_.stop();
-    const QPoint point = event->position().toPoint();
-    if (event->button() == Qt::MiddleButton) {
-        // X11's middle-button paste of the primary selection where it is clicked.
-        if (!readOnly_ && QGuiApplication::clipboard()->supportsSelection() &&
-            viewport()->rect().contains(point)) {
-            run([&] { return session_->MoveTo(positionAt(point), false); });
-            pasteFrom(QClipboard::Selection);
-        }
-        return;
-    }
-    if (event->button() == Qt::LeftButton && mayDragSelection_) {
-        mayDragSelection_ = false;
-        const std::size_t position = positionAt(point);
-        run([&] { return session_->MoveTo(position, false); });  // a click into the selection drops it
-    }
-    const bool click =
-        event->button() == Qt::LeftButton && leftPressedInside_ && viewport()->rect().contains(point);
-    if (event->button() == Qt::LeftButton) {
-        leftPressedInside_ = false;
-        setPrimarySelection();
-    }
-    if (click) emit clicked();
+    mouse_->release(*event);
 }
 
 void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -1117,51 +880,15 @@ void ByteTextEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void ByteTextEdit::dragEnterEvent(QDragEnterEvent* event) {
-    if (!readOnly_ && (event->mimeData()->hasText() || !localFilesOf(event->mimeData()).isEmpty()))
-        event->acceptProposedAction();
+    dropper_->enter(*event);
 }
 
 void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
-    if (readOnly_) return;
-    if (!localFilesOf(event->mimeData()).isEmpty()) {  // a file takes the whole area: no drop point
-        event->acceptProposedAction();
-        return;
-    }
-    if (!event->mimeData()->hasText()) return;
-    const std::size_t position = positionAt(event->position().toPoint());
-    moveCaretInPlace(position, false);
-    event->acceptProposedAction();
+    dropper_->move(*event);
 }
 
 void ByteTextEdit::dropEvent(QDropEvent* event) {
-    if (readOnly_) return;
-    if (const QList<QUrl> files = localFilesOf(event->mimeData()); !files.isEmpty()) {
-        event->acceptProposedAction();
-        emit filesDropped(files);
-        return;
-    }
-    if (!event->mimeData()->hasText()) return;
-    const std::size_t at = positionAt(event->position().toPoint());
-    const QString text = event->mimeData()->text();
-    const bool moving =
-        event->source() == this && event->dropAction() == Qt::MoveAction && session_->HasSelection();
-    if (moving && at >= session_->SelectionStart() && at <= session_->SelectionEnd()) return;
-    tryAction(
-        [&] {
-            if (moving) {  // the selection's own bytes: its text shows marks as pictures
-                run([&] { return session_->MoveSelection(at); });
-                return;
-            }
-            std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text));
-            const std::size_t length = bytes.size();
-            run([&] { return session_->Replace(at, at, std::move(bytes)); });
-            // The caret behind the dropped text, no selection, as Qt's editors leave it.
-            run([&] { return session_->MoveTo(at + length, false); });
-        },
-        [&] { return tr("Not enough memory to drop %1.").arg(sizeText(utf8Size(text))); });
-    // Within the area the source has nothing left to remove.
-    if (moving) event->setDropAction(Qt::CopyAction);
-    event->acceptProposedAction();
+    dropper_->drop(*event);
 }
 
 }  // namespace hexlines

@@ -3,9 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QPoint>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,8 +24,11 @@ class CodePage;
 class EditSession;
 class JobControl;
 class JobRunner;
+class Dropper;
 class FontCells;
+class MouseNavigator;
 class RowPainter;
+class TextViewport;
 struct EditUpdate;
 enum class EditAction;
 
@@ -172,24 +175,25 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    enum class Selecting { kCharacters, kWords, kRows };
+    // The kinds of input that have classes of their own act through the
+    // area's operations.
+    friend class MouseNavigator;
+    friend class Dropper;
 
     // Every operation of the editing core goes through here: the core says
     // what changed, the widget repaints, scrolls, blinks and tells.
-    template <typename Operation>
-    void run(Operation operation);
+    using Operation = std::function<EditUpdate()>;
+    void run(const Operation& operation);
     void showUpdate(const EditUpdate& update);
     // A whole new text: the scroll bars start afresh.
-    template <typename Operation>
-    void replaceAll(Operation operation, std::size_t longestRow);
+    void replaceAll(const Operation& operation, std::size_t longestRow);
     void tellScreenReaders(const EditUpdate& update);
     // Runs `action`; when memory runs out before it has changed anything,
     // tells failed() what `failure` names.
-    template <typename Action, typename Failure>
-    void tryAction(Action action, Failure failure);
+    using Failure = std::function<QString()>;
+    void tryAction(const std::function<void()>& action, const Failure& failure);
     // run(operation) the same way.
-    template <typename Operation, typename Failure>
-    void tryEdit(Operation operation, Failure failure);
+    void tryEdit(const Operation& operation, const Failure& failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
     // Whether the clipboard offers text, asked without fetching the text.
@@ -210,22 +214,19 @@ private:
     QString textOf(std::size_t from, std::size_t to) const;
     QString selectedText() const;
     void moveCaretInPlace(std::size_t position, bool select);
-    std::size_t positionAt(QPoint viewportPoint) const;
     std::size_t surroundingStart() const;
     std::size_t surroundingEnd() const;
-    void ensureCursorVisible();
-    void updateScrollBars();
-    void noteRowWidth(long long width);
     void restartCaretBlink();
     // Paints the rows first..last (from 0, both included) again where they are in view.
     void updateRows(std::size_t first, std::size_t last);
-    int visibleRows() const;
     QRect cursorRect() const;
-    long long xOfPosition(std::size_t position) const;
 
     std::unique_ptr<FontCells> cells_;
     std::unique_ptr<EditSession> session_;
     std::unique_ptr<RowPainter> rowPainter_;
+    std::unique_ptr<TextViewport> view_;
+    std::unique_ptr<MouseNavigator> mouse_;
+    std::unique_ptr<Dropper> dropper_;
     int rowHeight_;
     int ascent_;
     bool readOnly_ = false;
@@ -233,18 +234,8 @@ private:
     std::optional<RowRange> linkedRows_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
-    bool leftPressedInside_ = false;
-    bool mayDragSelection_ = false;
-    Selecting selecting_ = Selecting::kCharacters;
-    std::size_t selectionOrigin_ = 0;  // where a word or row selection began
-    QPoint pressPoint_;
-    QPoint doubleClickPoint_;
-    QElapsedTimer sinceDoubleClick_;
     QString preedit_;
     QBasicTimer caretBlink_;
-    QBasicTimer autoScroll_;
-    QPoint lastMousePoint_;
-    long long widestRow_ = 0;  // in 1/64 pixel
     JobRunner* jobs_ = nullptr;
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <cstddef>
+
+#include "text_view/cell_layout.h"
+
+class QAbstractScrollArea;
+
+namespace hexlines {
+
+class EditSession;
+class FontCells;
+
+// Where a text area's text lies in its viewport, in the viewport's
+// coordinates: the byte under a point, the cell of a byte, the rows in
+// view; and the scroll bars, whose reach follows the rows and the widest
+// row seen, and which bring a byte into view.
+class TextViewport {
+public:
+    static constexpr int kTextIndent = 2;  // pixels left of the text
+
+    TextViewport(QAbstractScrollArea& area, const EditSession& session, const FontCells& cells,
+                 int rowHeight);
+
+    int rowHeight() const { return rowHeight_; }
+    // Whole rows the viewport shows (at least one).
+    int visibleRows() const;
+    std::size_t firstRow() const;
+    // The text's x at the viewport's left edge, in 1/64 pixel.
+    Fixed left() const;
+    // The text's x of `position` from the start of its row, in 1/64 pixel.
+    Fixed xOf(std::size_t position) const;
+    // The byte whose cell `point` is in, or the nearest row's nearest.
+    std::size_t positionAt(QPoint point) const;
+    // The top left corner of `position`'s cell.
+    QPoint cellTopLeft(std::size_t position) const;
+    // The middle of the cell of character `column` (from 0) of `row`.
+    QPoint characterMiddle(long row, long column) const;
+    // The band of rows first..last (both included) in view; empty when
+    // none of them is.
+    QRect rowsBand(std::size_t first, std::size_t last) const;
+
+    // A whole new text: until a row is measured, its width is taken as a
+    // cell per byte.
+    void startWidths(std::size_t longestRow);
+    // A row painted `width` wide: the horizontal bar reaches it.
+    void noteRowWidth(Fixed width);
+    void updateScrollBars();
+    // Scrolls so that `position`'s row and cell are in view, with a margin
+    // sideways.
+    void reveal(std::size_t position);
+
+private:
+    QAbstractScrollArea& area_;
+    const EditSession& session_;
+    const FontCells& cells_;
+    int rowHeight_;
+    Fixed widestRow_ = 0;
+};
+
+}  // namespace hexlines
