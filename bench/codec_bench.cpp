@@ -1,5 +1,5 @@
 // Codec and command throughput in MB/s of input, beside a memcpy of the same
-// input in the same run.
+// input in the same run; the commands as the window runs them.
 #include <benchmark/benchmark.h>
 #include <hwy/targets.h>
 
@@ -11,6 +11,8 @@
 #include "codec/hex_codec.h"
 #include "codec/hex_format.h"
 #include "codec/hex_kernels.h"
+#include "commands/area_conversion.h"
+#include "commands/job_control.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
 
@@ -87,68 +89,69 @@ std::string AreaText(bool hex) {
     return text;
 }
 
-// Splitting the area's text and copying every line into a new area: the
-// floor for any line-by-line command.
-void SplitAndCopyLines(benchmark::State& state) {
-    const std::string text = AreaText(false);
-    std::string out;
-    out.reserve(text.size());  // kept across iterations: the loop measures work, not page faults
+// A command over an area's lines as the window runs it on a click, on one
+// core: the lines read from the rows the area holds (indexed once, when the
+// text came), every result written with its CR LF into a new indexed text.
+void RunOnAreaLines(benchmark::State& state, const std::string& text, const LineCommand& command,
+                    const MostResult& most) {
+    const AreaInputLines lines(text);
     for (auto _ : state) {
-        out.clear();
-        const AreaInputLines lines(text);
-        AreaOutputLines output(out);
-        for (std::size_t i = 0; i < lines.Count(); ++i) output.Append(lines.Get(i));
-        benchmark::DoNotOptimize(out.data());
+        JobControl control;
+        AreaConversion result = ConvertAreaLines(lines, command, most, text.size(), 1, control);
+        benchmark::DoNotOptimize(result.text.bytes.data());
+        state.PauseTiming();  // its pages go back outside the measure
+        result = AreaConversion();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// Every line copied as it is: the floor for any line-by-line command.
+void CopyLines(benchmark::State& state) {
+    RunOnAreaLines(
+        state, AreaText(false),
+        [](const InputLineList& input, OutputLineList& output) {
+            for (std::size_t i = 0; i < input.Count(); ++i) output.Append(input.Get(i));
+        },
+        [](std::size_t, std::size_t bytes) { return bytes; });
 }
 
 template <bool kToHex>
 void CommandBench(benchmark::State& state) {
-    const std::string text = AreaText(!kToHex);
-    std::string out;
-    out.reserve(2 * text.size());
-    for (auto _ : state) {
-        out.clear();
-        const AreaInputLines lines(text);
-        AreaOutputLines output(out);
-        if constexpr (kToHex) {
-            StringLinesToHex(lines, output);
-        } else {
-            HexLinesToString(lines, 1, output);
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
-}
-
-// Both commands under a format other than plain (the range's HexFormat):
-// to-hex writes it, from-hex reads what to-hex wrote the lenient way.
-template <bool kToHex>
-void FormatBench(benchmark::State& state) {
     const auto format = static_cast<HexFormat>(state.range(0));
-    std::string text = AreaText(false);
-    if constexpr (!kToHex) {
-        std::string hex;
-        AreaOutputLines hexLines(hex);
-        StringLinesToHex(AreaInputLines(text), hexLines, {format, false});
-        text = std::move(hex);
+    std::string text = AreaText(!kToHex);
+    if (!kToHex && format != HexFormat::kPlain) {
+        // What to-hex writes in the format, read back the lenient way.
+        JobControl control;
+        text = ConvertAreaLines(
+                   AreaInputLines(AreaText(false)),
+                   [format](const InputLineList& input, OutputLineList& output) {
+                       StringLinesToHex(input, output, {format, false});
+                   },
+                   [format](std::size_t, std::size_t bytes) {
+                       return FormattedHexSize(bytes, {format, false});
+                   },
+                   text.size(), 1, control)
+                   .text.bytes;
     }
-    std::string out;
-    out.reserve(6 * text.size());
-    for (auto _ : state) {
-        out.clear();
-        const AreaInputLines lines(text);
-        AreaOutputLines output(out);
-        if constexpr (kToHex) {
-            StringLinesToHex(lines, output, {format, false});
-        } else {
-            HexLinesToString(lines, 1, output, format);
-        }
-        benchmark::DoNotOptimize(out.data());
+    if (format != HexFormat::kPlain) state.SetLabel(std::string(FormatName(format)));
+    if constexpr (kToHex) {
+        RunOnAreaLines(
+            state, text,
+            [format](const InputLineList& input, OutputLineList& output) {
+                StringLinesToHex(input, output, {format, false});
+            },
+            [format](std::size_t, std::size_t bytes) {
+                return FormattedHexSize(bytes, {format, false});
+            });
+    } else {
+        RunOnAreaLines(
+            state, text,
+            [format](const InputLineList& input, OutputLineList& output) {
+                HexLinesToString(input, 1, output, format);
+            },
+            [](std::size_t lines, std::size_t bytes) { return bytes + lines * kErrorLinePrefix.size(); });
     }
-    state.SetLabel(std::string(FormatName(format)));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 constexpr int64_t kSmall = 4 << 10;
@@ -159,15 +162,14 @@ BENCHMARK(EncodeBench<kernels::EncodeHex>)->Name("Encode/simd")->Arg(kSmall)->Ar
 BENCHMARK(EncodeBench<kernels::EncodeHexScalar>)->Name("Encode/scalar")->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(DecodeBench<kernels::DecodeHex>)->Name("Decode/simd")->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(DecodeBench<kernels::DecodeHexScalar>)->Name("Decode/scalar")->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(SplitAndCopyLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(CommandBench<true>)->Name("StringLinesToHex/1M_lines")->Unit(benchmark::kMillisecond);
-BENCHMARK(CommandBench<false>)->Name("HexLinesToString/1M_lines")->Unit(benchmark::kMillisecond);
-BENCHMARK(FormatBench<true>)
-    ->Name("StringLinesToHex/1M_lines/format")
-    ->DenseRange(static_cast<int>(HexFormat::kSpaced), static_cast<int>(HexFormat::kUrl))
+BENCHMARK(CopyLines)->Name("CopyLines/1M_lines")->Unit(benchmark::kMillisecond);
+BENCHMARK(CommandBench<true>)
+    ->Name("StringLinesToHex/1M_lines")
+    ->DenseRange(static_cast<int>(HexFormat::kPlain), static_cast<int>(HexFormat::kUrl))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(FormatBench<false>)
-    ->Name("HexLinesToString/1M_lines/format")
+BENCHMARK(CommandBench<false>)
+    ->Name("HexLinesToString/1M_lines")
+    ->Arg(static_cast<int>(HexFormat::kPlain))
     ->Arg(static_cast<int>(HexFormat::kSpaced))
     ->Arg(static_cast<int>(HexFormat::kCBytes))
     ->Unit(benchmark::kMillisecond);

@@ -23,7 +23,6 @@
 #include "commands/area_conversion.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"
-#include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
 #include "ui/main_window.h"
 
@@ -139,7 +138,7 @@ void Show(ByteTextEdit* area) {
 // core to hex, on one to text, as the window does), and show the result
 // (the area takes it over and paints the view).
 void PrintStepBreakdown(Window& w, bool toHex) {
-    const AreaRows lines(*w.input);
+    const BufferLines lines(w.input->textBuffer());
     const LineCommand command = [toHex](const InputLineList& input, OutputLineList& output) {
         if (toHex) {
             StringLinesToHex(input, output);

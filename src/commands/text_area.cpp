@@ -6,22 +6,24 @@
 
 namespace hexlines {
 
-std::vector<std::string_view> SplitAreaLines(std::string_view text) {
-    // Where each CR LF ends, found a vector at a time; room for every
-    // line, made once.
-    std::vector<std::size_t> breakEnds;
-    breakEnds.reserve(CountLineFeeds(text));
-    AddRowStartsOfPairs(text, 0, text.size(), breakEnds);
-    std::vector<std::string_view> lines;
-    lines.reserve(breakEnds.size() + 1);
-    std::size_t lineStart = 0;
-    for (const std::size_t end : breakEnds) {
-        lines.push_back(text.substr(lineStart, end - 2 - lineStart));
-        lineStart = end;
-    }
-    if (lineStart < text.size()) lines.push_back(text.substr(lineStart));
-    return lines;
+BufferLines::BufferLines(const TextBuffer& buffer)
+    : buffer_(buffer),
+      count_(
+          AreaLineCount(buffer.RowCount(), buffer.Size(), buffer.RowBytes(buffer.RowCount() - 1).empty())) {
+    buffer.SettleGap();
 }
+
+namespace {
+
+TextBuffer BufferOf(std::string_view text) {
+    TextBuffer buffer;
+    buffer.SetBytes(std::string(text));
+    return buffer;
+}
+
+}  // namespace
+
+AreaInputLines::AreaInputLines(std::string_view text) : buffer_(BufferOf(text)), lines_(buffer_) {}
 
 std::size_t AreaLineCount(std::size_t rowCount, std::size_t textSize, bool lastRowEmpty) {
     if (textSize == 0) return 0;

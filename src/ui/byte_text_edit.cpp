@@ -222,8 +222,8 @@ std::size_t ByteTextEdit::byteCount() const {
     return session_->Buffer().Size();
 }
 
-void ByteTextEdit::keepRowsStill() const {
-    session_->Buffer().SettleGap();
+const TextBuffer& ByteTextEdit::textBuffer() const {
+    return session_->Buffer();
 }
 
 void ByteTextEdit::setBytes(std::string bytes) {

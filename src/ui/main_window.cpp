@@ -32,7 +32,6 @@
 #include "platform/memory.h"
 #include "ui/amount_text.h"
 #include "ui/area_files.h"
-#include "ui/area_rows.h"
 #include "ui/byte_text_edit.h"
 #include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
@@ -354,7 +353,7 @@ QString MainWindow::formatTitle(HexFormat format) {
 void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostResult& mostResult,
                             const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
-    const AreaRows lines(*inputEdit_);
+    const BufferLines lines(inputEdit_->textBuffer());
     const auto notEnoughMemory = [&] {
         showError(tr("Not enough memory to convert %1 lines (%2).")
                       .arg(countText(lines.Count()), sizeText(inputSize)));

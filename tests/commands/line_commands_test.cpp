@@ -155,7 +155,7 @@ TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {
     EXPECT_EQ(FromHexArea("410D0A42"), "A\r\nB\r\n");  // a CR LF inside a result takes a line more
     EXPECT_EQ(FromHexArea("0041"), "\0A\r\n"s);
     EXPECT_EQ(FromHexArea("410042\r\n4\r\n42"), "A\0B\r\n\r\nB\r\n"s);
-    EXPECT_EQ(SplitAreaLines(FromHexArea("410042\r\n4\r\n42")).size(), 3u);
+    EXPECT_EQ(AreaInputLines(FromHexArea("410042\r\n4\r\n42")).Count(), 3u);
 }
 
 using testing::RecordedLines;

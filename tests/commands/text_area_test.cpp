@@ -12,7 +12,13 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 using Lines = std::vector<std::string_view>;
 
-TEST(SplitAreaLines, BreaksOnlyAtCrLfAndDropsAnEmptyLastPiece) {
+Lines LinesOf(const AreaInputLines& lines) {
+    Lines views;
+    for (std::size_t i = 0; i < lines.Count(); ++i) views.push_back(lines.Get(i));
+    return views;
+}
+
+TEST(AreaInputLines, BreakOnlyAtCrLfWithoutAnEmptyLastPiece) {
     struct Case {
         std::string text;
         Lines lines;
@@ -28,7 +34,7 @@ TEST(SplitAreaLines, BreaksOnlyAtCrLfAndDropsAnEmptyLastPiece) {
         {"a\r\r\nb\n\r\n", {"a\r", "b\n"}},
         {"\0\r\n\0"s, {"\0"sv, "\0"sv}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitAreaLines(c.text), c.lines) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(LinesOf(AreaInputLines(c.text)), c.lines) << '"' << c.text << '"';
 }
 
 TEST(AppendAreaLine, AddsALineBehindABreakOrABreakBeforeTheLine) {

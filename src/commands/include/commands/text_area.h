@@ -2,19 +2,15 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "commands/line_list.h"
+#include "text_buffer/text_buffer.h"
 
 // How a text area's text divides into lines and takes appended lines. A line
 // break is the pair CR LF; lone CR and LF bytes are ordinary line content.
 namespace hexlines {
 
 inline constexpr std::string_view kAreaLineBreak = "\r\n";
-
-// The pieces between CR LF breaks, without an empty piece behind a final
-// break: "" has no lines, "abc\r\n" one, "\r\n" one empty line.
-std::vector<std::string_view> SplitAreaLines(std::string_view text);
 
 // How many of an area's rows (the pieces between CR LF breaks, as a text
 // area shows them: "" one empty row, "abc\r\n" two) are lines: all but an
@@ -50,11 +46,33 @@ private:
     bool crHeld_ = false;
 };
 
-// An area's text read as an input line list; views into `text`, which must
-// outlive it.
-class AreaInputLines final : public LineViews {
+// A text area's lines as the commands read them, straight from the rows its
+// buffer has already found: no second pass over a large text. The rows are
+// settled first, so that other threads may read them, and stay valid until
+// the text changes.
+class BufferLines final : public InputLineList {
 public:
-    explicit AreaInputLines(std::string_view text) : LineViews(SplitAreaLines(text)) {}
+    explicit BufferLines(const TextBuffer& buffer);
+    std::size_t Count() const override { return count_; }
+    std::string_view Get(std::size_t index) const override { return buffer_.RowBytes(index); }
+
+private:
+    const TextBuffer& buffer_;
+    std::size_t count_;
+};
+
+// A text read as an area's lines, the way the window reads them: a copy of
+// it indexed into rows as an area takes it. "" has no lines, "abc\r\n" one,
+// "\r\n" one empty line.
+class AreaInputLines final : public InputLineList {
+public:
+    explicit AreaInputLines(std::string_view text);
+    std::size_t Count() const override { return lines_.Count(); }
+    std::string_view Get(std::size_t index) const override { return lines_.Get(index); }
+
+private:
+    TextBuffer buffer_;
+    BufferLines lines_;
 };
 
 // An area's text written as an output line list; it starts empty.

@@ -59,9 +59,8 @@ public:
     // is byteCount().
     std::string_view bytes() const;
     std::size_t byteCount() const;
-    // Keeps every row's bytes where they are until the text changes, so
-    // that a job on another thread may read lineBytes() meanwhile.
-    void keepRowsStill() const;
+    // The bytes with their rows, as the commands read them (BufferLines).
+    const TextBuffer& textBuffer() const;
     // Replaces the whole text; the undo history starts afresh. Throws
     // std::bad_alloc, with the area unchanged, when memory runs out.
     void setBytes(std::string bytes);
