@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds hexlines with its tests and runs them all: the formatting check, the
-# regular build, the whole suite again under AddressSanitizer +
+# check of the docs' commands, links and paths, the regular build, the whole suite again under AddressSanitizer +
 # UndefinedBehaviorSanitizer, a short run of every fuzz target, and the
 # Debian package built and checked as a user meets it. Installs what it needs on Debian 12.
 # Usage: scripts/test.sh [--quick]   (--quick: the regular build only)
@@ -18,6 +18,8 @@ export QT_QPA_PLATFORM=offscreen
 
 echo "== formatting"
 "$root/scripts/check-format.sh"
+echo "== the README and docs/"
+"$root/scripts/check-docs.sh"
 
 cd "$root"
 echo "== regular build (the release preset, configured without rsvg-convert, gzip or Python)"

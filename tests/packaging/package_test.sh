@@ -15,7 +15,7 @@ check() {  # check "what" command...
 }
 
 echo "== lintian"
-# Errors fail the check; warnings are shown (the README says which remain and why).
+# Errors fail the check; warnings are shown (docs/guide.md says which remain and why).
 lintian --fail-on error --tag-display-limit 0 "$deb" || failures=$((failures + 1))
 
 root=$(mktemp -d)

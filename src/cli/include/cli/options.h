@@ -24,7 +24,7 @@ struct Options {
     std::optional<std::string> codePage;
     HexStyle style;
     // One by default: on the two processors measured, more threads were
-    // slower than one converting as it reads (the README's figures).
+    // slower than one converting as it reads (docs/performance.md).
     unsigned threads = 1;
 };
 
