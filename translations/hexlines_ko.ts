@@ -33,6 +33,45 @@
     </message>
 </context>
 <context>
+    <name>hexlines::AreaSearch</name>
+    <message>
+        <source>&amp;Find…</source>
+        <translation>찾기(&amp;F)…</translation>
+    </message>
+    <message>
+        <source>Find Ne&amp;xt</source>
+        <translation>다음 찾기(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Find Pre&amp;vious</source>
+        <translation>이전 찾기(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Go to Line…</source>
+        <translation>줄 이동(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>Found from the start again.</source>
+        <translation>처음부터 다시 찾았습니다.</translation>
+    </message>
+    <message>
+        <source>Found from the end again.</source>
+        <translation>끝에서부터 다시 찾았습니다.</translation>
+    </message>
+    <message>
+        <source>Cannot find &quot;%1&quot;</source>
+        <translation>&quot;%1&quot;을(를) 찾을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Go to Line</source>
+        <translation>줄 이동</translation>
+    </message>
+    <message>
+        <source>&amp;Line number:</source>
+        <translation>줄 번호(&amp;L):</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::ByteTextEdit</name>
     <message>
         <source>Not enough memory to paste %1.</source>
@@ -173,6 +212,13 @@
     </message>
 </context>
 <context>
+    <name>hexlines::LinkedLines</name>
+    <message>
+        <source>Scroll &amp;Together</source>
+        <translation>함께 스크롤(&amp;T)</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::MainWindow</name>
     <message>
         <source>Input</source>
@@ -253,46 +299,6 @@
     <message>
         <source>Converting lines…</source>
         <translation>줄을 변환하는 중…</translation>
-    </message>
-    <message>
-        <source>&amp;Find…</source>
-        <translation>찾기(&amp;F)…</translation>
-    </message>
-    <message>
-        <source>Find Ne&amp;xt</source>
-        <translation>다음 찾기(&amp;X)</translation>
-    </message>
-    <message>
-        <source>Find Pre&amp;vious</source>
-        <translation>이전 찾기(&amp;V)</translation>
-    </message>
-    <message>
-        <source>&amp;Go to Line…</source>
-        <translation>줄 이동(&amp;G)…</translation>
-    </message>
-    <message>
-        <source>Found from the start again.</source>
-        <translation>처음부터 다시 찾았습니다.</translation>
-    </message>
-    <message>
-        <source>Found from the end again.</source>
-        <translation>끝에서부터 다시 찾았습니다.</translation>
-    </message>
-    <message>
-        <source>Cannot find &quot;%1&quot;</source>
-        <translation>&quot;%1&quot;을(를) 찾을 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>Go to Line</source>
-        <translation>줄 이동</translation>
-    </message>
-    <message>
-        <source>&amp;Line number:</source>
-        <translation>줄 번호(&amp;L):</translation>
-    </message>
-    <message>
-        <source>Scroll &amp;Together</source>
-        <translation>함께 스크롤(&amp;T)</translation>
     </message>
     <message>
         <source>1 line</source>

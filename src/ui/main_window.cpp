@@ -9,14 +9,10 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -32,13 +28,14 @@
 #include "platform/memory.h"
 #include "ui/amount_text.h"
 #include "ui/area_files.h"
+#include "ui/area_search.h"
 #include "ui/byte_text_edit.h"
 #include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
-#include "ui/find_dialog.h"
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
+#include "ui/linked_lines.h"
 #include "ui/split_panel.h"
 
 namespace hexlines {
@@ -213,7 +210,14 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     inputEdit_->addAction(openFileAction_);  // as Save Output in the output area
     connect(openFileAction_, &QAction::triggered, this, &MainWindow::openFile);
     connect(inputEdit_, &ByteTextEdit::filesDropped, this, &MainWindow::openDroppedFiles);
-    addFindActions();
+    search_ = new AreaSearch(this, inputEdit_, outputEdit_);
+    connect(search_, &AreaSearch::dialogClosed, this, &MainWindow::focusAfterDialog);
+    links_ = new LinkedLines(this, inputEdit_, outputEdit_);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != inputEdit_ && now != outputEdit_) return;
+        search_->setArea(static_cast<ByteTextEdit*>(now));
+        links_->setLead(static_cast<ByteTextEdit*>(now));
+    });
 
     inputEdit_->setJobRunner(jobs_);
     connect(jobs_, &JobRunner::runningChanged, this, &MainWindow::showJobRunning);
@@ -234,11 +238,11 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
 MainWindow::~MainWindow() {
     // QWidget's destructor hides the window and deletes the areas after
     // this one's members are gone: what it makes them say reaches nothing.
+    // The helpers that listen to the areas go first.
     disconnect(qApp, nullptr, this, nullptr);
-    for (ByteTextEdit* area : {inputEdit_, outputEdit_}) {
-        disconnect(area, nullptr, this, nullptr);
-        disconnect(area->verticalScrollBar(), nullptr, this, nullptr);
-    }
+    delete links_;
+    delete search_;
+    for (ByteTextEdit* area : {inputEdit_, outputEdit_}) disconnect(area, nullptr, this, nullptr);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -284,7 +288,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::clearOnFirstShow() {
     inputEdit_->clear();
     outputEdit_->clear();
-    outputLineRows_ = LineRows();
+    links_->setOutputRows(LineRows());
     saveOutputAction_->setEnabled(false);
     outputEdit_->setReadOnly(true);
     setLineCaption(inputLineLabel_, inputLineName(), "");
@@ -378,8 +382,8 @@ void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostRes
     }
     const std::size_t resultLines = result.text.rowStarts.size() - 1;  // behind the last break: none
     outputEdit_->setBytes(std::move(result.text));
-    outputLineRows_ = std::move(result.lineRows);
-    linkLines();
+    links_->setOutputRows(std::move(result.lineRows));
+    links_->link();
     announceResult(button, resultLines, result.errorLines);
     saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
     if (!result.failure) return;
@@ -449,132 +453,6 @@ void MainWindow::saveOutput() {
     focusAfterDialog(outputEdit_);
     if (path.isEmpty()) return;
     files_->save(path, outputEdit_->bytes());
-}
-
-void MainWindow::addFindActions() {
-    lastArea_ = inputEdit_;
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == inputEdit_ || now == outputEdit_) lastArea_ = static_cast<ByteTextEdit*>(now);
-    });
-    const auto add = [this](const QString& text, const char* name, const QKeySequence& keys, auto slot) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(name);
-        action->setShortcut(keys);
-        // Both context menus; the shortcut anywhere in the window.
-        inputEdit_->addAction(action);
-        outputEdit_->addAction(action);
-        connect(action, &QAction::triggered, this, slot);
-    };
-    add(tr("&Find…"), "findAction", QKeySequence::Find, [this] { showFind(); });
-    add(tr("Find Ne&xt"), "findNextAction", QKeySequence::FindNext, [this] { findAgain(true); });
-    add(tr("Find Pre&vious"), "findPreviousAction", QKeySequence::FindPrevious, [this] { findAgain(false); });
-    add(tr("&Go to Line…"), "goToLineAction", QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToLine(); });
-
-    scrollTogetherAction_ = new QAction(tr("Scroll &Together"), this);
-    scrollTogetherAction_->setObjectName("scrollTogetherAction");
-    scrollTogetherAction_->setCheckable(true);  // off at start; kept for the run
-    inputEdit_->addAction(scrollTogetherAction_);
-    outputEdit_->addAction(scrollTogetherAction_);
-    connect(scrollTogetherAction_, &QAction::toggled, this, [this](bool on) {
-        if (on) scrollTogether(lastArea_);
-    });
-    for (ByteTextEdit* area : {inputEdit_, outputEdit_}) {
-        connect(area, &ByteTextEdit::selectionLineChanged, this, [this, area] {
-            linkLines();
-            scrollTogether(area);
-        });
-        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                [this, area] { scrollTogether(area); });
-    }
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> MainWindow::rowsOfLine(const ByteTextEdit* area,
-                                                                          long line) const {
-    const auto rows = area == outputEdit_
-                          ? outputLineRows_.RowsOf(static_cast<std::size_t>(line))
-                          : std::pair(static_cast<std::size_t>(line), static_cast<std::size_t>(line));
-    // The row behind the last line break is no line of a result.
-    const auto lines = static_cast<std::size_t>(area->lineCount() - (area == outputEdit_ ? 1 : 0));
-    if (rows.second >= lines) return std::nullopt;
-    return rows;
-}
-
-long MainWindow::lineOfRow(const ByteTextEdit* area, long row) const {
-    return area == outputEdit_ ? static_cast<long>(outputLineRows_.LineOfRow(static_cast<std::size_t>(row)))
-                               : row;
-}
-
-void MainWindow::linkLines() {
-    outputEdit_->setLinkedRows(
-        rowsOfLine(outputEdit_, lineOfRow(inputEdit_, inputEdit_->selectionStartLine())));
-    inputEdit_->setLinkedRows(
-        rowsOfLine(inputEdit_, lineOfRow(outputEdit_, outputEdit_->selectionStartLine())));
-}
-
-void MainWindow::scrollTogether(ByteTextEdit* from) {
-    if (!scrollTogetherAction_->isChecked() || scrollingTogether_) return;
-    // The pair kept level: the line the caret of the area used last is on,
-    // and the line that belongs to it in the other.
-    ByteTextEdit* lead = lastArea_;
-    const long leadRow = lead->selectionStartLine();
-    const std::optional<std::pair<std::size_t, std::size_t>> rows =
-        rowsOfLine(lead == inputEdit_ ? outputEdit_ : inputEdit_, lineOfRow(lead, leadRow));
-    if (!rows) return;
-    const auto linkedRow = static_cast<long>(rows->first);
-    ByteTextEdit* follower = from == inputEdit_ ? outputEdit_ : inputEdit_;
-    const long fromRow = from == lead ? leadRow : linkedRow;
-    const long followerRow = from == lead ? linkedRow : leadRow;
-    const long height = fromRow - from->verticalScrollBar()->value();
-    scrollingTogether_ = true;
-    follower->verticalScrollBar()->setValue(static_cast<int>(followerRow - height));
-    scrollingTogether_ = false;
-}
-
-void MainWindow::showFind() {
-    if (findDialog_ == nullptr) {
-        findDialog_ = new FindDialog(this);
-        connect(findDialog_, &FindDialog::findRequested, this, &MainWindow::findAgain);
-        // Closed, it gives the focus back to the area it searched.
-        connect(findDialog_, &QDialog::rejected, this, [this] { focusAfterDialog(lastArea_); });
-    }
-    findDialog_->showForTyping();
-}
-
-void MainWindow::findAgain(bool forward) {
-    if (findDialog_ == nullptr || findDialog_->text().isEmpty()) return showFind();
-    const QString text = findDialog_->text();
-    switch (lastArea_->find(text, forward, findDialog_->matchCase())) {
-        case ByteTextEdit::Found::kFound:
-            findDialog_->setStatus({});
-            return;
-        case ByteTextEdit::Found::kFoundAfterWrapping:
-            findDialog_->setStatus(forward ? tr("Found from the start again.")
-                                           : tr("Found from the end again."));
-            return;
-        case ByteTextEdit::Found::kNotFound: {
-            findDialog_->setStatus({});
-            QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),
-                            tr("Cannot find \"%1\"").arg(text), QMessageBox::Ok,
-                            findDialog_->isVisible() ? static_cast<QWidget*>(findDialog_) : this);
-            box.setObjectName("notFoundBox");
-            box.exec();
-            return;
-        }
-    }
-}
-
-void MainWindow::goToLine() {
-    ByteTextEdit* area = lastArea_;
-    QInputDialog dialog(this);
-    dialog.setObjectName("goToLineDialog");
-    dialog.setWindowTitle(tr("Go to Line"));
-    dialog.setLabelText(tr("&Line number:"));
-    dialog.setInputMode(QInputDialog::IntInput);
-    dialog.setIntRange(1, static_cast<int>(std::min<long>(area->lineCount(), INT_MAX)));
-    dialog.setIntValue(static_cast<int>(std::min<long>(area->cursorLine() + 1, INT_MAX)));
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (accepted) area->showLine(dialog.intValue() - 1);
-    focusAfterDialog(area);
 }
 
 void MainWindow::focusAfterDialog(QWidget* area) {

@@ -10,7 +10,6 @@
 
 #include "codec/hex_format.h"
 #include "commands/area_conversion.h"
-#include "commands/line_rows.h"
 
 class QAction;
 class QCheckBox;
@@ -22,12 +21,13 @@ class QPushButton;
 namespace hexlines {
 
 class AreaFiles;
+class AreaSearch;
 class ByteTextEdit;
 class CodePageSwitch;
-class FindDialog;
 class InputLineList;
 class JobRunner;
 class LenientSpinBox;
+class LinkedLines;
 class OutputLineList;
 class SplitPanel;
 class SplitterBar;
@@ -63,20 +63,6 @@ private:
     void openFile();
     void openDroppedFiles(const QList<QUrl>& files);
     void loadFile(const std::string& systemPath);
-    // Find (Ctrl+F), Find Next and Previous (F3, Shift+F3) and Go to Line
-    // (Ctrl+G) in the area the focus was in last.
-    void addFindActions();
-    void showFind();
-    void findAgain(bool forward);
-    void goToLine();
-    // Output line N belongs to input line N: each area marks the line that
-    // belongs to the one the other's caret is on, and with Scroll Together
-    // keeps it at the same height as the other's.
-    void linkLines();
-    void scrollTogether(ByteTextEdit* from);
-    // The rows of line `line` in `area` (the output's lines may take more).
-    std::optional<std::pair<std::size_t, std::size_t>> rowsOfLine(const ByteTextEdit* area, long line) const;
-    long lineOfRow(const ByteTextEdit* area, long row) const;
     // Gives the focus back to `area` in an active window after a dialog.
     void focusAfterDialog(QWidget* area);
     // Tells screen readers where the focus is, once, after a dialog.
@@ -129,11 +115,8 @@ private:
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;
     QAction* openFileAction_;
-    FindDialog* findDialog_ = nullptr;  // made when first asked for
-    LineRows outputLineRows_;           // of the last result
-    QAction* scrollTogetherAction_;
-    bool scrollingTogether_ = false;
-    ByteTextEdit* lastArea_;  // of the two, the one focused last
+    AreaSearch* search_;
+    LinkedLines* links_;
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
     bool inputWasReadOnly_ = false;
