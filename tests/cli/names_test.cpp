@@ -97,6 +97,15 @@ std::vector<std::string> EntryLines(const std::string& page) {
     return lines;
 }
 
+// The sentence of a manual page that lists the code pages names each.
+void ExpectCodePagesBetween(const std::string& page, const std::string& start, const std::string& end) {
+    const std::size_t list = page.find(start);
+    ASSERT_NE(list, std::string::npos) << start;
+    const std::string sentence = page.substr(list, page.find(end, list) - list + 1);
+    for (const std::string& name : CodePageNames())
+        EXPECT_TRUE(std::regex_search(sentence, std::regex("[ ,\n]" + name + "[ ,(\n]"))) << name;
+}
+
 TEST(NamesTest, ManPageDescribesEveryName) {
     const std::string page = FileText(HEXLINES_MAN_PAGE);
     const std::vector<std::string> entries = EntryLines(page);
@@ -111,12 +120,11 @@ TEST(NamesTest, ManPageDescribesEveryName) {
     }
     for (const std::string& format : FormatNames())
         EXPECT_NE(page.find("\n.B " + format + "\n"), std::string::npos);
-    // The code pages' sentence names each of them.
-    const std::size_t list = page.find("is one of ");
-    ASSERT_NE(list, std::string::npos);
-    const std::string sentence = page.substr(list, page.find(" in any case", list) - list);
-    for (const std::string& name : CodePageNames())
-        EXPECT_TRUE(std::regex_search(sentence, std::regex("[ ,\n]" + name + "[ ,(\n]"))) << name;
+    ExpectCodePagesBetween(page, "is one of ", " in any case");
+}
+
+TEST(NamesTest, WindowManPageListsEveryCodePage) {
+    ExpectCodePagesBetween(FileText(HEXLINES_WINDOW_MAN_PAGE), "then those\nof ", " that\nthe system has");
 }
 
 }  // namespace
