@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "area_lines.h"
 #include "codec/hex_codec.h"
 #include "codec/hex_format.h"
 #include "codec/hex_kernels.h"

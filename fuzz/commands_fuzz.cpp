@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "area_lines.h"
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
 #include "commands/line_commands.h"

@@ -13,18 +13,6 @@ BufferLines::BufferLines(const TextBuffer& buffer)
     buffer.SettleGap();
 }
 
-namespace {
-
-TextBuffer BufferOf(std::string_view text) {
-    TextBuffer buffer;
-    buffer.SetBytes(std::string(text));
-    return buffer;
-}
-
-}  // namespace
-
-AreaInputLines::AreaInputLines(std::string_view text) : buffer_(BufferOf(text)), lines_(buffer_) {}
-
 std::size_t AreaLineCount(std::size_t rowCount, std::size_t textSize, bool lastRowEmpty) {
     if (textSize == 0) return 0;
     return lastRowEmpty ? rowCount - 1 : rowCount;
@@ -101,17 +89,6 @@ void CrLfBreaksAppender::Append(std::string_view piece) {
 void CrLfBreaksAppender::Finish() {
     if (crHeld_) out_.append(kAreaLineBreak);
     crHeld_ = false;
-}
-
-void AppendAreaLine(std::string& text, std::string_view line) {
-    const bool atLineStart = text.empty() || text.ends_with(kAreaLineBreak);
-    if (atLineStart) {
-        text.append(line);
-        text.append(kAreaLineBreak);
-    } else {
-        text.append(kAreaLineBreak);
-        text.append(line);
-    }
 }
 
 }  // namespace hexlines

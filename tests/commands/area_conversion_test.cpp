@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "area_lines.h"
 #include "codec/errors.h"
 #include "commands/line_commands.h"
 #include "commands/text_area.h"

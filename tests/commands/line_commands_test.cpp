@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "area_lines.h"
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
 #include "commands/text_area.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "area_lines.h"
+
 namespace hexlines {
 namespace {
 

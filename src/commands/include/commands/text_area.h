@@ -17,11 +17,6 @@ inline constexpr std::string_view kAreaLineBreak = "\r\n";
 // empty last row behind a final break, and none of an empty text.
 std::size_t AreaLineCount(std::size_t rowCount, std::size_t textSize, bool lastRowEmpty);
 
-// Adds `line` to the end of an area's text: behind a final break (or into an
-// empty text) as `line` + CR LF, otherwise as CR LF + `line`. Every byte of
-// the line is kept, zero bytes included.
-void AppendAreaLine(std::string& text, std::string_view line);
-
 // The text with every line break as CR LF: a lone CR or lone LF (as pasted
 // from elsewhere) becomes CR LF. A text that has no such break comes back
 // without a copy.
@@ -59,30 +54,6 @@ public:
 private:
     const TextBuffer& buffer_;
     std::size_t count_;
-};
-
-// A text read as an area's lines, the way the window reads them: a copy of
-// it indexed into rows as an area takes it. "" has no lines, "abc\r\n" one,
-// "\r\n" one empty line.
-class AreaInputLines final : public InputLineList {
-public:
-    explicit AreaInputLines(std::string_view text);
-    std::size_t Count() const override { return lines_.Count(); }
-    std::string_view Get(std::size_t index) const override { return lines_.Get(index); }
-
-private:
-    TextBuffer buffer_;
-    BufferLines lines_;
-};
-
-// An area's text written as an output line list; it starts empty.
-class AreaOutputLines final : public OutputLineList {
-public:
-    explicit AreaOutputLines(std::string& text) : text_(text) { text_.clear(); }
-    void Append(std::string_view line) override { AppendAreaLine(text_, line); }
-
-private:
-    std::string& text_;
 };
 
 }  // namespace hexlines
