@@ -135,7 +135,7 @@ void Show(ByteTextEdit* area) {
 
 // The steps of one click, timed one by one with the functions the window
 // calls: convert the input area's rows into an indexed result (on every
-// core to hex, on one to text, as the window does), and show the result
+// core, as the window does), and show the result
 // (the area takes it over and paints the view).
 void PrintStepBreakdown(Window& w, bool toHex) {
     const BufferLines lines(w.input->textBuffer());
@@ -152,9 +152,12 @@ void PrintStepBreakdown(Window& w, bool toHex) {
     std::vector<IndexedBytes> outputs;  // the window hands its output over without a copy
     const double convertMs = MedianMs(3, [&] {
         JobControl control;
-        outputs.push_back(ConvertAreaLines(lines, command, most, w.input->byteCount(),
-                                           toHex ? ConversionThreads() : 1, control)
-                              .text);
+        const MostResult likely = [toHex](std::size_t count, std::size_t bytes) {
+            return toHex ? 2 * bytes : LikelyHexLinesResult(HexFormat::kPlain, count, bytes);
+        };
+        outputs.push_back(
+            ConvertAreaLines(lines, command, most, w.input->byteCount(), ConversionThreads(), control, likely)
+                .text);
     });
     const double showMs = MedianMs(3, [&] {
         w.output->setBytes(std::move(outputs.back()));

@@ -4,6 +4,7 @@
 #include "commands/area_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -29,17 +30,36 @@ private:
     std::size_t begin_, end_;
 };
 
+// A part placed where the parts before it were likely to end needs more
+// room than that: the lines are converted again, each part placed where the
+// most the parts before it can give ends.
+struct LikelyRoomExceeded {};
+
 // Lines and their CR LF written from `at` on, into `room` bytes made
-// beforehand; the row starts relative to where it began.
+// beforehand; the row starts relative to where it began. `likelyRoom`:
+// the room is what the part is likely to take, and `exceeded` says when
+// this part or another has needed more.
 class RegionLines final : public OutputLineList {
 public:
-    RegionLines(char* at, std::size_t room, std::vector<std::size_t>& rowStarts, LineRows& lineRows)
-        : start_(at), at_(at), end_(at + room), rowStarts_(rowStarts), lineRows_(lineRows) {}
+    RegionLines(char* at, std::size_t room, std::vector<std::size_t>& rowStarts, LineRows& lineRows,
+                std::atomic<bool>* exceeded)
+        : start_(at),
+          at_(at),
+          end_(at + room),
+          rowStarts_(rowStarts),
+          lineRows_(lineRows),
+          exceeded_(exceeded) {}
     void Append(std::string_view line) override {
-        // A command that gave more than its bound said is a fault here, not
-        // a write past the room.
-        if (line.size() + kAreaLineBreak.size() > static_cast<std::size_t>(end_ - at_))
+        if (exceeded_ != nullptr && exceeded_->load(std::memory_order_relaxed)) throw LikelyRoomExceeded{};
+        if (line.size() + kAreaLineBreak.size() > static_cast<std::size_t>(end_ - at_)) {
+            if (exceeded_ != nullptr) {
+                exceeded_->store(true, std::memory_order_relaxed);
+                throw LikelyRoomExceeded{};
+            }
+            // A command that gave more than its bound said is a fault here,
+            // not a write past the room.
             throw std::logic_error("a line's result is larger than the room made for it");
+        }
         const std::size_t lineStart = Written();
         std::memcpy(at_, line.data(), line.size());
         at_ += line.size();
@@ -75,6 +95,7 @@ private:
     char* end_;
     std::vector<std::size_t>& rowStarts_;
     LineRows& lineRows_;
+    std::atomic<bool>* exceeded_;
     std::size_t lines_ = 0;
     std::size_t errorLines_ = 0;
     std::size_t longestRow_ = 0;
@@ -83,7 +104,9 @@ private:
 struct Part {
     std::size_t begin = 0, end = 0;  // lines
     std::size_t most = 0;            // bytes its result can take
+    std::size_t likely = 0;          // bytes its result likely takes
     std::size_t offset = 0;          // where its room begins
+    std::size_t room = 0;
     std::size_t written = 0;
     std::vector<std::size_t> rowStarts;  // behind each of its rows, from its start
     LineRows lineRows;                   // its lines from its first
@@ -130,57 +153,41 @@ void ResizeAndFill(std::string& text, std::size_t size, Fill fill) {
 #endif
 }
 
-}  // namespace
-
-unsigned ConversionThreads() {
-    return platform::UsableCores();
-}
-
-AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
-                                const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
-                                JobControl& control, std::size_t leastLinesPerPart) {
-    const std::size_t count = input.Count();
-    const std::size_t partCount = std::max<std::size_t>(
-        1, std::min<std::size_t>(threads, count / std::max<std::size_t>(1, leastLinesPerPart)));
-    std::vector<Part> parts(partCount);
-    for (std::size_t i = 0; i < partCount; ++i) {
-        parts[i].begin = count * i / partCount;
-        parts[i].end = count * (i + 1) / partCount;
-    }
-    // Each part's room, read from its lines' sizes; one part's is the
-    // caller's.
-    const auto room = [&](std::size_t lines, std::size_t bytes) {
-        return mostResult(lines, bytes) + lines * kAreaLineBreak.size();
-    };
-    if (partCount == 1) {
-        parts[0].most = room(count, inputBytes);
-    } else {
-        ForEachPart(parts, [&](std::size_t i) {
-            Part& part = parts[i];
-            std::size_t bytes = 0;
-            for (std::size_t line = part.begin; line < part.end; ++line) bytes += input.Get(line).size();
-            part.most = room(part.end - part.begin, bytes);
-        });
-    }
+// Converts every part into its room in `result`, written at once and closed
+// up in line order. With `byLikely` a part's room ends where the next part's
+// likely begins (the last part's where its most ends); false when a part
+// needed more than that, with `result` then empty.
+bool ConvertParts(const InputLineList& input, const LineCommand& command, std::vector<Part>& parts,
+                  bool byLikely, JobControl& control, AreaConversion& result) {
     std::size_t total = 0;
-    for (Part& part : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        Part& part = parts[i];
+        Part fresh;  // what an earlier try wrote goes
+        fresh.begin = part.begin;
+        fresh.end = part.end;
+        fresh.most = part.most;
+        fresh.likely = part.likely;
+        part = std::move(fresh);
         part.offset = total;
-        total += part.most;
+        part.room = byLikely && i + 1 < parts.size() ? part.likely : part.most;
+        total += part.room;
     }
     // The first part's row starts are the result's: the others' are added
     // behind them. Room is made now, while nothing else is.
-    AreaConversion result;
-    parts[0].rowStarts.reserve(count + 1);
+    parts[0].rowStarts.reserve(input.Count() + 1);
     parts[0].rowStarts.push_back(0);
-    for (std::size_t i = 1; i < partCount; ++i) parts[i].rowStarts.reserve(parts[i].end - parts[i].begin);
+    for (std::size_t i = 1; i < parts.size(); ++i) parts[i].rowStarts.reserve(parts[i].end - parts[i].begin);
 
+    std::atomic<bool> exceeded = false;
     ResizeAndFill(result.text.bytes, total, [&](char* data) {
         ForEachPart(parts, [&](std::size_t i) {
             Part& part = parts[i];
-            RegionLines region(data + part.offset, part.most, part.rowStarts, part.lineRows);
+            RegionLines region(data + part.offset, part.room, part.rowStarts, part.lineRows,
+                               byLikely ? &exceeded : nullptr);
             ControlledOutputLines output(region, control);
             try {
                 command(LineRange(input, part.begin, part.end), output);
+            } catch (const LikelyRoomExceeded&) {
             } catch (...) {
                 part.failure = std::current_exception();
             }
@@ -188,6 +195,7 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
             part.longestRow = region.LongestRow();
             part.errorLines = region.ErrorLines();
         });
+        if (exceeded) return std::size_t{0};
         // Closed up in line order, up to the first part that failed.
         std::size_t end = 0;
         for (const Part& part : parts) {
@@ -197,14 +205,22 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         }
         return end;
     });
+    if (exceeded) {
+        result.text.bytes = std::string();  // its pages go before the next try takes more
+        return false;
+    }
+    return true;
+}
 
+// The parts' rows, lines and failure joined into `result`.
+AreaConversion Finished(std::vector<Part>& parts, const JobControl& control, AreaConversion& result) {
     result.text.rowStarts = std::move(parts[0].rowStarts);
     result.text.longestRow = parts[0].longestRow;
     result.lineRows = std::move(parts[0].lineRows);
     result.errorLines = parts[0].errorLines;
     result.failure = parts[0].failure;
     std::size_t offset = parts[0].written;
-    for (std::size_t i = 1; i < partCount && !result.failure; ++i) {
+    for (std::size_t i = 1; i < parts.size() && !result.failure; ++i) {
         const Part& part = parts[i];
         result.text.rowStarts.reserve(result.text.rowStarts.size() + part.rowStarts.size());
         for (const std::size_t start : part.rowStarts) result.text.rowStarts.push_back(offset + start);
@@ -226,7 +242,50 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
         } catch (...) {
         }
     }
-    return result;
+    return std::move(result);
+}
+
+}  // namespace
+
+unsigned ConversionThreads() {
+    return platform::UsableCores();
+}
+
+AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
+                                const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
+                                JobControl& control, const MostResult& likelyResult,
+                                std::size_t leastLinesPerPart) {
+    const std::size_t count = input.Count();
+    const std::size_t partCount = std::max<std::size_t>(
+        1, std::min<std::size_t>(threads, count / std::max<std::size_t>(1, leastLinesPerPart)));
+    std::vector<Part> parts(partCount);
+    for (std::size_t i = 0; i < partCount; ++i) {
+        parts[i].begin = count * i / partCount;
+        parts[i].end = count * (i + 1) / partCount;
+    }
+    // Each part's room, read from its lines' sizes; one part's is the
+    // caller's.
+    const auto room = [](const MostResult& size, std::size_t lines, std::size_t bytes) {
+        return size(lines, bytes) + lines * kAreaLineBreak.size();
+    };
+    const bool byLikely = likelyResult && partCount > 1;
+    if (partCount == 1) {
+        parts[0].most = room(mostResult, count, inputBytes);
+    } else {
+        ForEachPart(parts, [&](std::size_t i) {
+            Part& part = parts[i];
+            std::size_t bytes = 0;
+            for (std::size_t line = part.begin; line < part.end; ++line) bytes += input.Get(line).size();
+            part.most = room(mostResult, part.end - part.begin, bytes);
+            if (byLikely) part.likely = std::min(part.most, room(likelyResult, part.end - part.begin, bytes));
+        });
+    }
+    AreaConversion result;
+    if (byLikely && ConvertParts(input, command, parts, true, control, result))
+        return Finished(parts, control, result);
+    if (byLikely) control.SetDone(0);  // every line is converted again
+    ConvertParts(input, command, parts, false, control, result);
+    return Finished(parts, control, result);
 }
 
 }  // namespace hexlines

@@ -119,4 +119,23 @@ void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLine
     }
 }
 
+std::size_t LikelyHexLinesResult(HexFormat format, std::size_t lines, std::size_t bytes) {
+    // The characters of a byte, and those a line saves by having no
+    // separator behind its last byte.
+    switch (format) {
+        case HexFormat::kPlain:
+            return bytes / 2;  // 41
+        case HexFormat::kSpaced:
+        case HexFormat::kColons:
+            return (bytes + lines) / 3;  // "41 " or "41:"
+        case HexFormat::kCBytes:
+            return (bytes + 2 * lines) / 6;  // "0x41, "
+        case HexFormat::kEscaped:
+            return bytes / 4;  // \x41
+        case HexFormat::kUrl:
+            return bytes / 3;  // %41
+    }
+    return bytes / 2;
+}
+
 }  // namespace hexlines

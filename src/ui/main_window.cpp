@@ -298,9 +298,9 @@ void MainWindow::clearOnFirstShow() {
 void MainWindow::convertToHex() {
     const HexStyle style = chosenStyle();
     runCommand(
-        toHexButton_, ConversionThreads(),
+        toHexButton_,
         // Every byte as its formatted hex: exactly what the lines give.
-        [style](std::size_t, std::size_t bytes) { return FormattedHexSize(bytes, style); },
+        [style](std::size_t, std::size_t bytes) { return FormattedHexSize(bytes, style); }, {},
         [style](const InputLineList& input, OutputLineList& output) {
             StringLinesToHex(input, output, style);
         });
@@ -311,11 +311,12 @@ void MainWindow::convertToText() {
     const HexFormat format = chosenStyle().format;
     runCommand(
         toTextButton_,
-        // On one core: a part's result would be written where the most the
-        // parts before it can give ends (every line an error line), about
-        // twice what they do give, and moved down from there, which costs
-        // more fresh pages than a second core saves.
-        1, [](std::size_t lines, std::size_t bytes) { return bytes + lines * kErrorLinePrefix.size(); },
+        // At most every line an error line; the parts are placed where the
+        // parts before them likely end, so that none is moved down from
+        // where that most would put it (which costs more fresh pages than
+        // a second core saves).
+        [](std::size_t lines, std::size_t bytes) { return bytes + lines * kErrorLinePrefix.size(); },
+        [format](std::size_t lines, std::size_t bytes) { return LikelyHexLinesResult(format, lines, bytes); },
         [start, format](const InputLineList& input, OutputLineList& output) {
             HexLinesToString(input, start, output, format);
         });
@@ -354,7 +355,7 @@ QString MainWindow::formatTitle(HexFormat format) {
     return {};
 }
 
-void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostResult& mostResult,
+void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, const MostResult& likelyResult,
                             const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const BufferLines lines(inputEdit_->textBuffer());
@@ -374,7 +375,8 @@ void MainWindow::runCommand(QPushButton* button, unsigned threads, const MostRes
         const bool finished =
             jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
                 control.SetTotal(lines.Count());
-                result = ConvertAreaLines(lines, command, mostResult, inputSize, threads, control);
+                result = ConvertAreaLines(lines, command, mostResult, inputSize, ConversionThreads(), control,
+                                          likelyResult);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {

@@ -79,44 +79,53 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
         for (const auto& [command, most] :
              {std::pair{kFromHex, kMostFromHex}, std::pair{kToHex, kMostToHex}}) {
             const Expected expected = OneRun(lines, command);
-            for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-                JobControl control;
-                const AreaConversion result =
-                    ConvertAreaLines(lines, command, most, BytesOf(storage), threads, control, 1);
-                ASSERT_EQ(result.text.bytes, expected.text) << threads;
-                EXPECT_EQ(FailureOf(result), expected.failure);
-                const std::vector<std::string> rows = testing::NaiveRows(result.text.bytes);
-                ASSERT_EQ(result.text.rowStarts.size(), rows.size());
-                std::size_t longest = 0;
-                for (std::size_t row = 0; row < rows.size(); ++row) {
-                    const std::size_t end =
-                        row + 1 < rows.size() ? result.text.rowStarts[row + 1] - 2 : result.text.bytes.size();
-                    EXPECT_EQ(result.text.bytes.substr(result.text.rowStarts[row],
-                                                       end - result.text.rowStarts[row]),
-                              rows[row]);
-                    longest = std::max(longest, rows[row].size());
+            // Parts placed by their most, by a good guess, by one too small
+            // (converted again) and by one too large (moved down).
+            const MostResult likelies[] = {
+                {},
+                [](std::size_t, std::size_t bytes) { return bytes / 2; },
+                [](std::size_t, std::size_t) { return std::size_t{0}; },
+                most,
+            };
+            for (const unsigned threads : {1u, 2u, 3u, 8u})
+                for (const MostResult& likely : likelies) {
+                    JobControl control;
+                    const AreaConversion result =
+                        ConvertAreaLines(lines, command, most, BytesOf(storage), threads, control, likely, 1);
+                    ASSERT_EQ(result.text.bytes, expected.text) << threads;
+                    EXPECT_EQ(FailureOf(result), expected.failure);
+                    const std::vector<std::string> rows = testing::NaiveRows(result.text.bytes);
+                    ASSERT_EQ(result.text.rowStarts.size(), rows.size());
+                    std::size_t longest = 0;
+                    for (std::size_t row = 0; row < rows.size(); ++row) {
+                        const std::size_t end = row + 1 < rows.size() ? result.text.rowStarts[row + 1] - 2
+                                                                      : result.text.bytes.size();
+                        EXPECT_EQ(result.text.bytes.substr(result.text.rowStarts[row],
+                                                           end - result.text.rowStarts[row]),
+                                  rows[row]);
+                        longest = std::max(longest, rows[row].size());
+                    }
+                    EXPECT_EQ(result.text.longestRow, longest);
+                    // Each result line's rows and the error lines, from the line
+                    // converted alone.
+                    std::size_t row = 0, errorLines = 0;
+                    for (std::size_t line = 0; line < storage.size(); ++line) {
+                        LineViews alone;
+                        alone.Add(storage[line]);
+                        const Expected one = OneRun(alone, command);
+                        if (!one.failure.empty()) break;
+                        errorLines += one.text.starts_with(kErrorLinePrefix);
+                        std::size_t extra = 0;
+                        for (std::size_t at = one.text.find("\r\n"); at + 2 < one.text.size();
+                             at = one.text.find("\r\n", at + 1))
+                            ++extra;
+                        EXPECT_EQ(result.lineRows.RowsOf(line), std::pair(row, row + extra)) << line;
+                        for (std::size_t r = row; r <= row + extra; ++r)
+                            EXPECT_EQ(result.lineRows.LineOfRow(r), line);
+                        row += extra + 1;
+                    }
+                    EXPECT_EQ(result.errorLines, errorLines);
                 }
-                EXPECT_EQ(result.text.longestRow, longest);
-                // Each result line's rows and the error lines, from the line
-                // converted alone.
-                std::size_t row = 0, errorLines = 0;
-                for (std::size_t line = 0; line < storage.size(); ++line) {
-                    LineViews alone;
-                    alone.Add(storage[line]);
-                    const Expected one = OneRun(alone, command);
-                    if (!one.failure.empty()) break;
-                    errorLines += one.text.starts_with(kErrorLinePrefix);
-                    std::size_t extra = 0;
-                    for (std::size_t at = one.text.find("\r\n"); at + 2 < one.text.size();
-                         at = one.text.find("\r\n", at + 1))
-                        ++extra;
-                    EXPECT_EQ(result.lineRows.RowsOf(line), std::pair(row, row + extra)) << line;
-                    for (std::size_t r = row; r <= row + extra; ++r)
-                        EXPECT_EQ(result.lineRows.LineOfRow(r), line);
-                    row += extra + 1;
-                }
-                EXPECT_EQ(result.errorLines, errorLines);
-            }
         }
     }
 }
@@ -139,12 +148,12 @@ TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
         LineViews lines;
         linesWith(storage, lines);
         EXPECT_THROW(
-            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, 1),
+            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, {}, 1),
             std::bad_alloc);
         // A line that stops the run before it: the run never came so far.
         storage[5] = "41x2";
         const AreaConversion result =
-            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, 1);
+            ConvertAreaLines(lines, fromHexOrOutOfMemory, kMostFromHex, BytesOf(storage), 4, control, {}, 1);
         EXPECT_EQ(result.text.bytes, "AB\r\nAB\r\nAB\r\nAB\r\nAB\r\n");
         EXPECT_EQ(FailureOf(result), "'$x2' is not a valid integer value");
     }
@@ -152,7 +161,8 @@ TEST(ConvertAreaLines, RunningOutOfMemoryOrACancelInAnyPartChangesNothing) {
     LineViews lines;
     linesWith(storage, lines);
     control.Cancel();
-    EXPECT_THROW(ConvertAreaLines(lines, kToHex, kMostToHex, BytesOf(storage), 4, control, 1), JobCancelled);
+    EXPECT_THROW(ConvertAreaLines(lines, kToHex, kMostToHex, BytesOf(storage), 4, control, {}, 1),
+                 JobCancelled);
 }
 
 TEST(ConvertAreaLines, AResultLargerThanItsBoundStopsInsteadOfWritingPastIt) {
@@ -162,7 +172,7 @@ TEST(ConvertAreaLines, AResultLargerThanItsBoundStopsInsteadOfWritingPastIt) {
     // Room for the first two lines' results only.
     const MostResult tooLittle = [](std::size_t, std::size_t) { return std::size_t{3}; };
     JobControl control;
-    const AreaConversion result = ConvertAreaLines(lines, kFromHex, tooLittle, 9, 1, control, 1);
+    const AreaConversion result = ConvertAreaLines(lines, kFromHex, tooLittle, 9, 1, control, {}, 1);
     EXPECT_EQ(result.text.bytes, "A\r\nAB\r\n");
     EXPECT_THROW(std::rethrow_exception(result.failure), std::logic_error);
 }

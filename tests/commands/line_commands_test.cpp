@@ -9,6 +9,7 @@
 #include "area_lines.h"
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
+#include "codec/hex_format.h"
 #include "commands/text_area.h"
 #include "string_sink.h"
 
@@ -150,6 +151,18 @@ TEST(HexLinesToString, UnderAnotherFormatReadsLinesLenientlyAndNeverStopsTheRun)
     EXPECT_EQ(FromHexArea(" 0x41, 0x42 \r\n41x2\r\n\r\n4\r\n%61%62\r\n", 1, HexFormat::kSpaced),
               "AB\r\n-- Error --:41x2\r\n\r\n\r\nab\r\n");
     EXPECT_EQ(FromHexArea("xx41:42\r\nab\r\n", 3, HexFormat::kColons), "AB\r\n\xAB\r\n");
+}
+
+TEST(LikelyHexLinesResult, IsExactlyWhatWholeHexInEachFormatDecodesTo) {
+    const std::vector<std::string> lines = {"", "A", "AB", "hello world", std::string(300, '\xFF')};
+    for (const HexFormat format : kHexFormats) {
+        std::size_t bytes = 0, decoded = 0;
+        for (const std::string& line : lines) {
+            bytes += StringToHex(line, {format, false}).size();
+            decoded += line.size();
+        }
+        EXPECT_EQ(LikelyHexLinesResult(format, lines.size(), bytes), decoded) << FormatName(format);
+    }
 }
 
 TEST(HexLinesToString, ResultsWithBreaksAndZeroBytesKeepEveryByte) {

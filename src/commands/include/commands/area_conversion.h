@@ -40,9 +40,15 @@ using MostResult = std::function<std::size_t(std::size_t lines, std::size_t byte
 // to `control`; JobCancelled and std::bad_alloc come out as they are.
 // `inputBytes` is at least the bytes of all the lines. A part has at least
 // `leastLinesPerPart` lines: fewer are not worth a thread.
+//
+// A part is placed where the most the parts before it can give ends, or,
+// given `likelyResult`, where they are likely to end: no part is then moved
+// when they do, and when a part needs more room than that, all of them are
+// converted again the first way.
 AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& command,
                                 const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
-                                JobControl& control, std::size_t leastLinesPerPart = std::size_t{1} << 16);
+                                JobControl& control, const MostResult& likelyResult = {},
+                                std::size_t leastLinesPerPart = std::size_t{1} << 16);
 
 // The threads a conversion may use: the cores the system says there are.
 unsigned ConversionThreads();

@@ -26,6 +26,11 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexSty
 void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
                       HexFormat format = HexFormat::kPlain);
 
+// The bytes "Hex -> String" likely gives for `lines` lines of `bytes` bytes
+// in all: what lines of whole hex in `format` decode to, with no start cut.
+// Lines that give more (error lines), or less, are no fault.
+std::size_t LikelyHexLinesResult(HexFormat format, std::size_t lines, std::size_t bytes);
+
 // The text "Hex -> String" tries to decode for one input line.
 std::string_view TrimAndCut(std::string_view line, std::int32_t start);
 

@@ -75,13 +75,14 @@ private:
     static QString outputLineName();
     void showInputLine();
     void showOutputLine();
-    // Reads the input area, runs the command as a job (on `threads` cores) and
+    // Reads the input area, runs the command as a job on every core (the
+    // parts placed by `likelyResult` when given; see ConvertAreaLines) and
     // shows what it wrote in the output area, also when the command fails
     // part way; a failure is then reported in a message box. When memory
     // runs out (the budget cannot give what `mostResult` says the result
     // can take) or the job is cancelled, both areas, their history and
     // Save stay as they were.
-    void runCommand(QPushButton* button, unsigned threads, const MostResult& mostResult,
+    void runCommand(QPushButton* button, const MostResult& mostResult, const MostResult& likelyResult,
                     const LineCommand& command);
     // Tells screen readers, without moving the focus, what a command made.
     void announceResult(QPushButton* button, std::size_t lines, std::size_t errorLines);
