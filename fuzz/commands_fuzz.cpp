@@ -11,6 +11,8 @@
 #include "area_lines.h"
 #include "codec/errors.h"
 #include "codec/hex_codec.h"
+#include "commands/area_conversion.h"
+#include "commands/job_control.h"
 #include "commands/line_commands.h"
 #include "commands/stream_commands.h"
 #include "commands/text_area.h"
@@ -207,6 +209,46 @@ void CheckBreaksInPieces(const std::string& text, std::uint32_t cuts) {
     Check(pieces == WithCrLfBreaks(text));
 }
 
+// "Hex -> String" in parts, placed by a likely size good or bad, gives what
+// one run over all the lines gives: text and failure.
+void CheckInParts(const AreaInputLines& input, std::int32_t start, std::uint32_t choice) {
+    const HexFormat format = kHexFormats[choice % kHexFormats.size()];
+    const LineCommand command = [start, format](const InputLineList& lines, OutputLineList& output) {
+        HexLinesToString(lines, start, output, format);
+    };
+    std::string expected, expectedFailure;
+    AreaOutputLines output(expected);
+    try {
+        command(input, output);
+    } catch (const Error& error) {
+        expectedFailure = error.Message();
+    }
+    const MostResult most = [](std::size_t lines, std::size_t bytes) {
+        return bytes + lines * kErrorLinePrefix.size();
+    };
+    const MostResult likelies[] = {
+        [format](std::size_t lines, std::size_t bytes) { return LikelyHexLinesResult(format, lines, bytes); },
+        [choice](std::size_t, std::size_t bytes) { return bytes * (choice >> 8 & 7) / 8; },
+        most,
+    };
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < input.Count(); ++i) bytes += input.Get(i).size();
+    JobControl control;
+    const AreaConversion result =
+        ConvertAreaLines(input, command, most, bytes, 1 + (choice >> 4 & 3), control,
+                         likelies[(choice >> 6) % 3], 1 + (choice >> 11 & 3));
+    std::string failure;
+    if (result.failure) {
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const Error& error) {
+            failure = error.Message();
+        }
+    }
+    Check(result.text.bytes == expected);
+    Check(failure == expectedFailure);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::int32_t start = 1;
     if (size >= sizeof start) {
@@ -224,5 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckStreamFromHex(text, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start));
     CheckFormats(input, static_cast<std::uint32_t>(start));
     CheckBreaksInPieces(text, static_cast<std::uint32_t>(start) | 1);
+    CheckInParts(input, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start) >> 4);
     return 0;
 }

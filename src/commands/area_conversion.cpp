@@ -30,41 +30,49 @@ private:
     std::size_t begin_, end_;
 };
 
-// A part placed where the parts before it were likely to end needs more
-// room than that: the lines are converted again, each part placed where the
-// most the parts before it can give ends.
+// A part placed where the parts before it were likely to end needed far
+// more room than that: the lines are converted again, each part placed where
+// the most the parts before it can give ends.
 struct LikelyRoomExceeded {};
 
+// Where a part placed by likely sizes puts what does not fit its room: its
+// later lines, in order, up to `most` bytes; `exceeded` stops every part
+// once one has needed more.
+struct Spill {
+    std::string bytes;
+    std::size_t most = 0;
+    std::atomic<bool>& exceeded;
+};
+
 // Lines and their CR LF written from `at` on, into `room` bytes made
-// beforehand; the row starts relative to where it began. `likelyRoom`:
-// the room is what the part is likely to take, and `exceeded` says when
-// this part or another has needed more.
+// beforehand, and with a spill behind them once they fill it; the row
+// starts relative to where it began, as if the spill followed the room.
 class RegionLines final : public OutputLineList {
 public:
     RegionLines(char* at, std::size_t room, std::vector<std::size_t>& rowStarts, LineRows& lineRows,
-                std::atomic<bool>* exceeded)
-        : start_(at),
-          at_(at),
-          end_(at + room),
-          rowStarts_(rowStarts),
-          lineRows_(lineRows),
-          exceeded_(exceeded) {}
+                Spill* spill)
+        : start_(at), at_(at), end_(at + room), rowStarts_(rowStarts), lineRows_(lineRows), spill_(spill) {}
     void Append(std::string_view line) override {
-        if (exceeded_ != nullptr && exceeded_->load(std::memory_order_relaxed)) throw LikelyRoomExceeded{};
-        if (line.size() + kAreaLineBreak.size() > static_cast<std::size_t>(end_ - at_)) {
-            if (exceeded_ != nullptr) {
-                exceeded_->store(true, std::memory_order_relaxed);
+        const std::size_t size = line.size() + kAreaLineBreak.size();
+        const std::size_t lineStart = Written();
+        if (spill_ != nullptr && spill_->exceeded.load(std::memory_order_relaxed)) throw LikelyRoomExceeded{};
+        if (!spilling_ && size <= static_cast<std::size_t>(end_ - at_)) {
+            std::memcpy(at_, line.data(), line.size());
+            at_ += line.size();
+            std::memcpy(at_, kAreaLineBreak.data(), kAreaLineBreak.size());
+            at_ += kAreaLineBreak.size();
+        } else if (spill_ != nullptr) {
+            spilling_ = true;
+            if (spill_->bytes.size() + size > spill_->most) {
+                spill_->exceeded.store(true, std::memory_order_relaxed);
                 throw LikelyRoomExceeded{};
             }
+            spill_->bytes.append(line).append(kAreaLineBreak);
+        } else {
             // A command that gave more than its bound said is a fault here,
             // not a write past the room.
             throw std::logic_error("a line's result is larger than the room made for it");
         }
-        const std::size_t lineStart = Written();
-        std::memcpy(at_, line.data(), line.size());
-        at_ += line.size();
-        std::memcpy(at_, kAreaLineBreak.data(), kAreaLineBreak.size());
-        at_ += kAreaLineBreak.size();
         // A line's own CR LF pairs (decoded bytes may hold them) end rows
         // too; none is made with the breaks around it.
         std::size_t extraRows = 0;
@@ -79,7 +87,9 @@ public:
         lineRows_.AddExtraRows(lines_++, extraRows);
         errorLines_ += line.starts_with(kErrorLinePrefix);
     }
-    std::size_t Written() const { return static_cast<std::size_t>(at_ - start_); }
+    // In the room, and in all.
+    std::size_t InPlace() const { return static_cast<std::size_t>(at_ - start_); }
+    std::size_t Written() const { return InPlace() + (spill_ != nullptr ? spill_->bytes.size() : 0); }
     std::size_t ErrorLines() const { return errorLines_; }
     std::size_t LongestRow() const { return longestRow_; }
 
@@ -95,7 +105,8 @@ private:
     char* end_;
     std::vector<std::size_t>& rowStarts_;
     LineRows& lineRows_;
-    std::atomic<bool>* exceeded_;
+    Spill* spill_;
+    bool spilling_ = false;
     std::size_t lines_ = 0;
     std::size_t errorLines_ = 0;
     std::size_t longestRow_ = 0;
@@ -107,7 +118,10 @@ struct Part {
     std::size_t likely = 0;          // bytes its result likely takes
     std::size_t offset = 0;          // where its room begins
     std::size_t room = 0;
-    std::size_t written = 0;
+    std::size_t inPlace = 0;  // bytes written into the room
+    std::size_t written = 0;  // and in all, its spill included
+    std::string spill;
+    std::size_t final = 0;               // where it ends up
     std::vector<std::size_t> rowStarts;  // behind each of its rows, from its start
     LineRows lineRows;                   // its lines from its first
     std::size_t errorLines = 0;
@@ -155,8 +169,9 @@ void ResizeAndFill(std::string& text, std::size_t size, Fill fill) {
 
 // Converts every part into its room in `result`, written at once and closed
 // up in line order. With `byLikely` a part's room ends where the next part's
-// likely begins (the last part's where its most ends); false when a part
-// needed more than that, with `result` then empty.
+// likely begins (the last part's where its most ends), and what a part
+// writes beyond it is kept aside and moved in behind it; false when the
+// parts needed far more than that, with `result` then empty.
 bool ConvertParts(const InputLineList& input, const LineCommand& command, std::vector<Part>& parts,
                   bool byLikely, JobControl& control, AreaConversion& result) {
     std::size_t total = 0;
@@ -172,6 +187,8 @@ bool ConvertParts(const InputLineList& input, const LineCommand& command, std::v
         part.room = byLikely && i + 1 < parts.size() ? part.likely : part.most;
         total += part.room;
     }
+    // A spill can take what the last part likely leaves of its room.
+    const std::size_t mostSpill = parts.back().most - std::min(parts.back().most, parts.back().likely);
     // The first part's row starts are the result's: the others' are added
     // behind them. Room is made now, while nothing else is.
     parts[0].rowStarts.reserve(input.Count() + 1);
@@ -182,8 +199,9 @@ bool ConvertParts(const InputLineList& input, const LineCommand& command, std::v
     ResizeAndFill(result.text.bytes, total, [&](char* data) {
         ForEachPart(parts, [&](std::size_t i) {
             Part& part = parts[i];
+            Spill spill{{}, mostSpill, exceeded};
             RegionLines region(data + part.offset, part.room, part.rowStarts, part.lineRows,
-                               byLikely ? &exceeded : nullptr);
+                               byLikely && i + 1 < parts.size() ? &spill : nullptr);
             ControlledOutputLines output(region, control);
             try {
                 command(LineRange(input, part.begin, part.end), output);
@@ -191,20 +209,45 @@ bool ConvertParts(const InputLineList& input, const LineCommand& command, std::v
             } catch (...) {
                 part.failure = std::current_exception();
             }
+            part.inPlace = region.InPlace();
             part.written = region.Written();
+            part.spill = std::move(spill.bytes);
             part.longestRow = region.LongestRow();
             part.errorLines = region.ErrorLines();
         });
-        if (exceeded) return std::size_t{0};
-        // Closed up in line order, up to the first part that failed.
-        std::size_t end = 0;
-        for (const Part& part : parts) {
-            if (end != part.offset) std::memmove(data + end, data + part.offset, part.written);
-            end += part.written;
-            if (part.failure) break;
+        // Each part's place behind the parts before it, up to the first
+        // part that failed.
+        std::size_t end = 0, used = parts.size();
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            parts[i].final = end;
+            end += parts[i].written;
+            if (parts[i].failure) {
+                used = i + 1;
+                break;
+            }
+        }
+        if (exceeded || end > total) {
+            exceeded = true;
+            return std::size_t{0};
+        }
+        // Parts that move up go first, from the last, then those that move
+        // down, from the first, so that none is written over before it has
+        // moved; each spill then fills the gap behind its part.
+        for (std::size_t i = used; i-- > 0;) {
+            const Part& part = parts[i];
+            if (part.final > part.offset) std::memmove(data + part.final, data + part.offset, part.inPlace);
+        }
+        for (std::size_t i = 0; i < used; ++i) {
+            const Part& part = parts[i];
+            if (part.final < part.offset) std::memmove(data + part.final, data + part.offset, part.inPlace);
+        }
+        for (std::size_t i = 0; i < used; ++i) {
+            const Part& part = parts[i];
+            std::memcpy(data + part.final + part.inPlace, part.spill.data(), part.spill.size());
         }
         return end;
     });
+    for (Part& part : parts) part.spill = std::string();
     if (exceeded) {
         result.text.bytes = std::string();  // its pages go before the next try takes more
         return false;
