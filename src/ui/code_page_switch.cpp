@@ -10,7 +10,6 @@
 #include <exception>
 #include <new>
 #include <string_view>
-#include <utility>
 
 #include "codec/errors.h"
 #include "commands/job_control.h"
@@ -53,13 +52,9 @@ void CodePageSwitch::keepCurrent() {
 }
 
 void CodePageSwitch::choose(int index) {
-    // Each text as it lies around its gap, which is first moved out of its
-    // row (a few bytes, not the text): then nothing moves while the job
-    // reads, and the gap waits before a CR LF, where no character is cut.
-    for (const ByteTextEdit* area : {input_, output_}) area->textBuffer().SettleGap();
-    const std::pair<std::string_view, std::string_view> inputPieces = input_->textBuffer().Pieces(),
-                                                        outputPieces = output_->textBuffer().Pieces();
-    const std::size_t size = input_->byteCount() + output_->byteCount();
+    // Contiguous before the job reads them, and staying so while it runs.
+    const std::string_view inputText = input_->bytes(), outputText = output_->bytes();
+    const std::size_t size = inputText.size() + outputText.size();
     const auto notEnoughMemory = [&] {
         keepCurrent();
         emit failed(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
@@ -80,22 +75,14 @@ void CodePageSwitch::choose(int index) {
         const bool finished =
             jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
                 control.SetTotal(size);
-                std::string inputBytes, outputBytes, piece;
-                const auto transcode = [&](std::string_view text, std::string& bytes) {
-                    unheld +=
-                        Transcode(*current_, *chosen, text, piece, InvalidBytes::kKeep).unheldCharacters;
-                    if (bytes.empty()) {
-                        bytes = std::exchange(piece, std::string());
-                    } else {
-                        bytes.append(piece);
-                    }
-                    control.AddDone(text.size());
-                    control.CheckCancelled();
-                };
-                transcode(inputPieces.first, inputBytes);
-                transcode(inputPieces.second, inputBytes);
-                transcode(outputPieces.first, outputBytes);
-                transcode(outputPieces.second, outputBytes);
+                std::string inputBytes, outputBytes;
+                unheld = Transcode(*current_, *chosen, inputText, inputBytes, InvalidBytes::kKeep)
+                             .unheldCharacters;
+                control.SetDone(inputText.size());
+                control.CheckCancelled();
+                unheld += Transcode(*current_, *chosen, outputText, outputBytes, InvalidBytes::kKeep)
+                              .unheldCharacters;
+                control.CheckCancelled();
                 input = IndexRows(std::move(inputBytes));
                 output = IndexRows(std::move(outputBytes));
             });

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -253,38 +252,6 @@ TEST(OfferedCodePages, EachRoundTripsItsOwnCharacters) {
                 << choice.name << " U+" << std::hex << static_cast<unsigned>(c);
         }
         EXPECT_GE(characters, 128u) << choice.name;
-    }
-}
-
-// A text area's bytes lie in two pieces around its gap, and the gap waits
-// before a row's CR LF: converting the pieces one by one gives what the
-// whole text gives, whatever bytes end the first piece.
-TEST(Transcode, ATextCutBeforeALineBreakGivesWhatTheWholeGives) {
-    std::mt19937 random(5);
-    const char* const names[] = {"UTF-8", "949", "932", "936", "950", "1252"};
-    for (const char* fromName : names) {
-        for (const char* toName : {"UTF-8", "949"}) {
-            const CodePage from(fromName), to(toName);
-            for (int round = 0; round < 50; ++round) {
-                std::string text;
-                for (int i = 0; i < 40; ++i) {
-                    text +=
-                        random() % 6 == 0 ? std::string("\r\n") : std::string(1, static_cast<char>(random()));
-                }
-                std::string whole;
-                const TranscodeLosses wholeLosses = Transcode(from, to, text, whole, InvalidBytes::kKeep);
-                for (std::size_t cut = text.find("\r\n"); cut != std::string::npos;
-                     cut = text.find("\r\n", cut + 1)) {
-                    std::string first, second;
-                    const TranscodeLosses a = Transcode(from, to, std::string_view(text).substr(0, cut),
-                                                        first, InvalidBytes::kKeep);
-                    const TranscodeLosses b =
-                        Transcode(from, to, std::string_view(text).substr(cut), second, InvalidBytes::kKeep);
-                    ASSERT_EQ(first + second, whole) << fromName << " to " << toName;
-                    EXPECT_EQ(a.unheldCharacters + b.unheldCharacters, wholeLosses.unheldCharacters);
-                }
-            }
-        }
     }
 }
 

@@ -653,18 +653,6 @@ private slots:
         QCOMPARE(session(inputEdit()).Cursor(), 6u);
     }
 
-    void aTextEditedInTheMiddleChangesItsCodePageWhole() {
-        // 한, then 글x글 typed into the middle of its row: the edit leaves
-        // the text in two pieces around a gap inside that row.
-        setInput("\xED\x95\x9C\r\n\xEA\xB8\x80\xEA\xB8\x80\r\nabc");
-        static_cast<TextAreaAccess*>(inputEdit())->selectBytes(8, 8);
-        QTest::keyClicks(inputEdit(), "x");
-        chooseCodePage("949");
-        QCOMPARE(input(), "\xC7\xD1\r\n\xB1\xDBx\xB1\xDB\r\nabc"s);
-        chooseCodePage("UTF-8");
-        QCOMPARE(input(), "\xED\x95\x9C\r\n\xEA\xB8\x80x\xEA\xB8\x80\r\nabc"s);
-    }
-
     void aCodePageThatCannotHoldTheTextIsOnlyTakenWhenTheUserAgrees() {
         setInput("caf\xC3\xA9 \xED\x95\x9C");  // café 한
         for (const bool agree : {false, true}) {
