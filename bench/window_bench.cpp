@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
@@ -272,6 +273,27 @@ int RunOpen(const char* path) {
     return 0;
 }
 
+// The code page switched right after a key typed at the text's start (the
+// text's gap is there): until both areas show the text in it, and the
+// longest the event loop waited meanwhile.
+int RunCodePage(std::size_t lines) {
+    Window w;
+    w.input->setBytes(Lines(lines, false));
+    Show(w.input);
+    w.input->setFocus();
+    QTest::keyClick(w.input, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(w.input, "x");
+    auto* box = w.window.findChild<QComboBox*>("codePageBox");
+    LoopWatch watch;
+    const auto start = Clock::now();
+    box->setCurrentIndex(box->findData(QStringLiteral("1252")));
+    Show(w.input);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("code page 1252 for %zu lines (%zu MB) typed into at the start: %.1f ms, loop wait %.1f ms\n",
+                lines, w.input->byteCount() >> 20, ms, watch.LongestMs());
+    return 0;
+}
+
 // The caret sent to the end of one long row (Ctrl+End) in a fresh window,
 // for a row of zero bytes, one of random bytes (nearly all of their cells
 // marks, and a character of every kind the font has to be asked about
@@ -331,6 +353,8 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
     // window_bench LINES paste
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
+    // window_bench LINES code-page
+    if (argc > 2 && std::string_view(argv[2]) == "code-page") return RunCodePage(std::stoul(argv[1]));
     // window_bench FILE open
     if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
     const int runs = 3;
