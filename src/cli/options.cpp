@@ -71,19 +71,17 @@ constexpr std::array kOptions = {
     Option{{"--start", "N", OptionScope::kFromHex, "the start position for from-hex (default 1)"},
            ApplyStart},
     Option{{"--format", "NAME", OptionScope::kBothCommands,
-            "how the hex is written: {formats}; from-hex under any but plain reads pairs of either case, "
-            "each after "
-            "an optional 0x, \\x or %, separated by any spaces, tabs, colons, dashes or commas"},
+            "how the hex is written: {formats}; from-hex under any but plain reads pairs of either "
+            "case, each after an optional 0x, \\x or %, separated by any spaces, tabs, colons, dashes "
+            "or commas"},
            ApplyFormat},
     Option{{"--lower", "", OptionScope::kToHex, "to-hex writes lower-case digits"},
            [](CommandLine& line, std::string_view) { line.options.style.lowerCase = true; }},
-    Option{
-        {"--code-page", "NAME", OptionScope::kBothCommands,
-         "the text side is the locale's text: to-hex writes the digits of each line's bytes in code page "
-         "NAME, "
-         "from-hex reads the decoded bytes as NAME text (949, EUC-KR, 932, 1252, UTF-8 ...; an unknown NAME "
-         "lists them); without it bytes are bytes"},
-        ApplyCodePage},
+    Option{{"--code-page", "NAME", OptionScope::kBothCommands,
+            "the text side is the locale's text: to-hex writes the digits of each line's bytes in "
+            "code page NAME, from-hex reads the decoded bytes as NAME text (949, EUC-KR, 932, 1252, "
+            "UTF-8 ...; an unknown NAME lists them); without it bytes are bytes"},
+           ApplyCodePage},
     Option{{"--threads", "N", OptionScope::kBothCommands,
             "convert blocks of lines on N threads at once (default 1: as it reads); not with --code-page"},
            ApplyThreads},
