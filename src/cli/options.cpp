@@ -19,7 +19,7 @@ constexpr char kUnbrokenSpace = '\x1f';
 // The options and what each does; a value comes as "--name VALUE" or
 // "--name=VALUE".
 struct Option {
-    OptionSpec spec;
+    OptionDescription described;
     void (*apply)(CommandLine& line, std::string_view value);
 };
 
@@ -96,7 +96,7 @@ constexpr std::array<std::string_view, 2> kCommands = {"to-hex", "from-hex"};
 const Option* OptionNamed(std::string_view name) {
     if (name == "-h") name = "--help";
     for (const Option& option : kOptions)
-        if (option.spec.name == name) return &option;
+        if (option.described.name == name) return &option;
     return nullptr;
 }
 
@@ -106,9 +106,9 @@ bool Belongs(OptionScope scope, bool toHex) {
 }
 
 // The option's name as the help writes it: "--start N".
-std::string Synopsis(const OptionSpec& spec) {
-    std::string text(spec.name);
-    if (!spec.value.empty()) text.append(" ").append(spec.value);
+std::string Synopsis(const OptionDescription& option) {
+    std::string text(option.name);
+    if (!option.value.empty()) text.append(" ").append(option.value);
     return text;
 }
 
@@ -153,7 +153,8 @@ std::string Wrapped(std::string_view words, std::size_t column, std::size_t inde
 std::string CommandSynopsis(std::string_view prefix, std::string_view command) {
     std::string words(command);
     for (const Option& option : kOptions)
-        if (Belongs(option.spec.scope, command == "to-hex")) words += " [" + Synopsis(option.spec) + "]";
+        if (Belongs(option.described.scope, command == "to-hex"))
+            words += " [" + Synopsis(option.described) + "]";
     words += " [FILE]";
     const std::size_t indent = prefix.size() + command.size() + 1;
     return std::string(prefix) + Wrapped(words, prefix.size(), indent) + "\n";
@@ -199,15 +200,15 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         }
         const std::size_t equals = arg.find('=');
         const Option* option = OptionNamed(arg.substr(0, equals));
-        if (option == nullptr || (equals != std::string_view::npos && option->spec.value.empty()))
+        if (option == nullptr || (equals != std::string_view::npos && option->described.value.empty()))
             throw UsageError("unknown option '" + std::string(arg) + "'");
         std::string_view value;
         if (equals != std::string_view::npos) {
             value = arg.substr(equals + 1);
-        } else if (!option->spec.value.empty()) {
+        } else if (!option->described.value.empty()) {
             if (i + 1 == args.size())
-                throw UsageError(std::string(option->spec.name) + " needs " +
-                                 (option->spec.value == "N" ? "a number" : "a name"));
+                throw UsageError(std::string(option->described.name) + " needs " +
+                                 (option->described.value == "N" ? "a number" : "a name"));
             value = args[++i];
         }
         option->apply(line, value);
@@ -218,21 +219,21 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     if (!command) throw UsageError("no command: to-hex or from-hex");
     line.options.toHex = *command == kCommands[0];
     for (const Option* option : given) {
-        if (!Belongs(option->spec.scope, line.options.toHex))
-            throw UsageError(std::string(option->spec.name) + " belongs to " +
+        if (!Belongs(option->described.scope, line.options.toHex))
+            throw UsageError(std::string(option->described.name) + " belongs to " +
                              std::string(line.options.toHex ? kCommands[1] : kCommands[0]));
     }
     if (file) line.options.file = *file;
     return line;
 }
 
-std::span<const OptionSpec> CommandLineOptions() {
-    static const std::vector<OptionSpec> specs = [] {
-        std::vector<OptionSpec> list;
-        for (const Option& option : kOptions) list.push_back(option.spec);
+std::span<const OptionDescription> CommandLineOptions() {
+    static const std::vector<OptionDescription> descriptions = [] {
+        std::vector<OptionDescription> list;
+        for (const Option& option : kOptions) list.push_back(option.described);
         return list;
     }();
-    return specs;
+    return descriptions;
 }
 
 std::span<const std::string_view> CommandNames() {
@@ -255,10 +256,10 @@ std::string UsageText() {
                   "pairs of hex digits after an optional 0x; a line that is not upper-case hex text gives "
                   "'-- Error --:' and the text");
     for (const Option& option : kOptions) {
-        std::string help(option.spec.help);
+        std::string help(option.described.help);
         if (const std::size_t marker = help.find("{formats}"); marker != std::string::npos)
             help.replace(marker, std::string_view("{formats}").size(), FormatList());
-        text += ListEntry(Synopsis(option.spec), help);
+        text += ListEntry(Synopsis(option.described), help);
     }
     text +=
         "\n"

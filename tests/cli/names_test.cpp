@@ -57,7 +57,7 @@ Names CodePageNames() {
 
 Names OptionsOf(OptionScope scope) {
     Names names;
-    for (const OptionSpec& option : CommandLineOptions())
+    for (const OptionDescription& option : CommandLineOptions())
         if (option.scope == scope ||
             (option.scope == OptionScope::kBothCommands && scope != OptionScope::kNoCommand))
             names.emplace(option.name);
@@ -109,7 +109,7 @@ void ExpectCodePagesBetween(const std::string& page, const std::string& start, c
 TEST(NamesTest, ManPageDescribesEveryName) {
     const std::string page = FileText(HEXLINES_MAN_PAGE);
     const std::vector<std::string> entries = EntryLines(page);
-    for (const OptionSpec& option : CommandLineOptions()) {
+    for (const OptionDescription& option : CommandLineOptions()) {
         // ".B \-\-lower", ".BI \-\-start " N\fR, " \-\-start= N"
         const std::string named =
             option.value.empty() ? Roff(option.name) : Roff(option.name) + "= " + std::string(option.value);

@@ -42,7 +42,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 enum class OptionScope { kToHex, kFromHex, kBothCommands, kNoCommand };
 
 // An option as the user types it; the help text is made from these.
-struct OptionSpec {
+struct OptionDescription {
     std::string_view name;   // "--start"
     std::string_view value;  // "N"; empty for a switch
     OptionScope scope;
@@ -50,7 +50,7 @@ struct OptionSpec {
 };
 
 // Every option, in the order the help lists them.
-std::span<const OptionSpec> CommandLineOptions();
+std::span<const OptionDescription> CommandLineOptions();
 // The two commands' names.
 std::span<const std::string_view> CommandNames();
 
