@@ -53,8 +53,9 @@ QPoint TextViewport::characterMiddle(long row, long column) const {
     const TextOffsets& offsets = session_.Offsets();
     const std::size_t rowStart = session_.Buffer().RowStart(static_cast<std::size_t>(row));
     const std::size_t position = offsets.PositionOf(offsets.OffsetOf(rowStart) + column);
+    // The row asked for, also where the column runs past its end.
     const int y = static_cast<int>(row - area_.verticalScrollBar()->value()) * rowHeight_;
-    return {kTextIndent + static_cast<int>((xOf(position) - left()) / kFixedUnit) + 1, y + rowHeight_ / 2};
+    return {cellTopLeft(position).x() + 1, y + rowHeight_ / 2};
 }
 
 QRect TextViewport::rowsBand(std::size_t first, std::size_t last) const {
