@@ -294,6 +294,49 @@ int RunCodePage(std::size_t lines) {
     return 0;
 }
 
+// Edits where the caret has just jumped to: the first key typed at the
+// start, in the middle and at the end of LINES lines (each right after the
+// caret moved there, the key before it elsewhere), then a paste of a tenth
+// of the text into its middle and its undo, each with the event loop's
+// longest wait.
+int RunEdits(std::size_t lines) {
+    Window w;
+    w.input->setBytes(Lines(lines, false));
+    Show(w.input);
+    w.input->setFocus();
+    const auto timed = [&](const char* what, const std::function<void()>& edit) {
+        LoopWatch watch;
+        const auto start = Clock::now();
+        edit();
+        Show(w.input);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::printf("%-28s %10.2f ms, loop wait %.2f ms\n", what, ms, watch.LongestMs());
+    };
+    const auto key = [&] { QTest::keyClick(w.input, Qt::Key_A); };
+    std::printf("%zu lines (%zu MB):\n", lines, w.input->byteCount() >> 20);
+    w.input->goToLine(0);
+    timed("first key at the start", key);
+    timed("second key at the start", key);
+    w.input->goToLine(static_cast<long>(lines / 2));
+    timed("first key in the middle", key);
+    w.input->moveCursorToEnd();
+    timed("first key at the end", key);
+    w.input->goToLine(1);
+    timed("first key on the second line", key);
+    std::string pasted = Lines(lines / 10, false);
+    std::erase(pasted, '\r');
+    QApplication::clipboard()->setText(
+        QString::fromLatin1(pasted.data(), static_cast<qsizetype>(pasted.size())));
+    pasted = std::string();
+    w.input->goToLine(static_cast<long>(lines / 2));
+    timed("paste of a tenth, middle", [&] { w.input->paste(); });
+    QApplication::clipboard()->clear();
+    timed("its undo", [&] { w.input->undo(); });
+    w.input->goToLine(0);
+    timed("a key at the start after", key);
+    return 0;
+}
+
 // The caret sent to the end of one long row (Ctrl+End) in a fresh window,
 // for a row of zero bytes, one of random bytes (nearly all of their cells
 // marks, and a character of every kind the font has to be asked about
@@ -357,6 +400,7 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string_view(argv[2]) == "code-page") return RunCodePage(std::stoul(argv[1]));
     // window_bench FILE open
     if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
+    if (argc > 2 && std::string_view(argv[2]) == "edits") return RunEdits(std::stoul(argv[1]));
     const int runs = 3;
     std::printf("%-10s %-14s %10s %10s %10s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste",
                 "set input", "click", "loop wait", "key start", "key middle", "key at end", "peak RSS MB",
