@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "text_buffer/text_buffer.h"
 #include "text_view/byte_search.h"
@@ -48,10 +50,10 @@ BENCHMARK(ByteSearchBackwardFindsNothing)->Unit(benchmark::kMillisecond);
 
 void MemmemFindsNothing(benchmark::State& state) {
     const TextBuffer& text = Text();
-    const auto [before, behind] = text.Pieces();
+    const std::vector<std::string_view> pieces = text.Pieces();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(memmem(before.data(), before.size(), kNeedle, sizeof kNeedle - 1));
-        benchmark::DoNotOptimize(memmem(behind.data(), behind.size(), kNeedle, sizeof kNeedle - 1));
+        for (const std::string_view piece : pieces)
+            benchmark::DoNotOptimize(memmem(piece.data(), piece.size(), kNeedle, sizeof kNeedle - 1));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.Size()));
 }

@@ -56,7 +56,10 @@ bool Attempt(std::size_t failAt, Change change) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TextBuffer buffer;
+    // The first byte picks how far from the last edit one is made in place:
+    // small reaches make most edits lay new pieces.
+    const std::size_t reach = size > 0 && data[0] < 200 ? data[0] % 8 : TextBuffer::kInPlaceReach;
+    TextBuffer buffer(reach);
     std::string model;
     std::vector<std::string> history{model};  // model after each done step
     std::size_t done = 0;

@@ -8,17 +8,9 @@
 #include "codec/line_breaks.h"
 
 namespace hexlines {
-namespace {
 
-// The least a gap grows by: a run of typing moves the text behind it once.
-constexpr std::size_t kLeastGapGrowth = 4096;
-// A large text's gap grows by a part of it, so that a paste into it moves
-// the text behind only now and then.
-constexpr std::size_t kGapGrowthDivisor = 64;
-
-}  // namespace
-
-TextBuffer::TextBuffer() : rowStarts_{0}, shiftFrom_(1) {}
+TextBuffer::TextBuffer(std::size_t inPlaceReach)
+    : inPlaceReach_(inPlaceReach), store_(inPlaceReach), rowStarts_{0}, shiftFrom_(1) {}
 
 IndexedBytes IndexRows(std::string bytes) {
     // Counted first, so that the index is made in one allocation.
@@ -33,9 +25,7 @@ IndexedBytes IndexRows(std::string bytes) {
 }
 
 void TextBuffer::TakeOver(std::string bytes, std::vector<std::size_t> rowStarts) noexcept {
-    store_ = std::move(bytes);
-    gap_ = store_.size();
-    gapSize_ = 0;
+    store_.TakeOver(std::move(bytes));
     rowStarts_ = std::move(rowStarts);
     shiftFrom_ = rowStarts_.size();
     shift_ = 0;
@@ -48,30 +38,12 @@ void TextBuffer::SetBytes(IndexedBytes text) noexcept {
     lastMerge_ = Merge::kNone;
 }
 
-std::string_view TextBuffer::Bytes() const {
-    MoveGap(Size());
-    return std::string_view(store_).substr(0, Size());
-}
-
-std::string TextBuffer::Copy(std::size_t from, std::size_t to) const {
-    std::string copy;
-    copy.reserve(to - from);
-    if (from < gap_) copy.append(store_, from, std::min(to, gap_) - from);
-    if (to > gap_) {
-        const std::size_t start = std::max(from, gap_);
-        copy.append(store_, start + gapSize_, to - start);
-    }
-    return copy;
-}
-
 std::size_t TextBuffer::RowEnd(std::size_t row) const {
     return row + 1 < rowStarts_.size() ? RowStart(row + 1) - 2 : Size();
 }
 
 std::string_view TextBuffer::RowBytes(std::size_t row) const {
-    const std::size_t start = RowStart(row), end = RowEnd(row);
-    if (start < gap_ && gap_ < end) MoveGap(end);
-    return std::string_view(store_).substr(end <= gap_ ? start : start + gapSize_, end - start);
+    return store_.View(RowStart(row), RowEnd(row));
 }
 
 std::size_t TextBuffer::RowOf(std::size_t position) const {
@@ -89,26 +61,10 @@ std::size_t TextBuffer::RowOf(std::size_t position) const {
 }
 
 void TextBuffer::SettleGap() const {
-    const std::size_t row = RowOf(gap_);
-    if (RowStart(row) < gap_ && gap_ < RowEnd(row)) MoveGap(RowEnd(row));
-}
-
-void TextBuffer::MoveGap(std::size_t position) const {
-    if (gapSize_ > 0 && position < gap_) {
-        std::memmove(store_.data() + position + gapSize_, store_.data() + position, gap_ - position);
-    } else if (gapSize_ > 0 && position > gap_) {
-        std::memmove(store_.data() + gap_, store_.data() + gap_ + gapSize_, position - gap_);
-    }
-    gap_ = position;
-}
-
-void TextBuffer::MakeGapRoom(std::size_t size) {
-    if (gapSize_ >= size) return;
-    const std::size_t growth = std::max({size - gapSize_, kLeastGapGrowth, Size() / kGapGrowthDivisor});
-    const std::size_t behind = store_.size() - gap_ - gapSize_;
-    store_.resize(store_.size() + growth);  // leaves the text as it was when it fails
-    std::memmove(store_.data() + gap_ + gapSize_ + growth, store_.data() + gap_ + gapSize_, behind);
-    gapSize_ += growth;
+    const std::size_t gap = store_.GapPosition();
+    if (gap == PieceStore::kNoGap) return;
+    const std::size_t row = RowOf(gap);
+    if (RowStart(row) < gap && gap < RowEnd(row)) store_.MoveGap(RowEnd(row));
 }
 
 void TextBuffer::MoveShiftTo(std::size_t row) {
@@ -117,13 +73,6 @@ void TextBuffer::MoveShiftTo(std::size_t row) {
         for (std::size_t i = shiftFrom_; i < row; ++i) rowStarts_[i] += shift_;
     }
     shiftFrom_ = row;
-}
-
-std::string TextBuffer::TakeBytes() {
-    MoveGap(Size());
-    store_.resize(Size());
-    gapSize_ = 0;
-    return std::move(store_);
 }
 
 void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& with,
@@ -175,14 +124,18 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
     const std::size_t pastTouched = RowOf(to + 2) + 1;
     const std::size_t touched = pastTouched - firstTouched;
     if (found.size() > touched) rowStarts_.reserve(rowStarts_.size() + found.size() - touched);
-    MoveGap(from);  // moves no text position
-    MakeGapRoom(inserted > to - from ? inserted - (to - from) : 0);
+    // The rows the edit touches, from a row start to a row start: a piece
+    // made for them holds whole rows. So does one cut at the gap, which goes
+    // to its row's start first (that changes no byte of the text).
+    const std::size_t regionStart = RowStart(firstTouched - 1);
+    const std::size_t regionEnd = pastTouched < rowStarts_.size() ? RowStart(pastTouched) : Size();
+    if (!store_.EditsInPlace(regionStart, regionEnd, from, to, inserted)) {
+        if (const std::size_t gap = store_.GapPosition(); gap != PieceStore::kNoGap)
+            store_.MoveGap(RowStart(RowOf(gap)));
+    }
+    store_.Replace(regionStart, regionEnd, from, to, with);
 
     // Nothing fails from here on.
-    gapSize_ += to - from;
-    std::memcpy(store_.data() + gap_, with.data(), inserted);
-    gap_ += inserted;
-    gapSize_ -= inserted;
     MoveShiftTo(firstTouched);
     const auto place = rowStarts_.begin() + static_cast<std::ptrdiff_t>(firstTouched);
     if (found.size() > touched) {
@@ -228,7 +181,7 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     if (joinsDeleting) {
         last->saved.reserve(last->saved.size() + (to - from));
     } else if (!joinsTyping) {
-        step = Step{from, to - from, inserted, Copy(from, to)};
+        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt};
         steps_.reserve(kept + 1);
     }
     std::string removed = joinsDeleting ? Copy(from, to) : std::string();
@@ -255,11 +208,14 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
 TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
     const Change change{0, Size(), text.bytes.size()};
     if (undoEnabled_) {
+        // The old text moves into the step whole, with its rows.
         const std::size_t kept = steps_.size() - undone_;
-        steps_.reserve(kept + 1);  // the only step that can fail
-        steps_.resize(kept);       // what could be redone is gone
+        steps_.reserve(kept + 1);
+        Step step{0, change.removed, change.inserted, {}, WholeText{PieceStore(inPlaceReach_), {}}};
+        steps_.resize(kept);  // what could be redone is gone
         undone_ = 0;
-        steps_.push_back(Step{0, change.removed, change.inserted, TakeBytes()});
+        SwapWhole(step, change);
+        steps_.push_back(std::move(step));
     }
     TakeOver(std::move(text.bytes), std::move(text.rowStarts));
     lastMerge_ = Merge::kNone;
@@ -272,8 +228,22 @@ void TextBuffer::SetUndoEnabled(bool enabled) {
     undone_ = 0;
 }
 
+TextBuffer::Change TextBuffer::SwapWhole(Step& step, Change change) noexcept {
+    MoveShiftTo(rowStarts_.size());  // the row starts as they stand
+    std::swap(store_, step.whole->store);
+    std::swap(rowStarts_, step.whole->rowStarts);
+    shiftFrom_ = rowStarts_.size();
+    shift_ = 0;
+    lastMerge_ = Merge::kNone;
+    return change;
+}
+
 TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
+    if (step.whole) {
+        ++undone_;
+        return SwapWhole(step, {0, step.insertedLength, step.removedLength});
+    }
     std::string inserted = Copy(step.position, step.position + step.insertedLength);
     ApplyReplace(step.position, step.position + step.insertedLength, step.saved, nullptr);
     step.saved = std::move(inserted);
@@ -294,6 +264,10 @@ TextBuffer::Change TextBuffer::NextRedo() const {
 
 TextBuffer::Change TextBuffer::Redo() {
     Step& step = steps_[steps_.size() - undone_];
+    if (step.whole) {
+        --undone_;
+        return SwapWhole(step, {0, step.removedLength, step.insertedLength});
+    }
     std::string removed = Copy(step.position, step.position + step.removedLength);
     ApplyReplace(step.position, step.position + step.removedLength, step.saved, nullptr);
     step.saved = std::move(removed);

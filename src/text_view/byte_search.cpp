@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -123,35 +125,51 @@ std::size_t ByteSearch::Backward(std::string_view text, std::size_t to) const {
 }
 
 std::size_t ByteSearch::Forward(const TextBuffer& buffer, std::size_t from) const {
-    const auto [before, behind] = buffer.Pieces();
     const std::size_t size = needle_.size();
     if (size == 0) return kNone;
-    if (from < before.size()) {
-        if (const std::size_t found = Forward(before, from); found != kNone) return found;
-        // A match across the gap: the needle's length less one on each side.
-        const std::size_t start = std::max(from, before.size() - std::min(before.size(), size - 1));
-        const std::string across =
-            std::string(before.substr(start)) + std::string(behind.substr(0, size - 1));
-        if (const std::size_t found = Forward(across, 0); found != kNone) return start + found;
+    std::size_t start = 0;  // the piece's in the text
+    for (const std::string_view piece : buffer.Pieces()) {
+        const std::size_t end = start + piece.size();
+        if (from < end) {
+            if (const std::size_t found = Forward(piece, std::max(from, start) - start); found != kNone)
+                return start + found;
+            // A match across the piece's end starts within the needle's
+            // length less one before it; one inside the piece came first.
+            if (end < buffer.Size()) {
+                const std::size_t acrossFrom = std::max(from, end - std::min(end, size - 1));
+                const std::string across = buffer.Copy(acrossFrom, std::min(buffer.Size(), end + size - 1));
+                if (const std::size_t found = Forward(across, 0); found != kNone && acrossFrom + found < end)
+                    return acrossFrom + found;
+            }
+        }
+        start = end;
     }
-    const std::size_t inBehind = std::max(from, before.size()) - before.size();
-    const std::size_t found = Forward(behind, inBehind);
-    return found == kNone ? kNone : before.size() + found;
+    return kNone;
 }
 
 std::size_t ByteSearch::Backward(const TextBuffer& buffer, std::size_t to) const {
-    const auto [before, behind] = buffer.Pieces();
     const std::size_t size = needle_.size();
     if (size == 0) return kNone;
-    if (to > before.size()) {
-        if (const std::size_t found = Backward(behind, to - before.size()); found != kNone)
-            return before.size() + found;
-        const std::size_t start = before.size() - std::min(before.size(), size - 1);
-        const std::string across = std::string(before.substr(start)) +
-                                   std::string(behind.substr(0, std::min(size - 1, to - before.size())));
-        if (const std::size_t found = Backward(across, across.size()); found != kNone) return start + found;
+    const std::vector<std::string_view> pieces = buffer.Pieces();
+    std::size_t end = buffer.Size();  // the piece's in the text
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        const std::size_t start = end - piece->size();
+        if (start < to) {
+            if (const std::size_t found = Backward(*piece, std::min(to, end) - start); found != kNone)
+                return start + found;
+            // A match across the piece's start ends within the needle's
+            // length less one behind it; one inside the piece came later.
+            if (start > 0) {
+                const std::size_t acrossFrom = start - std::min(start, size - 1);
+                const std::string across = buffer.Copy(acrossFrom, std::min(to, start + size - 1));
+                if (const std::size_t found = Backward(across, across.size());
+                    found != kNone && acrossFrom + found + size > start)
+                    return acrossFrom + found;
+            }
+        }
+        end = start;
     }
-    return Backward(before, std::min(to, before.size()));
+    return kNone;
 }
 
 }  // namespace hexlines

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "text_buffer/piece_store.h"
 
 namespace hexlines {
 
@@ -26,14 +29,18 @@ IndexedBytes IndexRows(std::string bytes);
 // Every change either happens whole or, when memory runs out (std::bad_alloc),
 // leaves the text, its rows and its history exactly as they were.
 //
-// The bytes keep a gap where the last edit was, and the row starts behind
-// it a shift still to be added, so that typing anywhere in a text of any
-// size moves nothing but what lies between the last edit and this one.
-// Reading a row or the whole text closes the gap where it lies inside what
-// is read; SettleGap() moves it out of every row, after which reads move
-// nothing until the next edit (another thread may then read rows).
+// The bytes lie in pieces (see PieceStore): an edit near the last one is
+// made in a gap there, one anywhere else copies only the rows it touches, so
+// that typing or pasting anywhere in a text of any size moves little. The
+// row starts behind the last edit keep a shift still to be added. Reading a
+// row closes the gap where it lies inside the row; SettleGap() moves it out
+// of every row, after which reads move nothing until the next edit (another
+// thread may then read rows).
 class TextBuffer {
 public:
+    // How far from the last edit an edit is still made in its gap.
+    static constexpr std::size_t kInPlaceReach = std::size_t{1} << 20;
+
     // A change made by Replace, Undo or Redo: `removed` bytes at `position`
     // were replaced by `inserted` bytes.
     struct Change {
@@ -42,20 +49,18 @@ public:
         std::size_t inserted = 0;
     };
 
-    TextBuffer();
+    // `inPlaceReach` other than kInPlaceReach: for tests of the pieces.
+    explicit TextBuffer(std::size_t inPlaceReach = kInPlaceReach);
 
-    // The whole text, contiguous: the gap goes to its end first.
-    std::string_view Bytes() const;
-    std::size_t Size() const { return store_.size() - gapSize_; }
-    char At(std::size_t position) const { return store_[position < gap_ ? position : position + gapSize_]; }
+    // The whole text, contiguous: the pieces are joined into one first when
+    // there are several, which may throw std::bad_alloc (nothing changed).
+    std::string_view Bytes() const { return store_.Whole(); }
+    std::size_t Size() const { return store_.Size(); }
+    char At(std::size_t position) const { return store_.At(position); }
     // The bytes [from, to), copied.
-    std::string Copy(std::size_t from, std::size_t to) const;
-    // The whole text as it lies, without moving it: the bytes before the
-    // gap and those behind it.
-    std::pair<std::string_view, std::string_view> Pieces() const {
-        const std::string_view store(store_);
-        return {store.substr(0, gap_), store.substr(gap_ + gapSize_)};
-    }
+    std::string Copy(std::size_t from, std::size_t to) const { return store_.Copy(from, to); }
+    // The whole text as it lies, without moving it.
+    std::vector<std::string_view> Pieces() const { return store_.Pieces(); }
 
     // Replaces the whole text and forgets the undo history.
     void SetBytes(std::string bytes) { SetBytes(IndexRows(std::move(bytes))); }
@@ -111,11 +116,18 @@ public:
 private:
     // A step keeps only the bytes that are not in the text: those it
     // removed while it is done, those it inserted once it is undone.
+    // A step that replaced the whole text keeps the other text whole
+    // instead, with its rows: undoing and redoing it swap the two.
+    struct WholeText {
+        PieceStore store;
+        std::vector<std::size_t> rowStarts;
+    };
     struct Step {
         std::size_t position;
         std::size_t removedLength;
         std::size_t insertedLength;
         std::string saved;
+        std::optional<WholeText> whole;
     };
 
     Change Replace(std::size_t from, std::size_t to, std::string& with, std::vector<std::size_t>* withStarts,
@@ -125,22 +137,15 @@ private:
     // `withStarts`, when given, are IndexRows(with)'s row starts.
     void ApplyReplace(std::size_t from, std::size_t to, std::string& with,
                       std::vector<std::size_t>* withStarts);
-    // The gap to the text position `position`; moves no text when the gap
-    // is empty. Changes no byte of the text, so it is allowed to a reader.
-    void MoveGap(std::size_t position) const;
-    // Room for `size` bytes in the gap, made before the text changes.
-    void MakeGapRoom(std::size_t size);
     // The row starts from `row` on hold the shift; those before do not.
     void MoveShiftTo(std::size_t row);
-    // The text whole, the gap gone, the rows as they stand.
-    std::string TakeBytes();
+    // Swaps the text and its rows with a whole-text step's.
+    Change SwapWhole(Step& step, Change change) noexcept;
     // `bytes` and their row starts become the text, with no gap.
     void TakeOver(std::string bytes, std::vector<std::size_t> rowStarts) noexcept;
 
-    // The text is store_ less [gap_, gap_ + gapSize_).
-    mutable std::string store_;
-    mutable std::size_t gap_ = 0;
-    std::size_t gapSize_ = 0;
+    std::size_t inPlaceReach_;
+    mutable PieceStore store_;
     // Row starts; those from shiftFrom_ on still lack shift_ (added modulo
     // 2^N, which undoes a shrink).
     std::vector<std::size_t> rowStarts_;

@@ -1,0 +1,262 @@
+#include "text_buffer/piece_store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace hexlines {
+namespace {
+
+// The least a gap grows by: a run of typing moves the bytes behind it once.
+constexpr std::size_t kLeastGapGrowth = 4096;
+// A large piece's gap grows by a part of it, so that a paste into it moves
+// the bytes behind only now and then.
+constexpr std::size_t kGapGrowthDivisor = 64;
+
+std::size_t GapGrowth(std::size_t needed, std::size_t size) {
+    return std::max({needed, kLeastGapGrowth, size / kGapGrowthDivisor});
+}
+
+}  // namespace
+
+PieceStore::PieceStore(std::size_t inPlaceReach) : inPlaceReach_(inPlaceReach) {
+    pieces_.reserve(1);  // TakeOver lays its one piece without allocating
+}
+
+PieceStore::PieceStore(const PieceStore& other)
+    : inPlaceReach_(other.inPlaceReach_),
+      pieces_(other.pieces_),
+      size_(other.size_),
+      edited_(other.edited_),
+      editedBytes_(other.editedBytes_),
+      gap_(other.gap_),
+      gapSize_(other.gapSize_) {
+    pieces_.reserve(1);
+}
+
+PieceStore& PieceStore::operator=(const PieceStore& other) {
+    PieceStore copy(other);
+    *this = std::move(copy);
+    return *this;
+}
+
+std::size_t PieceStore::PieceAt(std::size_t position) const {
+    // The last piece that starts at or before `position`.
+    const auto behind = std::upper_bound(pieces_.begin(), pieces_.end(), position,
+                                         [](std::size_t at, const Piece& piece) { return at < piece.start; });
+    return static_cast<std::size_t>(behind - pieces_.begin()) - 1;
+}
+
+const char* PieceStore::EditedData(std::size_t inPiece) const {
+    return editedBytes_.data() + (inPiece < gap_ ? inPiece : inPiece + gapSize_);
+}
+
+char PieceStore::At(std::size_t position) const {
+    const Piece& piece = pieces_[PieceAt(position)];
+    const std::size_t inPiece = position - piece.start;
+    return piece.shared ? (*piece.shared)[piece.offset + inPiece] : *EditedData(inPiece);
+}
+
+void PieceStore::CopyTo(char* out, std::size_t from, std::size_t to) const {
+    for (std::size_t index = from < to ? PieceAt(from) : pieces_.size(); from < to; ++index) {
+        const Piece& piece = pieces_[index];
+        const std::size_t begin = from - piece.start, end = std::min(to, piece.start + piece.length) - piece.start;
+        if (piece.shared) {
+            std::memcpy(out, piece.shared->data() + piece.offset + begin, end - begin);
+        } else {
+            // The edited piece: before its gap, then behind it.
+            const std::size_t before = begin < gap_ ? std::min(end, gap_) - begin : 0;
+            std::memcpy(out, editedBytes_.data() + begin, before);
+            std::memcpy(out + before, EditedData(begin + before), end - begin - before);
+        }
+        out += end - begin;
+        from = piece.start + end;
+    }
+}
+
+std::string PieceStore::Copy(std::size_t from, std::size_t to) const {
+    std::string copy(to - from, '\0');
+    CopyTo(copy.data(), from, to);
+    return copy;
+}
+
+std::string_view PieceStore::View(std::size_t from, std::size_t to) {
+    if (from == to) return {};
+    const Piece& piece = pieces_[PieceAt(from)];
+    const std::size_t begin = from - piece.start, end = to - piece.start;
+    if (piece.shared) return std::string_view(*piece.shared).substr(piece.offset + begin, end - begin);
+    if (begin < gap_ && gap_ < end) MoveGapInPiece(end);
+    return std::string_view(EditedData(begin), end - begin);
+}
+
+std::vector<std::string_view> PieceStore::Pieces() const {
+    std::vector<std::string_view> views;
+    views.reserve(pieces_.size() + 1);
+    for (const Piece& piece : pieces_) {
+        if (piece.shared) {
+            views.push_back(std::string_view(*piece.shared).substr(piece.offset, piece.length));
+            continue;
+        }
+        if (gap_ > 0) views.push_back(std::string_view(editedBytes_).substr(0, gap_));
+        if (gap_ < piece.length) views.push_back(std::string_view(EditedData(gap_), piece.length - gap_));
+    }
+    return views;
+}
+
+std::string_view PieceStore::Whole() {
+    if (pieces_.size() > 1) {
+        std::string joined(size_, '\0');
+        CopyTo(joined.data(), 0, size_);
+        TakeOver(std::move(joined));
+    }
+    return View(0, size_);
+}
+
+std::size_t PieceStore::GapPosition() const {
+    return edited_ == kNone ? kNoGap : pieces_[edited_].start + gap_;
+}
+
+void PieceStore::MoveGap(std::size_t position) {
+    MoveGapInPiece(position - pieces_[edited_].start);
+}
+
+void PieceStore::MoveGapInPiece(std::size_t inPiece) {
+    char* const bytes = editedBytes_.data();
+    if (gapSize_ > 0 && inPiece < gap_) {
+        std::memmove(bytes + inPiece + gapSize_, bytes + inPiece, gap_ - inPiece);
+    } else if (gapSize_ > 0 && inPiece > gap_) {
+        std::memmove(bytes + gap_, bytes + gap_ + gapSize_, inPiece - gap_);
+    }
+    gap_ = inPiece;
+}
+
+bool PieceStore::EditsInPlace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
+                              std::size_t inserted) const {
+    if (edited_ == kNone) return false;
+    const Piece& piece = pieces_[edited_];
+    if (regionStart < piece.start || regionEnd > piece.start + piece.length) return false;
+    const std::size_t gap = piece.start + gap_;
+    const std::size_t distance = from < gap ? gap - from : from - gap;
+    const bool fits = gapSize_ + (to - from) >= inserted;
+    return distance <= inPlaceReach_ && (fits || editedBytes_.size() <= inPlaceReach_);
+}
+
+void PieceStore::Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
+                         std::string& with) {
+    if (EditsInPlace(regionStart, regionEnd, from, to, with.size())) {
+        ReplaceInPlace(from, to, with);
+    } else {
+        ReplaceRegion(regionStart, regionEnd, from, to, with);
+    }
+}
+
+void PieceStore::ReplaceInPlace(std::size_t from, std::size_t to, std::string& with) {
+    Piece& piece = pieces_[edited_];
+    const std::size_t inserted = with.size(), removed = to - from;
+    MoveGapInPiece(from - piece.start);  // changes no byte of the text
+    if (gapSize_ + removed < inserted) {
+        const std::size_t growth = GapGrowth(inserted - removed - gapSize_, piece.length);
+        const std::size_t behind = editedBytes_.size() - gap_ - gapSize_;
+        editedBytes_.resize(editedBytes_.size() + growth);  // leaves the bytes as they were when it fails
+        char* const bytes = editedBytes_.data();
+        std::memmove(bytes + gap_ + gapSize_ + growth, bytes + gap_ + gapSize_, behind);
+        gapSize_ += growth;
+    }
+    // Nothing fails from here on.
+    gapSize_ += removed;
+    std::memcpy(editedBytes_.data() + gap_, with.data(), inserted);
+    gap_ += inserted;
+    gapSize_ -= inserted;
+    piece.length = piece.length + inserted - removed;
+    size_ = size_ + inserted - removed;
+    for (std::size_t index = edited_ + 1; index < pieces_.size(); ++index)
+        pieces_[index].start = pieces_[index].start + inserted - removed;
+    if (piece.length == 0) {
+        pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(edited_));
+        edited_ = kNone;
+    }
+}
+
+void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
+                               std::string& with) {
+    const std::size_t prefix = from - regionStart, suffix = regionEnd - to, inserted = with.size();
+    const std::size_t length = prefix + inserted + suffix;
+    const std::size_t shift = length - (regionEnd - regionStart);  // modulo 2^N: a shrink too
+
+    // Everything that can fail comes first: the new piece's bytes, a shared
+    // home for the old edited piece's bytes, and the new list of pieces.
+    // The new piece keeps a gap behind what was inserted, for typing on.
+    std::string bytes;
+    std::size_t gapSize = 0;
+    const bool takesWith = prefix == 0 && suffix == 0;
+    if (!takesWith) {
+        gapSize = GapGrowth(0, length);
+        bytes.resize(length + gapSize);
+        CopyTo(bytes.data(), regionStart, from);
+        std::memcpy(bytes.data() + prefix, with.data(), inserted);
+        CopyTo(bytes.data() + prefix + inserted + gapSize, to, regionEnd);
+    }
+    std::shared_ptr<std::string> frozen;
+    if (edited_ != kNone) frozen = std::make_shared<std::string>();
+    std::vector<Piece> pieces;
+    pieces.reserve(pieces_.size() + 4);
+
+    // Nothing fails from here on. The old edited piece becomes views of its
+    // bytes on either side of its gap, which lies at a row start.
+    std::size_t gapAt = 0, gapEnd = 0;  // where the old gap lies in `frozen`
+    if (frozen) {
+        gapAt = gap_;
+        gapEnd = gap_ + gapSize_;
+        *frozen = std::move(editedBytes_);
+    }
+    // Each run of bytes that lie together: `call(start, end, shared, offset)`.
+    const auto forEachRun = [&](const auto& call) {
+        for (const Piece& piece : pieces_) {
+            const std::size_t end = piece.start + piece.length;
+            if (piece.shared) {
+                call(piece.start, end, piece.shared, piece.offset);
+                continue;
+            }
+            if (gapAt > 0) call(piece.start, piece.start + gapAt, frozen, 0);
+            if (gapAt < piece.length) call(piece.start + gapAt, end, frozen, gapEnd);
+        }
+    };
+    forEachRun([&](std::size_t start, std::size_t end, const std::shared_ptr<const std::string>& shared,
+                   std::size_t offset) {
+        if (start < regionStart) pieces.push_back({start, std::min(end, regionStart) - start, shared, offset});
+    });
+    const std::size_t edited = length == 0 ? kNone : pieces.size();
+    if (length > 0) pieces.push_back({regionStart, length, nullptr, 0});
+    forEachRun([&](std::size_t start, std::size_t end, const std::shared_ptr<const std::string>& shared,
+                   std::size_t offset) {
+        if (end <= regionEnd) return;
+        const std::size_t begin = std::max(start, regionEnd);
+        pieces.push_back({begin + shift, end - begin, shared, offset + (begin - start)});
+    });
+    pieces_.swap(pieces);
+    edited_ = edited;
+    size_ = size_ + shift;
+    if (takesWith) {
+        editedBytes_ = std::move(with);
+        gap_ = inserted;
+    } else {
+        editedBytes_ = std::move(bytes);
+        gap_ = prefix + inserted;
+    }
+    gapSize_ = gapSize;
+}
+
+void PieceStore::TakeOver(std::string bytes) noexcept {
+    pieces_.clear();
+    size_ = bytes.size();
+    editedBytes_ = std::move(bytes);
+    gap_ = size_;
+    gapSize_ = 0;
+    edited_ = kNone;
+    if (size_ > 0) {
+        edited_ = 0;
+        pieces_.push_back({0, size_, nullptr, 0});  // within the capacity kept
+    }
+}
+
+}  // namespace hexlines
