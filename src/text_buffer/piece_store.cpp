@@ -60,7 +60,8 @@ char PieceStore::At(std::size_t position) const {
 void PieceStore::CopyTo(char* out, std::size_t from, std::size_t to) const {
     for (std::size_t index = from < to ? PieceAt(from) : pieces_.size(); from < to; ++index) {
         const Piece& piece = pieces_[index];
-        const std::size_t begin = from - piece.start, end = std::min(to, piece.start + piece.length) - piece.start;
+        const std::size_t begin = from - piece.start,
+                          end = std::min(to, piece.start + piece.length) - piece.start;
         if (piece.shared) {
             std::memcpy(out, piece.shared->data() + piece.offset + begin, end - begin);
         } else {
@@ -130,8 +131,8 @@ void PieceStore::MoveGapInPiece(std::size_t inPiece) {
     gap_ = inPiece;
 }
 
-bool PieceStore::EditsInPlace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
-                              std::size_t inserted) const {
+bool PieceStore::EditsInPlace(std::size_t regionStart, std::size_t regionEnd, std::size_t from,
+                              std::size_t to, std::size_t inserted) const {
     if (edited_ == kNone) return false;
     const Piece& piece = pieces_[edited_];
     if (regionStart < piece.start || regionEnd > piece.start + piece.length) return false;
@@ -142,11 +143,11 @@ bool PieceStore::EditsInPlace(std::size_t regionStart, std::size_t regionEnd, st
 }
 
 void PieceStore::Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
-                         std::string& with) {
+                         std::string& with, std::size_t firstCut, std::size_t lastCut) {
     if (EditsInPlace(regionStart, regionEnd, from, to, with.size())) {
         ReplaceInPlace(from, to, with);
     } else {
-        ReplaceRegion(regionStart, regionEnd, from, to, with);
+        ReplaceRegion(regionStart, regionEnd, from, to, with, firstCut, lastCut);
     }
 }
 
@@ -177,29 +178,44 @@ void PieceStore::ReplaceInPlace(std::size_t from, std::size_t to, std::string& w
     }
 }
 
-void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
-                               std::string& with) {
+void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, std::size_t from,
+                               std::size_t to, std::string& with, std::size_t firstCut, std::size_t lastCut) {
     const std::size_t prefix = from - regionStart, suffix = regionEnd - to, inserted = with.size();
-    const std::size_t length = prefix + inserted + suffix;
-    const std::size_t shift = length - (regionEnd - regionStart);  // modulo 2^N: a shrink too
+    const std::size_t shift = prefix + inserted + suffix - (regionEnd - regionStart);  // modulo 2^N
 
-    // Everything that can fail comes first: the new piece's bytes, a shared
+    // Everything that can fail comes first: the new pieces' bytes, a shared
     // home for the old edited piece's bytes, and the new list of pieces.
-    // The new piece keeps a gap behind what was inserted, for typing on.
+    // The region's new bytes are one edited piece, or for an insertion
+    // larger than the reach, with rows, three pieces: the rows up to its first cut copied, the
+    // insertion's own bytes up to its last cut shared without a copy, and
+    // the rest edited. The edited piece keeps a gap behind what was
+    // inserted, for typing on.
+    const bool cutsWith = inserted > inPlaceReach_ && firstCut != kNoCut && firstCut < lastCut;
+    const std::size_t editedFrom = cutsWith ? lastCut : regionStart;       // in the new text
+    const std::size_t withFrom = editedFrom - std::min(editedFrom, from);  // the first byte of `with` in it
+    const std::size_t editedLength = regionStart + prefix + inserted + suffix - editedFrom;
+    const bool takesWith = !cutsWith && prefix == 0 && suffix == 0;
+    std::shared_ptr<std::string> head, shared;
+    if (cutsWith) {
+        head = std::make_shared<std::string>(firstCut - regionStart, '\0');
+        CopyTo(head->data(), regionStart, from);
+        std::memcpy(head->data() + prefix, with.data(), firstCut - from);
+        shared = std::make_shared<std::string>();
+    }
     std::string bytes;
     std::size_t gapSize = 0;
-    const bool takesWith = prefix == 0 && suffix == 0;
     if (!takesWith) {
-        gapSize = GapGrowth(0, length);
-        bytes.resize(length + gapSize);
-        CopyTo(bytes.data(), regionStart, from);
-        std::memcpy(bytes.data() + prefix, with.data(), inserted);
-        CopyTo(bytes.data() + prefix + inserted + gapSize, to, regionEnd);
+        gapSize = GapGrowth(0, editedLength);
+        bytes.resize(editedLength + gapSize);
+        const std::size_t copied = cutsWith ? 0 : prefix;
+        CopyTo(bytes.data(), regionStart, regionStart + copied);
+        std::memcpy(bytes.data() + copied, with.data() + withFrom, inserted - withFrom);
+        CopyTo(bytes.data() + copied + (inserted - withFrom) + gapSize, to, regionEnd);
     }
     std::shared_ptr<std::string> frozen;
     if (edited_ != kNone) frozen = std::make_shared<std::string>();
     std::vector<Piece> pieces;
-    pieces.reserve(pieces_.size() + 4);
+    pieces.reserve(pieces_.size() + 6);
 
     // Nothing fails from here on. The old edited piece becomes views of its
     // bytes on either side of its gap, which lies at a row start.
@@ -221,17 +237,22 @@ void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, s
             if (gapAt < piece.length) call(piece.start + gapAt, end, frozen, gapEnd);
         }
     };
-    forEachRun([&](std::size_t start, std::size_t end, const std::shared_ptr<const std::string>& shared,
+    forEachRun([&](std::size_t start, std::size_t end, const std::shared_ptr<const std::string>& bytesOf,
                    std::size_t offset) {
-        if (start < regionStart) pieces.push_back({start, std::min(end, regionStart) - start, shared, offset});
+        if (start < regionStart)
+            pieces.push_back({start, std::min(end, regionStart) - start, bytesOf, offset});
     });
-    const std::size_t edited = length == 0 ? kNone : pieces.size();
-    if (length > 0) pieces.push_back({regionStart, length, nullptr, 0});
-    forEachRun([&](std::size_t start, std::size_t end, const std::shared_ptr<const std::string>& shared,
+    if (cutsWith) {
+        pieces.push_back({regionStart, head->size(), head, 0});
+        pieces.push_back({firstCut, lastCut - firstCut, shared, firstCut - from});
+    }
+    const std::size_t edited = editedLength == 0 ? kNone : pieces.size();
+    if (editedLength > 0) pieces.push_back({editedFrom, editedLength, nullptr, 0});
+    forEachRun([&](std::size_t start, std::size_t end, const std::shared_ptr<const std::string>& bytesOf,
                    std::size_t offset) {
         if (end <= regionEnd) return;
         const std::size_t begin = std::max(start, regionEnd);
-        pieces.push_back({begin + shift, end - begin, shared, offset + (begin - start)});
+        pieces.push_back({begin + shift, end - begin, bytesOf, offset + (begin - start)});
     });
     pieces_.swap(pieces);
     edited_ = edited;
@@ -241,9 +262,10 @@ void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, s
         gap_ = inserted;
     } else {
         editedBytes_ = std::move(bytes);
-        gap_ = prefix + inserted;
+        gap_ = (cutsWith ? 0 : prefix) + inserted - withFrom;
     }
     gapSize_ = gapSize;
+    if (shared) *shared = std::move(with);
 }
 
 void PieceStore::TakeOver(std::string bytes) noexcept {

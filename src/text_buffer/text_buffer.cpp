@@ -8,6 +8,18 @@
 #include "codec/line_breaks.h"
 
 namespace hexlines {
+namespace {
+
+// A row index keeps room for an eighth more rows, so that a paste into a
+// large text seldom has to copy the index to a larger one on the window's
+// thread, which costs more than the paste itself.
+constexpr std::size_t kRowIndexSlack = 8;
+
+std::size_t RowIndexCapacity(std::size_t rows) {
+    return rows + rows / kRowIndexSlack;
+}
+
+}  // namespace
 
 TextBuffer::TextBuffer(std::size_t inPlaceReach)
     : inPlaceReach_(inPlaceReach), store_(inPlaceReach), rowStarts_{0}, shiftFrom_(1) {}
@@ -15,7 +27,7 @@ TextBuffer::TextBuffer(std::size_t inPlaceReach)
 IndexedBytes IndexRows(std::string bytes) {
     // Counted first, so that the index is made in one allocation.
     std::vector<std::size_t> starts;
-    starts.reserve(CountLineFeeds(bytes) + 1);
+    starts.reserve(RowIndexCapacity(CountLineFeeds(bytes) + 1));
     starts.push_back(0);
     AddRowStartsOfPairs(bytes, 0, bytes.size(), starts);
     std::size_t longest = bytes.size() - starts.back();
@@ -83,7 +95,7 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         // there (an undo step's bytes).
         if (withStarts == nullptr) {
             std::vector<std::size_t> starts;
-            starts.reserve(CountLineFeeds(with) + 1);
+            starts.reserve(RowIndexCapacity(CountLineFeeds(with) + 1));
             starts.push_back(0);
             AddRowStartsOfPairs(with, 0, inserted, starts);
             TakeOver(std::move(with), std::move(starts));
@@ -123,7 +135,8 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
     const std::size_t firstTouched = RowOf(from) + 1;
     const std::size_t pastTouched = RowOf(to + 2) + 1;
     const std::size_t touched = pastTouched - firstTouched;
-    if (found.size() > touched) rowStarts_.reserve(rowStarts_.size() + found.size() - touched);
+    if (const std::size_t rows = rowStarts_.size() + found.size() - touched; rows > rowStarts_.capacity())
+        rowStarts_.reserve(RowIndexCapacity(rows));
     // The rows the edit touches, from a row start to a row start: a piece
     // made for them holds whole rows. So does one cut at the gap, which goes
     // to its row's start first (that changes no byte of the text).
@@ -133,7 +146,13 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         if (const std::size_t gap = store_.GapPosition(); gap != PieceStore::kNoGap)
             store_.MoveGap(RowStart(RowOf(gap)));
     }
-    store_.Replace(regionStart, regionEnd, from, to, with);
+    // The new rows inside the inserted bytes, where a large insertion may
+    // be kept in a piece of its own.
+    const auto firstInside = std::upper_bound(found.begin(), found.end(), from);
+    const auto pastInside = std::upper_bound(firstInside, found.end(), from + inserted);
+    const bool cuts = firstInside != pastInside;
+    store_.Replace(regionStart, regionEnd, from, to, with, cuts ? *firstInside : PieceStore::kNoCut,
+                   cuts ? *(pastInside - 1) : PieceStore::kNoCut);
 
     // Nothing fails from here on.
     MoveShiftTo(firstTouched);

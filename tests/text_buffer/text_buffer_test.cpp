@@ -210,6 +210,47 @@ std::vector<std::string> Reachable(TextBuffer buffer) {
     return seen;
 }
 
+TEST(TextBuffer, EditsFarApartMoveNoRowTheyDoNotTouch) {
+    // A text larger than the reach of an edit in place: keys at its start,
+    // end and middle, a paste of many rows and its undo leave every other
+    // row's bytes where they were, and the text and rows as a string has them.
+    std::string text;
+    for (int row = 0; row < 200'000; ++row) text += "row " + std::to_string(row) + " of the text\r\n";
+    ASSERT_GT(text.size(), 2 * TextBuffer::kInPlaceReach);
+    TextBuffer buffer;
+    buffer.SetBytes(text);
+    const std::size_t watched[] = {1, 1000, 99'999, 100'001, 150'000, 199'998};
+    std::vector<const char*> where;
+    for (const std::size_t row : watched) where.push_back(buffer.RowBytes(row).data());
+    std::string pasted;
+    for (int row = 0; row < 100'000; ++row) pasted += "pasted row " + std::to_string(row) + "\r\n";
+    const auto keepsWatchedRows = [&](std::size_t rowsBefore, std::size_t shift) {
+        for (std::size_t i = 0; i < std::size(watched); ++i) {
+            const std::size_t row = watched[i] + (watched[i] >= rowsBefore ? shift : 0);
+            EXPECT_EQ(buffer.RowBytes(row).data(), where[i]) << watched[i];
+        }
+    };
+    const std::size_t middle = buffer.RowStart(100'000);
+    buffer.Replace(0, 0, "x");
+    text.insert(0, "x");
+    buffer.Replace(buffer.Size(), buffer.Size(), "y");
+    text += "y";
+    buffer.Replace(middle + 1, middle + 1, "z");
+    text.insert(middle + 1, "z");
+    keepsWatchedRows(0, 0);
+    buffer.Replace(middle + 1, middle + 1, IndexRows(pasted));
+    text.insert(middle + 1, pasted);
+    ASSERT_GT(pasted.size(), TextBuffer::kInPlaceReach);  // kept as it came
+    keepsWatchedRows(100'001, 100'000);
+    EXPECT_EQ(buffer.Copy(0, buffer.Size()), text);
+    EXPECT_EQ(Rows(buffer), testing::NaiveRows(text));
+    buffer.Undo();
+    text.erase(middle + 1, pasted.size());
+    keepsWatchedRows(0, 0);
+    EXPECT_EQ(buffer.Bytes(), text);
+    EXPECT_EQ(Rows(buffer), testing::NaiveRows(text));
+}
+
 TEST(TextBuffer, AChangeThatRunsOutOfMemoryLeavesTextRowsAndHistoryAsTheyWere) {
     constexpr auto kTyping = TextBuffer::Merge::kTyping;
     constexpr auto kDeleting = TextBuffer::Merge::kDeleting;
@@ -252,36 +293,40 @@ TEST(TextBuffer, AChangeThatRunsOutOfMemoryLeavesTextRowsAndHistoryAsTheyWere) {
         {"whole text indexed beforehand", withRedo,
          [](TextBuffer& b) { b.ReplaceAll(IndexRows("a text\r\nindexed by a job")); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TextBuffer before;
-        c.setUp(before);
-        TextBuffer expected = before;
-        std::size_t allocations = 0;
-        {
-            const testing::FailingAllocations counting(0, 1);
-            c.change(expected);
-            allocations = counting.Count();
-        }
-        for (std::size_t failAt = 1; failAt <= allocations; ++failAt) {
-            SCOPED_TRACE(failAt);
-            TextBuffer buffer = before;
-            bool threw = false;
+    // In place near the last edit, and in new pieces (an insertion with
+    // rows kept as it came) when the reach is nothing.
+    for (const std::size_t reach : {TextBuffer::kInPlaceReach, std::size_t{0}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(reach);
+            TextBuffer before(reach);
+            c.setUp(before);
+            TextBuffer expected = before;
+            std::size_t allocations = 0;
             {
-                const testing::FailingAllocations failing(failAt, 1);
-                try {
-                    c.change(buffer);
-                } catch (const std::bad_alloc&) {
-                    threw = true;
+                const testing::FailingAllocations counting(0, 1);
+                c.change(expected);
+                allocations = counting.Count();
+            }
+            for (std::size_t failAt = 1; failAt <= allocations; ++failAt) {
+                SCOPED_TRACE(failAt);
+                TextBuffer buffer = before;
+                bool threw = false;
+                {
+                    const testing::FailingAllocations failing(failAt, 1);
+                    try {
+                        c.change(buffer);
+                    } catch (const std::bad_alloc&) {
+                        threw = true;
+                    }
+                }
+                if (threw) {
+                    EXPECT_EQ(Reachable(buffer), Reachable(before));
+                } else {
+                    EXPECT_EQ(Reachable(buffer), Reachable(expected));  // the failure came to no harm
                 }
             }
-            if (threw) {
-                EXPECT_EQ(Reachable(buffer), Reachable(before));
-            } else {
-                EXPECT_EQ(Reachable(buffer), Reachable(expected));  // the failure came to no harm
-            }
         }
-    }
 }
 
 }  // namespace

@@ -303,15 +303,19 @@ TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
     }
 }
 
-TEST(ByteSearch, AgreesWithANaiveSearchAroundTheGap) {
-    // Random texts of few letters, so that matches and near misses are
-    // many; the gap put at every place.
+TEST(ByteSearch, AgreesWithANaiveSearchAcrossPiecesAndTheGap) {
+    // Random texts of few letters and rows, so that matches and near
+    // misses are many; edits that change nothing, each far from the one
+    // before, leave the text in pieces cut at row starts, with a gap in
+    // the last one.
     std::mt19937 random(5);
     for (int round = 0; round < 300; ++round) {
         std::string text;
-        for (std::size_t i = random() % (round % 2 == 0 ? 40 : 200); i > 0; --i) text += "aAbB"[random() % 4];
+        for (std::size_t i = random() % (round % 2 == 0 ? 40 : 200); i > 0; --i)
+            text += round % 3 == 0 ? "aAbB"[random() % 4] : "aAb\r\n"[random() % 5];
         std::string needle;
-        for (std::size_t i = 1 + random() % 4; i > 0; --i) needle += "aAbB"[random() % 4];
+        for (std::size_t i = 1 + random() % 4; i > 0; --i)
+            needle += round % 3 == 0 ? "aAbB"[random() % 4] : "aAb\r\n"[random() % 5];
         const bool matchCase = random() % 2 == 0;
         const auto fold = [&](std::string s) {
             if (!matchCase)
@@ -320,10 +324,9 @@ TEST(ByteSearch, AgreesWithANaiveSearchAroundTheGap) {
             return s;
         };
         const std::string foldedText = fold(text), foldedNeedle = fold(needle);
-        TextBuffer buffer;
+        TextBuffer buffer(static_cast<std::size_t>(round % 2));
         buffer.SetBytes(text);
-        if (!text.empty()) {
-            // An edit that changes nothing leaves the gap where it was made.
+        for (std::size_t edits = text.empty() ? 0 : 1 + random() % 5; edits > 0; --edits) {
             const std::size_t at = random() % text.size();
             buffer.Replace(at, at + 1, std::string(1, text[at]));
         }

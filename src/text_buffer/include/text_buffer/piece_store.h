@@ -57,9 +57,13 @@ public:
     // Replaces [from, to) with `with` inside [regionStart, regionEnd), the
     // rows the edit touches (from a row start to a row start or the end).
     // Unless the edit is made in place, the gap must lie at a row start.
+    // `firstCut` and `lastCut`, when given, are the first and the last row
+    // start of the new text inside the inserted bytes (from + 1 to from +
+    // with.size()): a large insertion is kept between them as it came.
     // May take `with` over. Throws std::bad_alloc with nothing changed.
+    static constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
     void Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
-                 std::string& with);
+                 std::string& with, std::size_t firstCut = kNoCut, std::size_t lastCut = kNoCut);
 
     // `bytes` become the text, as the edited piece with an empty gap.
     void TakeOver(std::string bytes) noexcept;
@@ -82,7 +86,7 @@ private:
     void ReplaceInPlace(std::size_t from, std::size_t to, std::string& with);
     // The edit made by laying a new edited piece over the region.
     void ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
-                       std::string& with);
+                       std::string& with, std::size_t firstCut, std::size_t lastCut);
     void CopyTo(char* out, std::size_t from, std::size_t to) const;
 
     std::size_t inPlaceReach_;
