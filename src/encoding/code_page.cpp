@@ -244,28 +244,37 @@ CodePage::Character CodePage::FirstCharacter(std::string_view bytes) const {
 
 TranscodeLosses Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
                           InvalidBytes invalid) {
+    return Transcode(from, to, std::span<const std::string_view>(&text, 1), out, invalid);
+}
+
+TranscodeLosses Transcode(const CodePage& from, const CodePage& to, std::span<const std::string_view> pieces,
+                          std::string& out, InvalidBytes invalid) {
     out.clear();
-    out.reserve(text.size());
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) size += piece.size();
+    out.reserve(size);
     const bool asciiAsIs = from.KeepsAscii() && to.KeepsAscii();
     TranscodeLosses losses;
-    for (std::size_t i = 0; i < text.size();) {
-        if (asciiAsIs && Byte(text[i]) < 0x80) {
-            const std::size_t begin = i;
-            while (i < text.size() && Byte(text[i]) < 0x80) ++i;
-            out.append(text.substr(begin, i - begin));
-            continue;
+    for (const std::string_view text : pieces) {
+        for (std::size_t i = 0; i < text.size();) {
+            if (asciiAsIs && Byte(text[i]) < 0x80) {
+                const std::size_t begin = i;
+                while (i < text.size() && Byte(text[i]) < 0x80) ++i;
+                out.append(text.substr(begin, i - begin));
+                continue;
+            }
+            const CodePage::Character character = from.FirstCharacter(text.substr(i));
+            if (!character.valid && invalid == InvalidBytes::kKeep) {
+                out += text[i];
+            } else if (!character.valid) {
+                if (!to.AppendCharacter(kReplacementCodePoint, out)) out += '?';
+                ++losses.invalidBytes;
+            } else if (!to.AppendCharacter(character.codePoint, out)) {
+                out += '?';
+                ++losses.unheldCharacters;
+            }
+            i += character.length;
         }
-        const CodePage::Character character = from.FirstCharacter(text.substr(i));
-        if (!character.valid && invalid == InvalidBytes::kKeep) {
-            out += text[i];
-        } else if (!character.valid) {
-            if (!to.AppendCharacter(kReplacementCodePoint, out)) out += '?';
-            ++losses.invalidBytes;
-        } else if (!to.AppendCharacter(character.codePoint, out)) {
-            out += '?';
-            ++losses.unheldCharacters;
-        }
-        i += character.length;
     }
     return losses;
 }

@@ -76,7 +76,7 @@ void TextBuffer::SettleGap() const {
     const std::size_t gap = store_.GapPosition();
     if (gap == PieceStore::kNoGap) return;
     const std::size_t row = RowOf(gap);
-    if (RowStart(row) < gap && gap < RowEnd(row)) store_.MoveGap(RowEnd(row));
+    if (RowStart(row) < gap) store_.MoveGap(row + 1 < RowCount() ? RowStart(row + 1) : Size());
 }
 
 void TextBuffer::MoveShiftTo(std::size_t row) {

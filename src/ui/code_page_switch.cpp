@@ -10,10 +10,12 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "codec/errors.h"
 #include "commands/job_control.h"
 #include "platform/memory.h"
+#include "text_buffer/text_buffer.h"
 #include "ui/amount_text.h"
 #include "ui/byte_text_edit.h"
 #include "ui/job_runner.h"
@@ -52,9 +54,14 @@ void CodePageSwitch::keepCurrent() {
 }
 
 void CodePageSwitch::choose(int index) {
-    // Contiguous before the job reads them, and staying so while it runs.
-    const std::string_view inputText = input_->bytes(), outputText = output_->bytes();
-    const std::size_t size = inputText.size() + outputText.size();
+    // Read as they lie, in pieces cut at row starts (where no character
+    // is), which stay so while the job runs: nothing is copied or moved.
+    const TextBuffer& inputBuffer = input_->textBuffer();
+    const TextBuffer& outputBuffer = output_->textBuffer();
+    inputBuffer.SettleGap();
+    outputBuffer.SettleGap();
+    std::vector<std::string_view> inputText, outputText;
+    const std::size_t size = inputBuffer.Size() + outputBuffer.Size();
     const auto notEnoughMemory = [&] {
         keepCurrent();
         emit failed(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
@@ -72,13 +79,15 @@ void CodePageSwitch::choose(int index) {
     std::size_t unheld = 0;
     try {
         chosen = named(box_->itemData(index).toString().toStdString());
+        inputText = inputBuffer.Pieces();
+        outputText = outputBuffer.Pieces();
         const bool finished =
             jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
                 control.SetTotal(size);
                 std::string inputBytes, outputBytes;
                 unheld = Transcode(*current_, *chosen, inputText, inputBytes, InvalidBytes::kKeep)
                              .unheldCharacters;
-                control.SetDone(inputText.size());
+                control.SetDone(inputBuffer.Size());
                 control.CheckCancelled();
                 unheld += Transcode(*current_, *chosen, outputText, outputBytes, InvalidBytes::kKeep)
                               .unheldCharacters;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hexlines {
@@ -295,6 +296,40 @@ TEST(Transcode, ReplacesAndCountsWhatTheOtherCodePageCannotHold) {
         EXPECT_EQ(losses.invalidBytes, c.invalidBytes) << c.text;
         EXPECT_EQ(losses.unheldCharacters, c.unheld) << c.text;
         EXPECT_EQ(out, c.result) << c.text;
+    }
+}
+
+TEST(Transcode, ATextInPiecesCutAfterLineBreaksGivesWhatTheWholeGives) {
+    // Rows of characters of every length, invalid bytes and lone lead
+    // bytes at a row's end, cut after every CR LF pair in turn and after all.
+    const CodePage utf8("UTF-8"), cp949("949"), cp932("932"), cp1252("1252");
+    const std::string text =
+        "a\xED\x95\x9C\r\n\xC7\xD1\xB1\xDB\xFF\r\n\xE2\x82\r\n\x81\r\nx\xF0\x9F\x98\x80\r\n\r\nend\xC7";
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        cuts.push_back(at + 2);
+    for (const CodePage* from : {&utf8, &cp949, &cp932, &cp1252}) {
+        for (const CodePage* to : {&utf8, &cp949, &cp1252}) {
+            for (const InvalidBytes invalid : {InvalidBytes::kKeep, InvalidBytes::kReplace}) {
+                std::string whole;
+                const TranscodeLosses wholeLosses = Transcode(*from, *to, text, whole, invalid);
+                for (std::size_t cut = 0; cut <= cuts.size(); ++cut) {
+                    // One cut, or (past the last) all of them.
+                    std::vector<std::string_view> pieces;
+                    std::size_t start = 0;
+                    for (std::size_t i = 0; i < cuts.size(); ++i) {
+                        if (cut < cuts.size() && i != cut) continue;
+                        pieces.push_back(std::string_view(text).substr(start, cuts[i] - start));
+                        start = cuts[i];
+                    }
+                    pieces.push_back(std::string_view(text).substr(start));
+                    std::string out = "old";
+                    const TranscodeLosses losses = Transcode(*from, *to, pieces, out, invalid);
+                    EXPECT_EQ(out, whole) << from->Name() << " to " << to->Name() << ", cut " << cut;
+                    EXPECT_EQ(losses.Total(), wholeLosses.Total());
+                }
+            }
+        }
     }
 }
 

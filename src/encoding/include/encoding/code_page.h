@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,5 +143,9 @@ struct TranscodeLosses {
 // into `out` (emptied first). A character `to` cannot hold becomes '?'.
 TranscodeLosses Transcode(const CodePage& from, const CodePage& to, std::string_view text, std::string& out,
                           InvalidBytes invalid);
+// The same for a text that lies in pieces, each cut where no character is
+// (after a line break, say).
+TranscodeLosses Transcode(const CodePage& from, const CodePage& to, std::span<const std::string_view> pieces,
+                          std::string& out, InvalidBytes invalid);
 
 }  // namespace hexlines

@@ -77,7 +77,9 @@ public:
     // The row holding `position` (a position right after a CR LF starts the
     // next row).
     std::size_t RowOf(std::size_t position) const;
-    // Moves the gap to the end of the row it lies in.
+    // Moves the gap to the start of the row behind the one it lies in (or
+    // the text's end): then every row, and every piece of Pieces() is cut
+    // at a row start.
     void SettleGap() const;
 
     // How an edit joins the undo step before it, so that a run of typing
