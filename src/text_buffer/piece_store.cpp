@@ -76,8 +76,22 @@ void PieceStore::CopyTo(char* out, std::size_t from, std::size_t to) const {
 }
 
 std::string PieceStore::Copy(std::size_t from, std::size_t to) const {
-    std::string copy(to - from, '\0');
-    CopyTo(copy.data(), from, to);
+    // Appended piece by piece: the copy's fresh pages are written once.
+    std::string copy;
+    copy.reserve(to - from);
+    for (std::size_t index = from < to ? PieceAt(from) : pieces_.size(); from < to; ++index) {
+        const Piece& piece = pieces_[index];
+        const std::size_t begin = from - piece.start,
+                          end = std::min(to, piece.start + piece.length) - piece.start;
+        if (piece.shared) {
+            copy.append(*piece.shared, piece.offset + begin, end - begin);
+        } else {
+            const std::size_t before = begin < gap_ ? std::min(end, gap_) - begin : 0;
+            copy.append(editedBytes_, begin, before);
+            copy.append(EditedData(begin + before), end - begin - before);
+        }
+        from = piece.start + end;
+    }
     return copy;
 }
 
