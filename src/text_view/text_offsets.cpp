@@ -69,10 +69,14 @@ std::int64_t TextOffsets::OffsetOf(std::size_t position) const {
 }
 
 std::size_t TextOffsets::PositionOf(std::int64_t offset) const {
+    // Rows are counted only as far as the offset lies: a caret kept near
+    // the start of a large text costs nothing to place.
     const std::size_t lastRow = buffer_.RowCount() - 1;
-    CountRows(lastRow);
-    offset = std::clamp<std::int64_t>(offset, 0, CharacterCount());
-    const auto rows = rowOffsets_.begin() + static_cast<std::ptrdiff_t>(lastRow + 1);
+    offset = std::max<std::int64_t>(offset, 0);
+    if (rowOffsets_.empty()) rowOffsets_.push_back(0);
+    while (rowOffsets_.size() <= lastRow && rowOffsets_.back() <= offset) CountRows(rowOffsets_.size());
+    if (rowOffsets_.size() > lastRow) offset = std::min(offset, CharacterCount());
+    const auto rows = rowOffsets_.begin() + static_cast<std::ptrdiff_t>(rowOffsets_.size());
     const auto after = std::upper_bound(rowOffsets_.begin(), rows, offset);
     const auto row = static_cast<std::size_t>(after - rowOffsets_.begin()) - 1;
     const std::string_view bytes = buffer_.RowBytes(row);

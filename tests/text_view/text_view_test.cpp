@@ -388,6 +388,14 @@ TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {
         EXPECT_EQ(offsets.PositionOf(c.offset), c.position) << c.offset;
     }
     EXPECT_EQ(offsets.PositionOf(2), 1u);  // inside the astral character: its start
+    // Asked first, before any row is counted, in the order that counts
+    // rows only as far as each offset lies; beyond either end, the end.
+    for (const Case c :
+         {Case{5, 3}, Case{0, 0}, Case{12, 8}, Case{7, 4}, Case{13, 9}, Case{0, -4}, Case{13, 40}}) {
+        const Area fresh("a\xF0\x9F\x98\x80\r\n\x01\r\xFF\r\nz");
+        EXPECT_EQ(fresh.session.Offsets().PositionOf(c.offset), c.position) << c.offset;
+        EXPECT_EQ(offsets.PositionOf(c.offset), c.position) << c.offset;
+    }
 }
 
 TEST(TextOffsets, ALongRowIsCountedFromMarksAlongIt) {
