@@ -282,6 +282,33 @@ void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, s
     if (shared) *shared = std::move(with);
 }
 
+std::vector<PieceStore::SharedBytes> PieceStore::Share(std::size_t from, std::size_t to) const {
+    std::vector<SharedBytes> views;
+    views.reserve(from < to ? PieceAt(to - 1) - PieceAt(from) + 1 : 0);
+    for (std::size_t index = from < to ? PieceAt(from) : pieces_.size(); from < to; ++index) {
+        const Piece& piece = pieces_[index];
+        const std::size_t begin = from - piece.start,
+                          end = std::min(to, piece.start + piece.length) - piece.start;
+        if (piece.shared) {
+            views.push_back({piece.shared, piece.offset + begin, end - begin});
+        } else {
+            views.push_back(
+                {std::make_shared<const std::string>(Copy(from, piece.start + end)), 0, end - begin});
+        }
+        from = piece.start + end;
+    }
+    return views;
+}
+
+std::string PieceStore::Join(const std::vector<SharedBytes>& views) {
+    std::size_t size = 0;
+    for (const SharedBytes& view : views) size += view.length;
+    std::string joined;
+    joined.reserve(size);
+    for (const SharedBytes& view : views) joined.append(*view.bytes, view.offset, view.length);
+    return joined;
+}
+
 void PieceStore::TakeOver(std::string bytes) noexcept {
     pieces_.clear();
     size_ = bytes.size();

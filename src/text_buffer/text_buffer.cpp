@@ -200,7 +200,7 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     if (joinsDeleting) {
         last->saved.reserve(last->saved.size() + (to - from));
     } else if (!joinsTyping) {
-        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt};
+        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt, std::nullopt};
         steps_.reserve(kept + 1);
     }
     std::string removed = joinsDeleting ? Copy(from, to) : std::string();
@@ -230,7 +230,8 @@ TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
         // The old text moves into the step whole, with its rows.
         const std::size_t kept = steps_.size() - undone_;
         steps_.reserve(kept + 1);
-        Step step{0, change.removed, change.inserted, {}, WholeText{PieceStore(inPlaceReach_), {}}};
+        Step step{0,           change.removed, change.inserted, {}, WholeText{PieceStore(inPlaceReach_), {}},
+                  std::nullopt};
         steps_.resize(kept);  // what could be redone is gone
         undone_ = 0;
         SwapWhole(step, change);
@@ -257,15 +258,29 @@ TextBuffer::Change TextBuffer::SwapWhole(Step& step, Change change) noexcept {
     return change;
 }
 
+void TextBuffer::SwapStepBytes(Step& step, std::size_t length) {
+    // A large run of bytes taken out stays in the pieces that held it, so
+    // that undoing a large paste copies nothing on the window's thread.
+    std::optional<std::vector<PieceStore::SharedBytes>> takenViews;
+    std::string taken;
+    if (length > inPlaceReach_) {
+        takenViews = store_.Share(step.position, step.position + length);
+    } else {
+        taken = Copy(step.position, step.position + length);
+    }
+    std::string joined = step.savedViews ? PieceStore::Join(*step.savedViews) : std::string();
+    ApplyReplace(step.position, step.position + length, step.savedViews ? joined : step.saved, nullptr);
+    step.saved = std::move(taken);
+    step.savedViews = std::move(takenViews);
+}
+
 TextBuffer::Change TextBuffer::Undo() {
     Step& step = steps_[steps_.size() - 1 - undone_];
     if (step.whole) {
         ++undone_;
         return SwapWhole(step, {0, step.insertedLength, step.removedLength});
     }
-    std::string inserted = Copy(step.position, step.position + step.insertedLength);
-    ApplyReplace(step.position, step.position + step.insertedLength, step.saved, nullptr);
-    step.saved = std::move(inserted);
+    SwapStepBytes(step, step.insertedLength);
     ++undone_;
     lastMerge_ = Merge::kNone;
     return {step.position, step.insertedLength, step.removedLength};
@@ -287,9 +302,7 @@ TextBuffer::Change TextBuffer::Redo() {
         --undone_;
         return SwapWhole(step, {0, step.removedLength, step.insertedLength});
     }
-    std::string removed = Copy(step.position, step.position + step.removedLength);
-    ApplyReplace(step.position, step.position + step.removedLength, step.saved, nullptr);
-    step.saved = std::move(removed);
+    SwapStepBytes(step, step.removedLength);
     --undone_;
     lastMerge_ = Merge::kNone;
     return {step.position, step.removedLength, step.insertedLength};

@@ -245,8 +245,17 @@ TEST(TextBuffer, EditsFarApartMoveNoRowTheyDoNotTouch) {
     EXPECT_EQ(buffer.Copy(0, buffer.Size()), text);
     EXPECT_EQ(Rows(buffer), testing::NaiveRows(text));
     buffer.Undo();
+    const std::string withPaste = text;
     text.erase(middle + 1, pasted.size());
     keepsWatchedRows(0, 0);
+    EXPECT_EQ(buffer.Copy(0, buffer.Size()), text);
+    EXPECT_EQ(Rows(buffer), testing::NaiveRows(text));
+    // The paste taken out is kept as it lay and comes back whole.
+    buffer.Redo();
+    keepsWatchedRows(100'001, 100'000);
+    EXPECT_EQ(buffer.Copy(0, buffer.Size()), withPaste);
+    EXPECT_EQ(Rows(buffer), testing::NaiveRows(withPaste));
+    buffer.Undo();
     EXPECT_EQ(buffer.Bytes(), text);
     EXPECT_EQ(Rows(buffer), testing::NaiveRows(text));
 }

@@ -68,6 +68,18 @@ public:
     // `bytes` become the text, as the edited piece with an empty gap.
     void TakeOver(std::string bytes) noexcept;
 
+    // Bytes kept without a copy: a view of bytes that never change.
+    struct SharedBytes {
+        std::shared_ptr<const std::string> bytes;
+        std::size_t offset;
+        std::size_t length;
+    };
+    // The bytes [from, to) as views of the pieces' own bytes; only what lies
+    // in the edited piece is copied. Throws std::bad_alloc, nothing changed.
+    std::vector<SharedBytes> Share(std::size_t from, std::size_t to) const;
+    // The bytes of `views` one after the other.
+    static std::string Join(const std::vector<SharedBytes>& views);
+
 private:
     struct Piece {
         std::size_t start;   // in the text

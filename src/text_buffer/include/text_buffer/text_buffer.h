@@ -130,6 +130,9 @@ private:
         std::size_t insertedLength;
         std::string saved;
         std::optional<WholeText> whole;
+        // Instead of `saved`, once undo or redo took out more bytes than an
+        // edit in place reaches: kept as the pieces held them, not copied.
+        std::optional<std::vector<PieceStore::SharedBytes>> savedViews;
     };
 
     Change Replace(std::size_t from, std::size_t to, std::string& with, std::vector<std::size_t>* withStarts,
@@ -143,6 +146,9 @@ private:
     void MoveShiftTo(std::size_t row);
     // Swaps the text and its rows with a whole-text step's.
     Change SwapWhole(Step& step, Change change) noexcept;
+    // Undo's and Redo's change: the step's saved bytes replace the `length`
+    // bytes at its position, which the step keeps instead.
+    void SwapStepBytes(Step& step, std::size_t length);
     // `bytes` and their row starts become the text, with no gap.
     void TakeOver(std::string bytes, std::vector<std::size_t> rowStarts) noexcept;
 
