@@ -1,8 +1,10 @@
 #include "text_buffer/text_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "codec/line_breaks.h"
@@ -116,26 +118,31 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         if (position < from + inserted) return with[position - from];
         return At(position - from - inserted + to);
     };
-    std::vector<std::size_t> found;
-    found.reserve((withStarts != nullptr ? withStarts->size() : CountLineFeeds(with)) + 2);
-    const auto addPairAt = [&](std::size_t cr) {
-        if (cr + 1 < newSize && newAt(cr) == '\r' && newAt(cr + 1) == '\n') found.push_back(cr + 2);
+    // The new row starts, in order: a pair before the new bytes, their own
+    // (indexed beforehand, or found now; from their start), and up to two
+    // pairs at their end. Those indexed beforehand are not copied first.
+    const auto pairAt = [&](std::size_t cr) {
+        return cr + 1 < newSize && newAt(cr) == '\r' && newAt(cr + 1) == '\n';
     };
-    if (from > 0) addPairAt(from - 1);
+    const bool pairBefore = from > 0 && pairAt(from - 1);
+    std::vector<std::size_t> ownFound;
+    std::span<const std::size_t> own;
     if (withStarts != nullptr) {
-        // Its own pairs, found beforehand (its first start is its start).
-        for (std::size_t i = 1; i < withStarts->size(); ++i) found.push_back(from + (*withStarts)[i]);
+        own = std::span<const std::size_t>(*withStarts).subspan(1);  // its first start is its start
     } else if (inserted >= 2) {
-        const std::size_t first = found.size();
-        AddRowStartsOfPairs(with, 0, inserted - 1, found);
-        for (std::size_t i = first; i < found.size(); ++i) found[i] += from;
+        ownFound.reserve(CountLineFeeds(with));
+        AddRowStartsOfPairs(with, 0, inserted - 1, ownFound);
+        own = ownFound;
     }
-    if (inserted >= 1) addPairAt(from + inserted - 1);
-    addPairAt(from + inserted);
+    std::array<std::size_t, 2> after{};
+    std::size_t pairsAfter = 0;
+    if (inserted >= 1 && pairAt(from + inserted - 1)) after[pairsAfter++] = from + inserted + 1;
+    if (pairAt(from + inserted)) after[pairsAfter++] = from + inserted + 2;
+    const std::size_t found = (pairBefore ? 1 : 0) + own.size() + pairsAfter;
     const std::size_t firstTouched = RowOf(from) + 1;
     const std::size_t pastTouched = RowOf(to + 2) + 1;
     const std::size_t touched = pastTouched - firstTouched;
-    if (const std::size_t rows = rowStarts_.size() + found.size() - touched; rows > rowStarts_.capacity())
+    if (const std::size_t rows = rowStarts_.size() + found - touched; rows > rowStarts_.capacity())
         rowStarts_.reserve(RowIndexCapacity(rows));
     // The rows the edit touches, from a row start to a row start: a piece
     // made for them holds whole rows. So does one cut at the gap, which goes
@@ -146,25 +153,30 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         if (const std::size_t gap = store_.GapPosition(); gap != PieceStore::kNoGap)
             store_.MoveGap(RowStart(RowOf(gap)));
     }
-    // The new rows inside the inserted bytes, where a large insertion may
-    // be kept in a piece of its own.
-    const auto firstInside = std::upper_bound(found.begin(), found.end(), from);
-    const auto pastInside = std::upper_bound(firstInside, found.end(), from + inserted);
-    const bool cuts = firstInside != pastInside;
-    store_.Replace(regionStart, regionEnd, from, to, with, cuts ? *firstInside : PieceStore::kNoCut,
-                   cuts ? *(pastInside - 1) : PieceStore::kNoCut);
+    // The first and the last new row inside the inserted bytes, where a
+    // large insertion may be kept in a piece of its own.
+    std::size_t firstInside = PieceStore::kNoCut, lastInside = PieceStore::kNoCut;
+    if (pairBefore && inserted >= 1) firstInside = lastInside = from + 1;
+    if (!own.empty()) {
+        if (firstInside == PieceStore::kNoCut) firstInside = from + own.front();
+        lastInside = from + own.back();
+    }
+    store_.Replace(regionStart, regionEnd, from, to, with, firstInside, lastInside);
 
     // Nothing fails from here on.
     MoveShiftTo(firstTouched);
     const auto place = rowStarts_.begin() + static_cast<std::ptrdiff_t>(firstTouched);
-    if (found.size() > touched) {
-        rowStarts_.insert(place + static_cast<std::ptrdiff_t>(touched), found.size() - touched, 0);
-    } else if (found.size() < touched) {
-        rowStarts_.erase(place + static_cast<std::ptrdiff_t>(found.size()),
+    if (found > touched) {
+        rowStarts_.insert(place + static_cast<std::ptrdiff_t>(touched), found - touched, 0);
+    } else if (found < touched) {
+        rowStarts_.erase(place + static_cast<std::ptrdiff_t>(found),
                          place + static_cast<std::ptrdiff_t>(touched));
     }
     shift_ += inserted - (to - from);  // modulo 2^N: a shrink too
-    for (std::size_t i = 0; i < found.size(); ++i) rowStarts_[firstTouched + i] = found[i] - shift_;
+    std::size_t* next = rowStarts_.data() + firstTouched;
+    if (pairBefore) *next++ = from + 1 - shift_;
+    for (const std::size_t start : own) *next++ = from + start - shift_;
+    for (std::size_t i = 0; i < pairsAfter; ++i) *next++ = after[i] - shift_;
 }
 
 TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::string with, Merge merge) {
