@@ -95,7 +95,7 @@ std::string PieceStore::Copy(std::size_t from, std::size_t to) const {
     return copy;
 }
 
-std::string_view PieceStore::View(std::size_t from, std::size_t to) {
+std::string_view PieceStore::ViewInPieces(std::size_t from, std::size_t to) {
     if (from == to) return {};
     const Piece& piece = pieces_[PieceAt(from)];
     const std::size_t begin = from - piece.start, end = to - piece.start;

@@ -38,7 +38,12 @@ public:
     std::string Copy(std::size_t from, std::size_t to) const;
     // The bytes [from, to), which lie in one piece, contiguous: the gap
     // leaves them first. Moves no byte when the gap is not inside them.
-    std::string_view View(std::size_t from, std::size_t to);
+    std::string_view View(std::size_t from, std::size_t to) {
+        // A text taken over whole is one piece: read as fast as a string.
+        if (pieces_.size() == 1 && !pieces_[0].shared && (to <= gap_ || from >= gap_))
+            return std::string_view(editedBytes_.data() + (from < gap_ ? from : from + gapSize_), to - from);
+        return ViewInPieces(from, to);
+    }
     // The whole text as it lies, without moving it.
     std::vector<std::string_view> Pieces() const;
     // The whole text, contiguous: the pieces are joined into one first,
@@ -90,6 +95,7 @@ private:
         std::size_t offset;
     };
 
+    std::string_view ViewInPieces(std::size_t from, std::size_t to);
     // The piece holding `position`; the last one for the text's end.
     std::size_t PieceAt(std::size_t position) const;
     const char* EditedData(std::size_t inPiece) const;
