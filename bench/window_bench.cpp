@@ -297,8 +297,8 @@ int RunCodePage(std::size_t lines) {
 // Edits where the caret has just jumped to: the first key typed at the
 // start, in the middle and at the end of LINES lines (each right after the
 // caret moved there, the key before it elsewhere), then a paste of a tenth
-// of the text into its middle and its undo, each with the event loop's
-// longest wait.
+// of the text into its middle, its undo and redo, each with the event
+// loop's longest wait.
 int RunEdits(std::size_t lines) {
     Window w;
     w.input->setBytes(Lines(lines, false));
@@ -332,6 +332,8 @@ int RunEdits(std::size_t lines) {
     timed("paste of a tenth, middle", [&] { w.input->paste(); });
     QApplication::clipboard()->clear();
     timed("its undo", [&] { w.input->undo(); });
+    timed("its redo", [&] { w.input->redo(); });
+    timed("undone again", [&] { w.input->undo(); });
     w.input->goToLine(0);
     timed("a key at the start after", key);
     return 0;

@@ -152,8 +152,10 @@ bool PieceStore::EditsInPlace(std::size_t regionStart, std::size_t regionEnd, st
     if (regionStart < piece.start || regionEnd > piece.start + piece.length) return false;
     const std::size_t gap = piece.start + gap_;
     const std::size_t distance = from < gap ? gap - from : from - gap;
+    // A larger insertion is better kept as it came (ReplaceRegion).
     const bool fits = gapSize_ + (to - from) >= inserted;
-    return distance <= inPlaceReach_ && (fits || editedBytes_.size() <= inPlaceReach_);
+    return distance <= inPlaceReach_ && inserted <= inPlaceReach_ &&
+           (fits || editedBytes_.size() + inserted <= inPlaceReach_);
 }
 
 void PieceStore::Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
@@ -161,8 +163,14 @@ void PieceStore::Replace(std::size_t regionStart, std::size_t regionEnd, std::si
     if (EditsInPlace(regionStart, regionEnd, from, to, with.size())) {
         ReplaceInPlace(from, to, with);
     } else {
-        ReplaceRegion(regionStart, regionEnd, from, to, with, firstCut, lastCut);
+        ReplaceRegion(regionStart, regionEnd, from, to, with, nullptr, firstCut, lastCut);
     }
+}
+
+void PieceStore::Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
+                         const std::vector<SharedBytes>& with, std::size_t firstCut, std::size_t lastCut) {
+    std::string none;
+    ReplaceRegion(regionStart, regionEnd, from, to, none, &with, firstCut, lastCut);
 }
 
 void PieceStore::ReplaceInPlace(std::size_t from, std::size_t to, std::string& with) {
@@ -193,8 +201,18 @@ void PieceStore::ReplaceInPlace(std::size_t from, std::size_t to, std::string& w
 }
 
 void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, std::size_t from,
-                               std::size_t to, std::string& with, std::size_t firstCut, std::size_t lastCut) {
-    const std::size_t prefix = from - regionStart, suffix = regionEnd - to, inserted = with.size();
+                               std::size_t to, std::string& with, const std::vector<SharedBytes>* views,
+                               std::size_t firstCut, std::size_t lastCut) {
+    const std::size_t inserted = views != nullptr ? SizeOf(*views) : with.size();
+    const std::size_t prefix = from - regionStart, suffix = regionEnd - to;
+    // The inserted bytes [begin, end) to `out`.
+    const auto copyInserted = [&](char* out, std::size_t begin, std::size_t end) {
+        if (views == nullptr) {
+            std::memcpy(out, with.data() + begin, end - begin);
+        } else {
+            CopyViews(*views, out, begin, end);
+        }
+    };
     const std::size_t shift = prefix + inserted + suffix - (regionEnd - regionStart);  // modulo 2^N
 
     // Everything that can fail comes first: the new pieces' bytes, a shared
@@ -208,13 +226,13 @@ void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, s
     const std::size_t editedFrom = cutsWith ? lastCut : regionStart;       // in the new text
     const std::size_t withFrom = editedFrom - std::min(editedFrom, from);  // the first byte of `with` in it
     const std::size_t editedLength = regionStart + prefix + inserted + suffix - editedFrom;
-    const bool takesWith = !cutsWith && prefix == 0 && suffix == 0;
+    const bool takesWith = views == nullptr && !cutsWith && prefix == 0 && suffix == 0;
     std::shared_ptr<std::string> head, shared;
     if (cutsWith) {
         head = std::make_shared<std::string>(firstCut - regionStart, '\0');
         CopyTo(head->data(), regionStart, from);
-        std::memcpy(head->data() + prefix, with.data(), firstCut - from);
-        shared = std::make_shared<std::string>();
+        copyInserted(head->data() + prefix, 0, firstCut - from);
+        if (views == nullptr) shared = std::make_shared<std::string>();
     }
     std::string bytes;
     std::size_t gapSize = 0;
@@ -223,13 +241,13 @@ void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, s
         bytes.resize(editedLength + gapSize);
         const std::size_t copied = cutsWith ? 0 : prefix;
         CopyTo(bytes.data(), regionStart, regionStart + copied);
-        std::memcpy(bytes.data() + copied, with.data() + withFrom, inserted - withFrom);
+        copyInserted(bytes.data() + copied, withFrom, inserted);
         CopyTo(bytes.data() + copied + (inserted - withFrom) + gapSize, to, regionEnd);
     }
     std::shared_ptr<std::string> frozen;
     if (edited_ != kNone) frozen = std::make_shared<std::string>();
     std::vector<Piece> pieces;
-    pieces.reserve(pieces_.size() + 6);
+    pieces.reserve(pieces_.size() + 6 + (views != nullptr ? views->size() : 0));
 
     // Nothing fails from here on. The old edited piece becomes views of its
     // bytes on either side of its gap, which lies at a row start.
@@ -258,7 +276,19 @@ void PieceStore::ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, s
     });
     if (cutsWith) {
         pieces.push_back({regionStart, head->size(), head, 0});
-        pieces.push_back({firstCut, lastCut - firstCut, shared, firstCut - from});
+        if (views == nullptr) {
+            pieces.push_back({firstCut, lastCut - firstCut, shared, firstCut - from});
+        } else {
+            // The views' own bytes between the cuts, each as a piece.
+            std::size_t start = from;  // of the view in the new text
+            for (const SharedBytes& view : *views) {
+                const std::size_t begin = std::max(start, firstCut),
+                                  end = std::min(start + view.length, lastCut);
+                if (begin < end)
+                    pieces.push_back({begin, end - begin, view.bytes, view.offset + (begin - start)});
+                start += view.length;
+            }
+        }
     }
     const std::size_t edited = editedLength == 0 ? kNone : pieces.size();
     if (editedLength > 0) pieces.push_back({editedFrom, editedLength, nullptr, 0});
@@ -300,11 +330,36 @@ std::vector<PieceStore::SharedBytes> PieceStore::Share(std::size_t from, std::si
     return views;
 }
 
-std::string PieceStore::Join(const std::vector<SharedBytes>& views) {
+std::size_t PieceStore::SizeOf(const std::vector<SharedBytes>& views) {
     std::size_t size = 0;
     for (const SharedBytes& view : views) size += view.length;
+    return size;
+}
+
+void PieceStore::CopyViews(const std::vector<SharedBytes>& views, char* out, std::size_t from,
+                           std::size_t to) {
+    std::size_t start = 0;  // of the view
+    for (const SharedBytes& view : views) {
+        const std::size_t begin = std::max(start, from), end = std::min(start + view.length, to);
+        if (begin < end) {
+            std::memcpy(out, view.bytes->data() + view.offset + (begin - start), end - begin);
+            out += end - begin;
+        }
+        start += view.length;
+    }
+}
+
+char PieceStore::ViewsAt(const std::vector<SharedBytes>& views, std::size_t position) {
+    for (const SharedBytes& view : views) {
+        if (position < view.length) return (*view.bytes)[view.offset + position];
+        position -= view.length;
+    }
+    return '\0';
+}
+
+std::string PieceStore::Join(const std::vector<SharedBytes>& views) {
     std::string joined;
-    joined.reserve(size);
+    joined.reserve(SizeOf(views));
     for (const SharedBytes& view : views) joined.append(*view.bytes, view.offset, view.length);
     return joined;
 }

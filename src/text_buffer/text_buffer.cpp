@@ -89,9 +89,25 @@ void TextBuffer::MoveShiftTo(std::size_t row) {
     shiftFrom_ = row;
 }
 
+std::vector<std::size_t> TextBuffer::RowStartsWithin(std::size_t from, std::size_t length) const {
+    // A start counts when its CR LF lies inside: from from + 2 on.
+    std::vector<std::size_t> starts{0};
+    if (length < 2) return starts;
+    const std::size_t first = RowOf(from + 1) + 1, past = RowOf(from + length) + 1;
+    starts.reserve(past - first + 1);
+    for (std::size_t row = first; row < past; ++row) starts.push_back(RowStart(row) - from);
+    return starts;
+}
+
 void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& with,
-                              std::vector<std::size_t>* withStarts) {
-    const std::size_t inserted = with.size();
+                              std::vector<std::size_t>* withStarts,
+                              const std::vector<PieceStore::SharedBytes>* views) {
+    if (views != nullptr && from == 0 && to == Size()) {
+        std::string joined = PieceStore::Join(*views);
+        ApplyReplace(from, to, joined, withStarts);
+        return;
+    }
+    const std::size_t inserted = views != nullptr ? PieceStore::SizeOf(*views) : with.size();
     if (from == 0 && to == Size()) {
         // Indexed before it is taken: when that fails, `with` is still
         // there (an undo step's bytes).
@@ -115,7 +131,8 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
     const std::size_t newSize = Size() - (to - from) + inserted;
     const auto newAt = [&](std::size_t position) {
         if (position < from) return At(position);
-        if (position < from + inserted) return with[position - from];
+        if (position < from + inserted)
+            return views != nullptr ? PieceStore::ViewsAt(*views, position - from) : with[position - from];
         return At(position - from - inserted + to);
     };
     // The new row starts, in order: a pair before the new bytes, their own
@@ -149,7 +166,7 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
     // to its row's start first (that changes no byte of the text).
     const std::size_t regionStart = RowStart(firstTouched - 1);
     const std::size_t regionEnd = pastTouched < rowStarts_.size() ? RowStart(pastTouched) : Size();
-    if (!store_.EditsInPlace(regionStart, regionEnd, from, to, inserted)) {
+    if (views != nullptr || !store_.EditsInPlace(regionStart, regionEnd, from, to, inserted)) {
         if (const std::size_t gap = store_.GapPosition(); gap != PieceStore::kNoGap)
             store_.MoveGap(RowStart(RowOf(gap)));
     }
@@ -161,7 +178,11 @@ void TextBuffer::ApplyReplace(std::size_t from, std::size_t to, std::string& wit
         if (firstInside == PieceStore::kNoCut) firstInside = from + own.front();
         lastInside = from + own.back();
     }
-    store_.Replace(regionStart, regionEnd, from, to, with, firstInside, lastInside);
+    if (views != nullptr) {
+        store_.Replace(regionStart, regionEnd, from, to, *views, firstInside, lastInside);
+    } else {
+        store_.Replace(regionStart, regionEnd, from, to, with, firstInside, lastInside);
+    }
 
     // Nothing fails from here on.
     MoveShiftTo(firstTouched);
@@ -212,7 +233,7 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     if (joinsDeleting) {
         last->saved.reserve(last->saved.size() + (to - from));
     } else if (!joinsTyping) {
-        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt, std::nullopt};
+        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt, std::nullopt, {}};
         steps_.reserve(kept + 1);
     }
     std::string removed = joinsDeleting ? Copy(from, to) : std::string();
@@ -242,8 +263,9 @@ TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
         // The old text moves into the step whole, with its rows.
         const std::size_t kept = steps_.size() - undone_;
         steps_.reserve(kept + 1);
-        Step step{0,           change.removed, change.inserted, {}, WholeText{PieceStore(inPlaceReach_), {}},
-                  std::nullopt};
+        Step step{
+            0, change.removed, change.inserted, {}, WholeText{PieceStore(inPlaceReach_), {}}, std::nullopt,
+            {}};
         steps_.resize(kept);  // what could be redone is gone
         undone_ = 0;
         SwapWhole(step, change);
@@ -271,19 +293,27 @@ TextBuffer::Change TextBuffer::SwapWhole(Step& step, Change change) noexcept {
 }
 
 void TextBuffer::SwapStepBytes(Step& step, std::size_t length) {
-    // A large run of bytes taken out stays in the pieces that held it, so
-    // that undoing a large paste copies nothing on the window's thread.
+    // A large run of bytes taken out stays in the pieces that held it, with
+    // its row starts, and goes back in as those pieces: undoing and redoing
+    // a large paste copy nothing on the window's thread.
     std::optional<std::vector<PieceStore::SharedBytes>> takenViews;
+    std::vector<std::size_t> takenStarts;
     std::string taken;
     if (length > inPlaceReach_) {
         takenViews = store_.Share(step.position, step.position + length);
+        takenStarts = RowStartsWithin(step.position, length);
     } else {
         taken = Copy(step.position, step.position + length);
     }
-    std::string joined = step.savedViews ? PieceStore::Join(*step.savedViews) : std::string();
-    ApplyReplace(step.position, step.position + length, step.savedViews ? joined : step.saved, nullptr);
+    if (step.savedViews) {
+        std::string unused;
+        ApplyReplace(step.position, step.position + length, unused, &step.savedStarts, &*step.savedViews);
+    } else {
+        ApplyReplace(step.position, step.position + length, step.saved, nullptr);
+    }
     step.saved = std::move(taken);
     step.savedViews = std::move(takenViews);
+    step.savedStarts = std::move(takenStarts);
 }
 
 TextBuffer::Change TextBuffer::Undo() {

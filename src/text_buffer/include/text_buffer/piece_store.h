@@ -22,10 +22,16 @@ namespace hexlines {
 class PieceStore {
 public:
     static constexpr std::size_t kNoGap = static_cast<std::size_t>(-1);
+    // Bytes kept without a copy: a view of bytes that never change.
+    struct SharedBytes {
+        std::shared_ptr<const std::string> bytes;
+        std::size_t offset;
+        std::size_t length;
+    };
 
-    // `inPlaceReach`: how far an edit may lie from the gap, and how large
-    // the edited piece may be when its gap has to grow, for the edit to be
-    // made in place; anything further makes a new edited piece.
+    // `inPlaceReach`: how far an edit may lie from the gap, how much it may
+    // insert, and how large the edited piece may grow when its gap has to,
+    // for the edit to be made in place; anything more makes new pieces.
     explicit PieceStore(std::size_t inPlaceReach);
     PieceStore(const PieceStore& other);
     PieceStore& operator=(const PieceStore& other);
@@ -69,21 +75,21 @@ public:
     static constexpr std::size_t kNoCut = static_cast<std::size_t>(-1);
     void Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
                  std::string& with, std::size_t firstCut = kNoCut, std::size_t lastCut = kNoCut);
+    // The same for bytes kept as views (see Share), laid as pieces between
+    // the cuts without a copy; never in place.
+    void Replace(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
+                 const std::vector<SharedBytes>& with, std::size_t firstCut, std::size_t lastCut);
 
     // `bytes` become the text, as the edited piece with an empty gap.
     void TakeOver(std::string bytes) noexcept;
 
-    // Bytes kept without a copy: a view of bytes that never change.
-    struct SharedBytes {
-        std::shared_ptr<const std::string> bytes;
-        std::size_t offset;
-        std::size_t length;
-    };
     // The bytes [from, to) as views of the pieces' own bytes; only what lies
     // in the edited piece is copied. Throws std::bad_alloc, nothing changed.
     std::vector<SharedBytes> Share(std::size_t from, std::size_t to) const;
     // The bytes of `views` one after the other.
     static std::string Join(const std::vector<SharedBytes>& views);
+    static std::size_t SizeOf(const std::vector<SharedBytes>& views);
+    static char ViewsAt(const std::vector<SharedBytes>& views, std::size_t position);
 
 private:
     struct Piece {
@@ -103,8 +109,11 @@ private:
     // The edit made in the edited piece (EditsInPlace says when).
     void ReplaceInPlace(std::size_t from, std::size_t to, std::string& with);
     // The edit made by laying a new edited piece over the region.
+    // `views`, when given, are the inserted bytes instead of `with`.
     void ReplaceRegion(std::size_t regionStart, std::size_t regionEnd, std::size_t from, std::size_t to,
-                       std::string& with, std::size_t firstCut, std::size_t lastCut);
+                       std::string& with, const std::vector<SharedBytes>* views, std::size_t firstCut,
+                       std::size_t lastCut);
+    static void CopyViews(const std::vector<SharedBytes>& views, char* out, std::size_t from, std::size_t to);
     void CopyTo(char* out, std::size_t from, std::size_t to) const;
 
     std::size_t inPlaceReach_;

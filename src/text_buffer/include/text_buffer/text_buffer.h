@@ -131,8 +131,10 @@ private:
         std::string saved;
         std::optional<WholeText> whole;
         // Instead of `saved`, once undo or redo took out more bytes than an
-        // edit in place reaches: kept as the pieces held them, not copied.
+        // edit in place reaches: kept as the pieces held them, not copied,
+        // with their row starts (as IndexRows gives them).
         std::optional<std::vector<PieceStore::SharedBytes>> savedViews;
+        std::vector<std::size_t> savedStarts;
     };
 
     Change Replace(std::size_t from, std::size_t to, std::string& with, std::vector<std::size_t>* withStarts,
@@ -140,8 +142,14 @@ private:
     // Replaces [from, to) with `with`, taking it over when it is the whole
     // text; when memory runs out, the text and its rows are as they were.
     // `withStarts`, when given, are IndexRows(with)'s row starts.
+    // `views`, when given, are the new bytes instead of `with`, and
+    // `withStarts` their row starts.
     void ApplyReplace(std::size_t from, std::size_t to, std::string& with,
-                      std::vector<std::size_t>* withStarts);
+                      std::vector<std::size_t>* withStarts,
+                      const std::vector<PieceStore::SharedBytes>* views = nullptr);
+    // The row starts of the text's bytes [from, from + length) as
+    // IndexRows would give them for those bytes alone.
+    std::vector<std::size_t> RowStartsWithin(std::size_t from, std::size_t length) const;
     // The row starts from `row` on hold the shift; those before do not.
     void MoveShiftTo(std::size_t row);
     // Swaps the text and its rows with a whole-text step's.
