@@ -134,6 +134,21 @@ void Show(ByteTextEdit* area) {
     area->viewport()->repaint();
 }
 
+// How long `step` took until `area` was shown, and the longest the event
+// loop waited meanwhile.
+struct Timed {
+    double ms;
+    double loopWaitMs;
+};
+Timed TimeUntilShown(ByteTextEdit* area, const std::function<void()>& step) {
+    LoopWatch watch;
+    const auto start = Clock::now();
+    step();
+    Show(area);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return {ms, watch.LongestMs()};
+}
+
 // The steps of one click, timed one by one with the functions the window
 // calls: convert the input area's rows into an indexed result (on every
 // core, as the window does), and show the result
@@ -247,12 +262,7 @@ int RunPaste(std::size_t lines) {
     text = std::string();
     const long before = StatusMb("VmRSS: %ld kB");
     ResetPeakRss();
-    const auto start = Clock::now();
-    LoopWatch watch;
-    w.input->paste();
-    Show(w.input);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    const double waitMs = watch.LongestMs();
+    const auto [ms, waitMs] = TimeUntilShown(w.input, [&] { w.input->paste(); });
     const long added = PeakRssMb() - before;
     std::printf("paste of %zu lines (%.0f MB): %.1f ms, loop wait %.1f ms, peak +%ld MB, %.2fx the text\n",
                 lines, textMb, ms, waitMs, added, static_cast<double>(added) / textMb);
@@ -263,13 +273,10 @@ int RunPaste(std::size_t lines) {
 // shown and the longest the event loop waited meanwhile.
 int RunOpen(const char* path) {
     Window w;
-    LoopWatch watch;
-    const auto start = Clock::now();
-    emit w.input->filesDropped({QUrl::fromLocalFile(QString::fromLocal8Bit(path))});
-    Show(w.input);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto [ms, waitMs] = TimeUntilShown(
+        w.input, [&] { emit w.input->filesDropped({QUrl::fromLocalFile(QString::fromLocal8Bit(path))}); });
     std::printf("open %s (%zu bytes, %ld lines): %.1f ms, loop wait %.1f ms\n", path, w.input->bytes().size(),
-                w.input->lineCount(), ms, watch.LongestMs());
+                w.input->lineCount(), ms, waitMs);
     return 0;
 }
 
@@ -284,13 +291,10 @@ int RunCodePage(std::size_t lines) {
     QTest::keyClick(w.input, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(w.input, "x");
     auto* box = w.window.findChild<QComboBox*>("codePageBox");
-    LoopWatch watch;
-    const auto start = Clock::now();
-    box->setCurrentIndex(box->findData(QStringLiteral("1252")));
-    Show(w.input);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto [ms, waitMs] =
+        TimeUntilShown(w.input, [&] { box->setCurrentIndex(box->findData(QStringLiteral("1252"))); });
     std::printf("code page 1252 for %zu lines (%zu MB) typed into at the start: %.1f ms, loop wait %.1f ms\n",
-                lines, w.input->byteCount() >> 20, ms, watch.LongestMs());
+                lines, w.input->byteCount() >> 20, ms, waitMs);
     return 0;
 }
 
@@ -305,12 +309,8 @@ int RunEdits(std::size_t lines) {
     Show(w.input);
     w.input->setFocus();
     const auto timed = [&](const char* what, const std::function<void()>& edit) {
-        LoopWatch watch;
-        const auto start = Clock::now();
-        edit();
-        Show(w.input);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::printf("%-28s %10.2f ms, loop wait %.2f ms\n", what, ms, watch.LongestMs());
+        const auto [ms, waitMs] = TimeUntilShown(w.input, edit);
+        std::printf("%-28s %10.2f ms, loop wait %.2f ms\n", what, ms, waitMs);
     };
     const auto key = [&] { QTest::keyClick(w.input, Qt::Key_A); };
     std::printf("%zu lines (%zu MB):\n", lines, w.input->byteCount() >> 20);

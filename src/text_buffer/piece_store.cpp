@@ -57,41 +57,37 @@ char PieceStore::At(std::size_t position) const {
     return piece.shared ? (*piece.shared)[piece.offset + inPiece] : *EditedData(inPiece);
 }
 
-void PieceStore::CopyTo(char* out, std::size_t from, std::size_t to) const {
+template <typename Call>
+void PieceStore::ForEachSpan(std::size_t from, std::size_t to, const Call& call) const {
     for (std::size_t index = from < to ? PieceAt(from) : pieces_.size(); from < to; ++index) {
         const Piece& piece = pieces_[index];
         const std::size_t begin = from - piece.start,
                           end = std::min(to, piece.start + piece.length) - piece.start;
         if (piece.shared) {
-            std::memcpy(out, piece.shared->data() + piece.offset + begin, end - begin);
+            call(std::string_view(*piece.shared).substr(piece.offset + begin, end - begin));
         } else {
             // The edited piece: before its gap, then behind it.
             const std::size_t before = begin < gap_ ? std::min(end, gap_) - begin : 0;
-            std::memcpy(out, editedBytes_.data() + begin, before);
-            std::memcpy(out + before, EditedData(begin + before), end - begin - before);
+            if (before > 0) call(std::string_view(editedBytes_).substr(begin, before));
+            if (end - begin > before)
+                call(std::string_view(EditedData(begin + before), end - begin - before));
         }
-        out += end - begin;
         from = piece.start + end;
     }
 }
 
+void PieceStore::CopyTo(char* out, std::size_t from, std::size_t to) const {
+    ForEachSpan(from, to, [&](std::string_view span) {
+        std::memcpy(out, span.data(), span.size());
+        out += span.size();
+    });
+}
+
 std::string PieceStore::Copy(std::size_t from, std::size_t to) const {
-    // Appended piece by piece: the copy's fresh pages are written once.
+    // Appended span by span: the copy's fresh pages are written once.
     std::string copy;
     copy.reserve(to - from);
-    for (std::size_t index = from < to ? PieceAt(from) : pieces_.size(); from < to; ++index) {
-        const Piece& piece = pieces_[index];
-        const std::size_t begin = from - piece.start,
-                          end = std::min(to, piece.start + piece.length) - piece.start;
-        if (piece.shared) {
-            copy.append(*piece.shared, piece.offset + begin, end - begin);
-        } else {
-            const std::size_t before = begin < gap_ ? std::min(end, gap_) - begin : 0;
-            copy.append(editedBytes_, begin, before);
-            copy.append(EditedData(begin + before), end - begin - before);
-        }
-        from = piece.start + end;
-    }
+    ForEachSpan(from, to, [&](std::string_view span) { copy.append(span); });
     return copy;
 }
 
@@ -107,14 +103,7 @@ std::string_view PieceStore::ViewInPieces(std::size_t from, std::size_t to) {
 std::vector<std::string_view> PieceStore::Pieces() const {
     std::vector<std::string_view> views;
     views.reserve(pieces_.size() + 1);
-    for (const Piece& piece : pieces_) {
-        if (piece.shared) {
-            views.push_back(std::string_view(*piece.shared).substr(piece.offset, piece.length));
-            continue;
-        }
-        if (gap_ > 0) views.push_back(std::string_view(editedBytes_).substr(0, gap_));
-        if (gap_ < piece.length) views.push_back(std::string_view(EditedData(gap_), piece.length - gap_));
-    }
+    ForEachSpan(0, size_, [&](std::string_view span) { views.push_back(span); });
     return views;
 }
 

@@ -114,6 +114,9 @@ private:
                        std::string& with, const std::vector<SharedBytes>* views, std::size_t firstCut,
                        std::size_t lastCut);
     static void CopyViews(const std::vector<SharedBytes>& views, char* out, std::size_t from, std::size_t to);
+    // `call(std::string_view)` for each contiguous span of [from, to), in order.
+    template <typename Call>
+    void ForEachSpan(std::size_t from, std::size_t to, const Call& call) const;
     void CopyTo(char* out, std::size_t from, std::size_t to) const;
 
     std::size_t inPlaceReach_;
