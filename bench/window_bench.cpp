@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "commands/area_conversion.h"
@@ -281,20 +282,25 @@ int RunOpen(const char* path) {
 }
 
 // The code page switched right after a key typed at the text's start (the
-// text's gap is there): until both areas show the text in it, and the
-// longest the event loop waited meanwhile.
+// text's gap is there), then back right after a key typed at its end: until
+// both areas show the text in it, and the longest the event loop waited
+// meanwhile.
 int RunCodePage(std::size_t lines) {
     Window w;
     w.input->setBytes(Lines(lines, false));
     Show(w.input);
     w.input->setFocus();
-    QTest::keyClick(w.input, Qt::Key_Home, Qt::ControlModifier);
-    QTest::keyClicks(w.input, "x");
     auto* box = w.window.findChild<QComboBox*>("codePageBox");
-    const auto [ms, waitMs] =
-        TimeUntilShown(w.input, [&] { box->setCurrentIndex(box->findData(QStringLiteral("1252"))); });
-    std::printf("code page 1252 for %zu lines (%zu MB) typed into at the start: %.1f ms, loop wait %.1f ms\n",
-                lines, w.input->byteCount() >> 20, ms, waitMs);
+    const QString first = box->currentData().toString();
+    for (const auto& [where, key, codePage] :
+         {std::tuple("start", Qt::Key_Home, QStringLiteral("1252")), std::tuple("end", Qt::Key_End, first)}) {
+        QTest::keyClick(w.input, key, Qt::ControlModifier);
+        QTest::keyClicks(w.input, "x");
+        const auto [ms, waitMs] =
+            TimeUntilShown(w.input, [&] { box->setCurrentIndex(box->findData(codePage)); });
+        std::printf("code page %s for %zu lines (%zu MB) typed into at the %s: %.1f ms, loop wait %.1f ms\n",
+                    qPrintable(codePage), lines, w.input->byteCount() >> 20, where, ms, waitMs);
+    }
     return 0;
 }
 

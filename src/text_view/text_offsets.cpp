@@ -79,9 +79,13 @@ std::size_t TextOffsets::PositionOf(std::int64_t offset) const {
     const auto rows = rowOffsets_.begin() + static_cast<std::ptrdiff_t>(rowOffsets_.size());
     const auto after = std::upper_bound(rowOffsets_.begin(), rows, offset);
     const auto row = static_cast<std::size_t>(after - rowOffsets_.begin()) - 1;
+    return PositionInRow(row, offset - rowOffsets_[row]);
+}
+
+std::size_t TextOffsets::PositionInRow(std::size_t row, std::int64_t unitsInRow) const {
     const std::string_view bytes = buffer_.RowBytes(row);
-    const Mark mark = MarkBefore(row, kNoByte, offset - rowOffsets_[row]);
-    std::int64_t left = offset - rowOffsets_[row] - mark.units;
+    const Mark mark = MarkBefore(row, kNoByte, unitsInRow);
+    std::int64_t left = unitsInRow - mark.units;
     for (std::size_t at = mark.byte; at < bytes.size();) {
         const Cell cell = layout_.SegmentAt(bytes, at);
         const std::int64_t units = CellLayout::Utf16Length(cell);

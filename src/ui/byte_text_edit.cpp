@@ -237,14 +237,29 @@ void ByteTextEdit::setBytes(IndexedBytes text) {
 
 void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
     // The caret and the selection stay on the characters they were on (the
-    // same text in other bytes), and the view where it was: a keyboard user
-    // browsing the code pages keeps their place. Where the offsets cannot be
-    // had (memory short), the text still changes and the caret goes to its
-    // start.
-    std::optional<std::pair<std::int64_t, std::int64_t>> place;
+    // same text in other bytes, row for row), and the view where it was: a
+    // keyboard user browsing the code pages keeps their place. Each is kept
+    // as its row and its units into that row, so that no row before it is
+    // counted, and a character the code page cannot hold moves it within its
+    // row only. Where the offsets cannot be had (memory short), the text
+    // still changes and the caret goes to its start.
+    struct Place {
+        std::size_t row;
+        std::int64_t units;
+    };
+    const auto placeOf = [&](std::size_t position) {
+        const TextBuffer& buffer = session_->Buffer();
+        const std::size_t row = buffer.RowOf(position);
+        const std::size_t inRow = std::min(position, buffer.RowEnd(row)) - buffer.RowStart(row);
+        return Place{row, session_->Offsets().OffsetInRow(row, inRow)};
+    };
+    const auto positionOf = [&](Place place) {
+        const std::size_t row = std::min(place.row, session_->Buffer().RowCount() - 1);
+        return session_->Offsets().PositionInRow(row, place.units);
+    };
+    std::optional<std::pair<Place, Place>> place;
     try {
-        const TextOffsets& offsets = session_->Offsets();
-        place.emplace(offsets.OffsetOf(session_->Anchor()), offsets.OffsetOf(session_->Cursor()));
+        place.emplace(placeOf(session_->Anchor()), placeOf(session_->Cursor()));
     } catch (const std::bad_alloc&) {
     }
     const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
@@ -253,9 +268,7 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
     if (!place) return;
     try {
         run([&] {
-            const TextOffsets& offsets = session_->Offsets();
-            EditUpdate update =
-                session_->Select(offsets.PositionOf(place->first), offsets.PositionOf(place->second));
+            EditUpdate update = session_->Select(positionOf(place->first), positionOf(place->second));
             update.revealCaret = false;
             return update;
         });

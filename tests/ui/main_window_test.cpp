@@ -651,6 +651,19 @@ private slots:
                  std::pair(2ul, 6ul));
         chooseCodePage("UTF-8");
         QCOMPARE(session(inputEdit()).Cursor(), 6u);
+
+        // A character that becomes '?' (one unit for two) moves no caret on
+        // a later row.
+        setInput("\xF0\x9F\x98\x80\r\n\xED\x95\x9C\xEA\xB8\x80 abc");
+        static_cast<TextAreaAccess*>(inputEdit())->selectBytes(12, 12);
+        const AnswerOnShow<QMessageBox> agree([](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
+            }
+        });
+        chooseCodePage("949");
+        QCOMPARE(input(), "?\r\n\xC7\xD1\xB1\xDB abc"s);
+        QCOMPARE(session(inputEdit()).Cursor(), 7u);  // still after 글
     }
 
     void aCodePageThatCannotHoldTheTextIsOnlyTakenWhenTheUserAgrees() {

@@ -33,6 +33,9 @@ public:
     std::int64_t CharacterCount() const { return OffsetOf(buffer_.Size()); }
     // Units from the start of `row` to `byteInRow` of it.
     std::int64_t OffsetInRow(std::size_t row, std::size_t byteInRow) const;
+    // The position `unitsInRow` units into `row` (its end if the row is
+    // shorter), found without counting the rows before it.
+    std::size_t PositionInRow(std::size_t row, std::int64_t unitsInRow) const;
 
     // The text between two positions with rows joined by `lineBreak`:
     // its length first, so that the caller can make room once, then the
