@@ -24,6 +24,9 @@ head -c 48000000 /dev/urandom | base64 -w 64 >"$work/lines"
 # About 10^7 lines of 3 bytes: where the cost is per line, not per byte.
 head -c 26000000 /dev/urandom | base64 -w 3 >"$work/short"
 "$cli" to-hex "$work/short" >"$work/hexshort"
+# 2.5 * 10^6 lines of 24 bytes' hex (48 digits): lines a little longer.
+head -c 45000000 /dev/urandom | base64 -w 24 >"$work/middle"
+"$cli" to-hex "$work/middle" >"$work/hexmiddle"
 # 1 GiB of 64-byte lines: more than any cache, as a log file is.
 [[ ${BIG:-1} == 0 ]] || head -c $((768 << 20)) /dev/urandom | base64 -w 64 >"$work/big"
 
@@ -40,6 +43,8 @@ check "decode of upper-case hex" "$work/bytes" "$work/c"
 check "decode of 10^6 hex lines" "$work/lines" "$work/d"
 "$cli" from-hex "$work/hexshort" >"$work/e"
 check "decode of 10^7 short hex lines" "$work/short" "$work/e"
+"$cli" from-hex "$work/hexmiddle" >"$work/e"
+check "decode of 48-digit hex lines" "$work/middle" "$work/e"
 if [[ ${BIG:-1} != 0 ]]; then
   "$cli" to-hex "$work/big" | tr -d '\n' >"$work/f"
   tr -d '\n' <"$work/big" | basenc --base16 -w0 | cmp -s - "$work/f" || { echo "DIFFER: hex of 1 GiB (basenc)"; exit 1; }
@@ -103,6 +108,8 @@ row "decode 1M lines x 128 hex digits" "$work/hexlines" from-hex "xxd -r -p $wor
 row "encode 10^7 lines x 3 bytes" "$work/short" to-hex "xxd -u -p -c 0 $work/short" "basenc --base16 -w0 $work/short"
 row "decode 10^7 lines x 6 hex digits" "$work/hexshort" from-hex "xxd -r -p $work/hexshort" \
   "tr -d '\n' < $work/hexshort | basenc --base16 -d"
+row "decode 2.5M lines x 48 hex digits" "$work/hexmiddle" from-hex "xxd -r -p $work/hexmiddle" \
+  "tr -d '\n' < $work/hexmiddle | basenc --base16 -d"
 if [[ ${BIG:-1} != 0 ]]; then
   row "encode 1 GiB of 64-byte lines" "$work/big" to-hex "xxd -u -p -c 0 $work/big" "basenc --base16 -w0 $work/big"
 fi

@@ -73,6 +73,40 @@ void DecodeBench(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
+// 10^6 lines of 1 to 4 bytes' upper-case hex, each ended by a LF, as
+// `hexlines-cli from-hex` meets them in a stream of short lines.
+const std::string& ShortHexLines() {
+    static const std::string text = [] {
+        std::mt19937_64 random(2);
+        std::string lines;
+        for (std::size_t i = 0; i < kLines; ++i) {
+            lines += StringToHex(RandomBytes(1 + random() % 4).substr(0, 1 + random() % 4));
+            lines += '\n';
+        }
+        return lines;
+    }();
+    return text;
+}
+
+template <kernels::DecodedLines (*Decode)(const char*, std::size_t, char*)>
+void DecodeLinesBench(benchmark::State& state) {
+    const std::string& in = ShortHexLines();
+    std::string out(in.size(), '\0');
+    for (auto _ : state) {
+        // Each form from where the last one stopped, as a stream's reader does.
+        for (std::size_t read = 0; read < in.size();) {
+            const kernels::DecodedLines decoded =
+                Decode(in.data() + read, in.size() - read, out.data() + read);
+            read += decoded.read;
+            if (decoded.read == 0)
+                read +=
+                    kernels::DecodeHexLinesScalar(in.data() + read, in.size() - read, out.data() + read).read;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
+}
+
 std::string AreaText(bool hex) {
     const std::string bytes = RandomBytes(kLines * kLineBytes);
     std::string text;
@@ -163,6 +197,8 @@ BENCHMARK(EncodeBench<kernels::EncodeHex>)->Name("Encode/simd")->Arg(kSmall)->Ar
 BENCHMARK(EncodeBench<kernels::EncodeHexScalar>)->Name("Encode/scalar")->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(DecodeBench<kernels::DecodeHex>)->Name("Decode/simd")->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(DecodeBench<kernels::DecodeHexScalar>)->Name("Decode/scalar")->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(DecodeLinesBench<kernels::DecodeHexLines>)->Name("DecodeLines/simd/1M_short_lines");
+BENCHMARK(DecodeLinesBench<kernels::DecodeHexLinesScalar>)->Name("DecodeLines/scalar/1M_short_lines");
 BENCHMARK(CopyLines)->Name("CopyLines/1M_lines")->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandBench<true>)
     ->Name("StringLinesToHex/1M_lines")

@@ -78,6 +78,36 @@ void CheckKernelsMatchScalar(std::string_view data) {
     hwy::SetSupportedTargetsForTest(0);
 }
 
+// The plain-line decoder on `data` and on `data` read as lines of digits
+// (each byte one of the digits, CR or LF, now and then another byte): every
+// target's lines are the first of the scalar form's, and decode alike.
+void CheckPlainLinesMatchScalar(std::string_view data) {
+    std::string lines(data);
+    for (char& c : lines) {
+        const auto b = static_cast<unsigned char>(c);
+        c = b < 250 ? "0123456789ABCDEF0123456789ABCDEF\n\r\n"[b % 35] : static_cast<char>(b - 250 + 'a');
+    }
+    for (const std::string_view text : {data, std::string_view(lines)}) {
+        std::string scalar(text.size(), '\0');
+        const kernels::DecodedLines model =
+            kernels::DecodeHexLinesScalar(text.data(), text.size(), scalar.data());
+        for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+            hwy::SetSupportedTargetsForTest(target);
+            std::string out(text.size(), '\0');
+            const kernels::DecodedLines decoded =
+                kernels::DecodeHexLines(text.data(), text.size(), out.data());
+            Check(decoded.read <= model.read);
+            const kernels::DecodedLines prefix =
+                kernels::DecodeHexLinesScalar(text.data(), decoded.read, scalar.data());
+            Check(prefix.read == decoded.read && prefix.lines == decoded.lines);
+            const auto written = static_cast<std::size_t>(decoded.out - out.data());
+            Check(written == static_cast<std::size_t>(prefix.out - scalar.data()));
+            Check(out.compare(0, written, scalar, 0, written) == 0);
+        }
+        hwy::SetSupportedTargetsForTest(0);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -88,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(IsHexText(hex) == (size > 0));
     CheckAcceptanceAndDecoderAgree(bytes);
     CheckKernelsMatchScalar(bytes);
+    CheckPlainLinesMatchScalar(bytes);
     return 0;
 }

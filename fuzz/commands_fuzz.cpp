@@ -264,6 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckAreaKeepsEveryLine(input);
     CheckStreamToHex(text, static_cast<std::uint32_t>(start));
     CheckStreamFromHex(text, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start));
+    // The text's own hex: plain lines, many to a block, read the fast way.
+    CheckStreamFromHex(NaiveStreamHex(text), static_cast<std::int32_t>(start & 1),
+                       static_cast<std::uint32_t>(start));
     CheckFormats(input, static_cast<std::uint32_t>(start));
     CheckBreaksInPieces(text, static_cast<std::uint32_t>(start) | 1);
     CheckInParts(input, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start) >> 4);

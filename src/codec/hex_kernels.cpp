@@ -8,6 +8,8 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 HWY_BEFORE_NAMESPACE();
 namespace hexlines::kernels {
@@ -250,11 +252,14 @@ HWY_INLINE uint8_t* EncodeLinesStep(const uint8_t* in, uint8_t* dest) {
     const auto first = hn::IfThenElse(isLineFeed, lineFeed, high);
     const auto keepFirst = hn::VecFromMask(d, hn::Not(breakCr));
     const auto keepSecond = hn::VecFromMask(d, hn::Not(hn::Or(isLineFeed, breakCr)));
-    dest += hn::CompressStore(hn::InterleaveLower(d, first, low),
-                              hn::MaskFromVec(hn::InterleaveLower(d, keepFirst, keepSecond)), d, dest);
-    dest += hn::CompressStore(hn::InterleaveUpper(d, first, low),
-                              hn::MaskFromVec(hn::InterleaveUpper(d, keepFirst, keepSecond)), d, dest);
-    return dest;
+    // Compressed in registers and stored whole: the output so far is at
+    // most twice the input, so there is room for both stores.
+    const auto keepLower = hn::MaskFromVec(hn::InterleaveLower(d, keepFirst, keepSecond));
+    const auto keepUpper = hn::MaskFromVec(hn::InterleaveUpper(d, keepFirst, keepSecond));
+    hn::StoreU(hn::Compress(hn::InterleaveLower(d, first, low), keepLower), d, dest);
+    dest += hn::CountTrue(d, keepLower);
+    hn::StoreU(hn::Compress(hn::InterleaveUpper(d, first, low), keepUpper), d, dest);
+    return dest + hn::CountTrue(d, keepUpper);
 }
 #endif
 
@@ -325,6 +330,97 @@ size_t DecodeHexImpl(const char* text, size_t pairs, char* out) {
     return k + DecodeHexScalar(text + 2 * k, pairs - k, out + k);
 }
 
+DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
+#if HWY_TARGET == HWY_SCALAR
+    return DecodeHexLinesScalar(text, size, out);
+#else
+    // A step is 64 bytes as 64-bit masks, cut after its last LF so that the
+    // next starts a line. Each line is a run of digits from its start, so a
+    // line's digits pair up when its run has even length; the runs are told
+    // apart by the parity of their start, each cleared by a carry from it.
+    constexpr size_t kStep = kPlainLinesStep;
+    static_assert(kStep == 64, "a step's bytes are a 64-bit word's bits");
+    constexpr uint64_t kEven = 0x5555555555555555u;
+    const hn::CappedTag<uint8_t, kStep> d;
+    const size_t lanes = hn::Lanes(d);
+    const auto* in = reinterpret_cast<const uint8_t*>(text);
+    auto* dest = reinterpret_cast<uint8_t*>(out);
+    const auto upperValues = [&](hn::Vec<decltype(d)> c, hn::Mask<decltype(d)>& isDigit) {
+        const auto digit = hn::Sub(c, hn::Set(d, uint8_t{'0'}));
+        const auto letter = hn::Sub(c, hn::Set(d, uint8_t{'A'}));
+        const auto isDecimal = AtMost(d, digit, 9);
+        isDigit = hn::Or(isDecimal, AtMost(d, letter, 5));
+        return hn::IfThenElse(isDecimal, digit, hn::Add(letter, hn::Set(d, uint8_t{10})));
+    };
+    const auto bitsOf = [&](hn::Mask<decltype(d)> mask) {
+        uint8_t bits[8] = {};
+        hn::StoreMaskBits(d, mask, bits);
+        uint64_t word = 0;
+        for (size_t i = 0; i < (lanes + 7) / 8; ++i) word |= uint64_t{bits[i]} << (8 * i);
+        return word;
+    };
+    size_t read = 0, lines = 0;
+    bool allPlain = true;
+    while (allPlain && read + kStep < size) {
+        const uint8_t* step = in + read;
+        uint64_t digits = 0, carriageReturns = 0, lineFeeds = 0;
+        for (size_t j = 0; j < kStep; j += lanes) {
+            const auto c = hn::LoadU(d, step + j);
+            hn::Mask<decltype(d)> isDigit;
+            upperValues(c, isDigit);
+            digits |= bitsOf(isDigit) << j;
+            carriageReturns |= bitsOf(hn::Eq(c, hn::Set(d, uint8_t{'\r'}))) << j;
+            lineFeeds |= bitsOf(hn::Eq(c, hn::Set(d, uint8_t{'\n'}))) << j;
+        }
+        const uint64_t starts = digits & ~(digits << 1);
+        const uint64_t evenCarries = digits + (starts & kEven);
+        const uint64_t oddCarries = digits + (starts & ~kEven);
+        const uint64_t oddRunEnds = (evenCarries & ~digits & ~kEven) | (oddCarries & ~digits & kEven);
+        const uint64_t bad =
+            ~(digits | carriageReturns | lineFeeds) | ((carriageReturns << 1) & ~lineFeeds) | oddRunEnds;
+        // The step's lines; where a byte is no plain line's, the lines
+        // before it (one after the last LF is the next step's to judge).
+        // Where the step ends follows from its LFs alone, so that the next
+        // step's loads need not wait for the checks.
+        if (lineFeeds == 0) break;
+        uint64_t taken = lineFeeds;
+        int last = 63 - std::countl_zero(taken);
+        uint64_t within = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+        if ((bad & within) != 0) {
+            taken &= (bad & (0 - bad)) - 1;
+            allPlain = false;
+            if (taken == 0) break;
+            last = 63 - std::countl_zero(taken);
+            within = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+        }
+        const uint64_t pairStarts = digits & within & ((~evenCarries & kEven) | (~oddCarries & ~kEven));
+        const uint64_t keptBits = pairStarts | taken;
+        uint8_t keep[8];
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(keep, &keptBits, sizeof keep);  // one store, which the loads below read back
+        } else {
+            for (size_t i = 0; i < 8; ++i) keep[i] = static_cast<uint8_t>(keptBits >> (8 * i));
+        }
+        for (size_t j = 0; j <= static_cast<size_t>(last); j += lanes) {
+            hn::Mask<decltype(d)> isDigit;
+            const auto c = hn::LoadU(d, step + j);
+            const auto high = upperValues(c, isDigit);
+            const auto low = upperValues(hn::LoadU(d, step + j + 1), isDigit);
+            const auto value = hn::IfThenElse(hn::Eq(c, hn::Set(d, uint8_t{'\n'})), hn::Set(d, uint8_t{'\n'}),
+                                              hn::Or(hn::ShiftLeft<4>(high), low));
+            // Compressed in a register and stored whole (there is room):
+            // a compress into memory is slow on some processors.
+            const auto kept = hn::LoadMaskBits(d, keep + j / 8);
+            hn::StoreU(hn::Compress(value, kept), d, dest);
+            dest += hn::CountTrue(d, kept);
+        }
+        read += static_cast<size_t>(last) + 1;
+        lines += static_cast<size_t>(std::popcount(taken));
+    }
+    return {read, reinterpret_cast<char*>(dest), lines};
+#endif
+}
+
 bool AllAcceptedHexCharsImpl(const char* text, size_t size) {
     const ByteTag d;
     const size_t lanes = hn::Lanes(d);
@@ -358,17 +454,18 @@ constexpr std::size_t ByteValue(char c) {
     return static_cast<unsigned char>(c);
 }
 
-constexpr std::array<std::uint8_t, 256> MakeDigitValues() {
+constexpr std::array<std::uint8_t, 256> MakeDigitValues(bool lowerCase) {
     std::array<std::uint8_t, 256> values{};
     values.fill(kNoDigit);
     for (std::size_t i = 0; i < 10; ++i) values['0' + i] = static_cast<std::uint8_t>(i);
     for (std::size_t i = 0; i < 6; ++i) {
         values['A' + i] = static_cast<std::uint8_t>(10 + i);
-        values['a' + i] = static_cast<std::uint8_t>(10 + i);
+        if (lowerCase) values['a' + i] = static_cast<std::uint8_t>(10 + i);
     }
     return values;
 }
-constexpr auto kDigitValues = MakeDigitValues();
+constexpr auto kDigitValues = MakeDigitValues(true);
+constexpr auto kUpperDigitValues = MakeDigitValues(false);
 
 constexpr std::array<bool, 256> MakeAcceptedChars() {
     std::array<bool, 256> accepted{};
@@ -450,6 +547,27 @@ std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out) {
     return pairs;
 }
 
+DecodedLines DecodeHexLinesScalar(const char* text, std::size_t size, char* out) {
+    DecodedLines decoded{0, out, 0};
+    for (std::size_t at = 0; at < size;) {
+        std::size_t pairs = 0;
+        for (; at + 2 * pairs + 1 < size; ++pairs) {
+            const std::uint8_t high = kUpperDigitValues[ByteValue(text[at + 2 * pairs])];
+            const std::uint8_t low = kUpperDigitValues[ByteValue(text[at + 2 * pairs + 1])];
+            if (high == kNoDigit || low == kNoDigit) break;
+            decoded.out[pairs] = static_cast<char>((high << 4) | low);
+        }
+        std::size_t lineFeed = at + 2 * pairs;
+        if (lineFeed < size && text[lineFeed] == '\r') ++lineFeed;
+        if (lineFeed >= size || text[lineFeed] != '\n') break;
+        decoded.out[pairs] = '\n';
+        decoded.out += pairs + 1;
+        ++decoded.lines;
+        at = decoded.read = lineFeed + 1;
+    }
+    return decoded;
+}
+
 bool AllAcceptedHexCharsScalar(const char* text, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         if (!kAcceptedChars[ByteValue(text[i])]) return false;
@@ -462,6 +580,7 @@ HWY_EXPORT(EncodeHexUnitsImpl);
 HWY_EXPORT(DecodeHexUnitsImpl);
 HWY_EXPORT(EncodeHexLinesImpl);
 HWY_EXPORT(DecodeHexImpl);
+HWY_EXPORT(DecodeHexLinesImpl);
 HWY_EXPORT(AllAcceptedHexCharsImpl);
 
 void EncodeHex(const char* bytes, std::size_t size, char* out) {
@@ -484,6 +603,10 @@ char* EncodeHexLines(const char* bytes, std::size_t size, char* out) {
 
 std::size_t DecodeHex(const char* text, std::size_t pairs, char* out) {
     return HWY_DYNAMIC_DISPATCH(DecodeHexImpl)(text, pairs, out);
+}
+
+DecodedLines DecodeHexLines(const char* text, std::size_t size, char* out) {
+    return HWY_DYNAMIC_DISPATCH(DecodeHexLinesImpl)(text, size, out);
 }
 
 bool AllAcceptedHexChars(const char* text, std::size_t size) {

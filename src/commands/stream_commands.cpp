@@ -78,6 +78,18 @@ public:
         ++linesDone_;
     }
 
+    // The plain lines from `from` on, many at a time while they last (see
+    // kernels::DecodeHexLines); returns where the first line not taken
+    // starts.
+    std::size_t PlainLines(std::string_view block, std::size_t from) {
+        MakeRoom(kLinesRoom);
+        const std::size_t size = std::min(block.size() - from, static_cast<std::size_t>(end_ - at_));
+        const kernels::DecodedLines decoded = kernels::DecodeHexLines(block.data() + from, size, at_);
+        at_ = decoded.out;
+        linesDone_ += decoded.lines;
+        return from + decoded.read;
+    }
+
     // The line at `from` when it is short and plain (up to kShortLine
     // upper-case digits in pairs, then LF or CR LF: nothing to trim, cut or
     // refuse), read and decoded in one pass; returns where the next line
@@ -121,6 +133,7 @@ public:
 
 private:
     static constexpr std::size_t kRoom = 64 * 1024;
+    static constexpr std::size_t kLinesRoom = 4096;
     ByteSink& sink_;
     std::int32_t start_;
     std::size_t& linesDone_;
@@ -148,13 +161,15 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
         at = lineFeed + 1;
         ConvertHeldLine(true, sink);
     }
-    // Short plain lines are tried first where a start of 1 (or below)
-    // cuts nothing, until a long line says the lines are long.
+    // Plain lines are tried first where a start of 1 (or below) cuts
+    // nothing, until a line longer than the fast way takes says the lines
+    // are long.
     const bool plainLines = start_ <= 1;
     bool tryPlain = plainLines;
     Writer(sink, start_, linesDone_).Write([&](Writer& writer) {
         while (at < block.size()) {
             if (tryPlain) {
+                at = writer.PlainLines(block, at);
                 if (const std::size_t next = writer.PlainLine(block, at); next != std::string_view::npos) {
                     at = next;
                     continue;
@@ -163,7 +178,7 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
             const std::size_t lineFeed = NextLineFeed(block, at);
             if (lineFeed == std::string_view::npos) break;
             writer.Line(withoutCr(block.substr(at, lineFeed - at)));
-            tryPlain = plainLines && lineFeed - at <= Writer::kShortLine + 2;
+            tryPlain = plainLines && lineFeed - at < kernels::kPlainLinesStep;
             at = lineFeed + 1;
         }
     });

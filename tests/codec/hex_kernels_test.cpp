@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace hexlines::kernels {
@@ -193,6 +196,80 @@ TEST(HexKernels, UnitsReadBackAndRefuseAnyCharacterOutOfPlaceAlikeOnEveryTarget)
                     }
                 }
                 ASSERT_EQ(decode(DecodeHexUnits, text.substr(1), shape), "");
+            }
+        }
+    });
+}
+
+struct DecodedText {
+    std::size_t read;
+    std::string bytes;
+    std::size_t lines;
+};
+
+DecodedText DecodeLines(decltype(&DecodeHexLines) decode, std::string_view text) {
+    std::string out(text.size(), '\0');
+    const DecodedLines decoded = decode(text.data(), text.size(), out.data());
+    out.resize(static_cast<std::size_t>(decoded.out - out.data()));
+    return {decoded.read, out, decoded.lines};
+}
+
+TEST(HexKernels, PlainLinesDecodeUpToTheFirstLineOfAnyOtherKind) {
+    struct Case {
+        std::string_view text;
+        std::size_t read;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"4142\n\r\n\n", 8, "AB\n\n\n"},
+        {"41\r\n42", 4, "A\n"},       // the last line is not whole
+        {"41\n414\n42\n", 3, "A\n"},  // an odd count of digits
+        {"41\n4a\n", 3, "A\n"},       // lower case
+        {"41\n4x\n", 3, "A\n"},       // the x the acceptance test lets pass
+        {"41\r\r\n", 0, ""},          // a lone CR
+        {" 41\n", 0, ""},             // bytes to trim
+        {"41\r", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const DecodedText decoded = DecodeLines(DecodeHexLinesScalar, c.text);
+        EXPECT_EQ(std::pair(decoded.read, decoded.bytes), std::pair(c.read, std::string(c.bytes))) << c.text;
+        EXPECT_EQ(decoded.lines, static_cast<std::size_t>(std::count(c.bytes.begin(), c.bytes.end(), '\n')));
+    }
+}
+
+TEST(HexKernels, PlainLinesSimdTakesWholeLinesAsTheScalarFormDoes) {
+    // Lines of 0 to 70 digits ended by LF or CR LF, a few of them no plain
+    // line (an odd digit, lower case, a lone CR), read from every offset:
+    // the SIMD form's lines are the scalar form's first ones, and from a
+    // line's start on plain lines no longer than a step it stops only within
+    // a step of the end.
+    ForEachTarget([] {
+        std::mt19937 random(5);
+        for (const bool allPlain : {true, false}) {
+            std::string stream;
+            while (stream.size() < 6 * kMaxLength) {
+                const auto pairs = std::uniform_int_distribution<std::size_t>(0, allPlain ? 31 : 35)(random);
+                std::string line = RandomBytes(2 * pairs, random, "0123456789ABCDEF");
+                const auto fault = std::uniform_int_distribution<int>(0, allPlain ? 0 : 40)(random);
+                if (fault == 1 && !line.empty()) line.pop_back();
+                if (fault == 2 && !line.empty()) line.back() = 'a';
+                if (fault == 3) line += '\r';
+                stream += line + (pairs % 3 == 0 ? "\r\n" : "\n");
+            }
+            for (std::size_t offset = 0; offset < 3 * kAlignments; ++offset) {
+                const std::string_view text = std::string_view(stream).substr(offset);
+                const DecodedText scalar = DecodeLines(DecodeHexLinesScalar, text);
+                const DecodedText simd = DecodeLines(DecodeHexLines, text);
+                ASSERT_LE(simd.read, scalar.read) << offset;
+                const DecodedText prefix = DecodeLines(DecodeHexLinesScalar, text.substr(0, simd.read));
+                ASSERT_EQ(std::tuple(simd.read, simd.bytes, simd.lines),
+                          std::tuple(prefix.read, prefix.bytes, prefix.lines))
+                    << offset;
+                const bool lineStart = offset == 0 || stream[offset - 1] == '\n';
+                if (allPlain && lineStart && hwy::SupportedTargets() != HWY_SCALAR) {
+                    ASSERT_LE(text.size() - simd.read, kWidestVector) << offset;
+                }
             }
         }
     });

@@ -42,6 +42,21 @@ char* EncodeHexLinesScalar(const char* bytes, std::size_t size, char* out);
 std::size_t DecodeHex(const char* text, std::size_t pairs, char* out);
 std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out);
 
+// Decodes the plain lines at the start of `text` (upper-case digits in
+// pairs, then LF or CR LF) into their bytes and a LF each, stopping before
+// the first line of any other kind or not whole in `size`. The SIMD form
+// takes 64 bytes a step while 65 are left and a step's lines are all plain,
+// so it may stop earlier than the scalar form. `out` needs room for `size`
+// bytes; it may not overlap `text`.
+inline constexpr std::size_t kPlainLinesStep = 64;  // a line with its break no longer is taken
+struct DecodedLines {
+    std::size_t read;  // whole lines
+    char* out;         // where the output ends
+    std::size_t lines;
+};
+DecodedLines DecodeHexLines(const char* text, std::size_t size, char* out);
+DecodedLines DecodeHexLinesScalar(const char* text, std::size_t size, char* out);
+
 // True when every character is 0-9, A-F or a lower-case x.
 bool AllAcceptedHexChars(const char* text, std::size_t size);
 bool AllAcceptedHexCharsScalar(const char* text, std::size_t size);
