@@ -15,6 +15,7 @@
 #include "commands/area_conversion.h"
 #include "commands/job_control.h"
 #include "commands/line_commands.h"
+#include "commands/stream_commands.h"
 #include "commands/text_area.h"
 
 namespace {
@@ -73,39 +74,73 @@ void DecodeBench(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
 
-// 10^6 lines of 1 to 4 bytes' upper-case hex, each ended by a LF, as
-// `hexlines-cli from-hex` meets them in a stream of short lines.
-const std::string& ShortHexLines() {
-    static const std::string text = [] {
+// 10^6 short lines as `hexlines-cli` streams them: 1 to 4 printable bytes,
+// or their upper-case hex, each line ended by a LF.
+const std::string& ShortLines(bool hex) {
+    static const auto make = [](bool asHex) {
         std::mt19937_64 random(2);
         std::string lines;
         for (std::size_t i = 0; i < kLines; ++i) {
-            lines += StringToHex(RandomBytes(1 + random() % 4).substr(0, 1 + random() % 4));
+            std::string line(1 + random() % 4, '\0');
+            for (char& c : line) c = static_cast<char>('!' + random() % 94);
+            lines += asHex ? StringToHex(line) : line;
             lines += '\n';
         }
         return lines;
-    }();
-    return text;
+    };
+    static const std::string text = make(false), hexText = make(true);
+    return hex ? hexText : text;
 }
 
-template <kernels::DecodedLines (*Decode)(const char*, std::size_t, char*)>
-void DecodeLinesBench(benchmark::State& state) {
-    const std::string& in = ShortHexLines();
-    std::string out(in.size(), '\0');
-    for (auto _ : state) {
-        // Each form from where the last one stopped, as a stream's reader does.
-        for (std::size_t read = 0; read < in.size();) {
-            const kernels::DecodedLines decoded =
-                Decode(in.data() + read, in.size() - read, out.data() + read);
-            read += decoded.read;
-            if (decoded.read == 0)
-                read +=
-                    kernels::DecodeHexLinesScalar(in.data() + read, in.size() - read, out.data() + read).read;
-        }
-        benchmark::DoNotOptimize(out.data());
+// Takes what a stream writes and forgets it.
+class DiscardingSink final : public ByteSink {
+public:
+    char* Room(std::size_t size) override {
+        if (room_.size() < size) room_.resize(size);
+        return room_.data();
     }
+    void Commit(const char* end) override { benchmark::DoNotOptimize(end); }
+    void Write(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+
+private:
+    std::string room_;
+};
+
+// The stream commands over 10^6 short lines in 1 MiB blocks, on one SIMD
+// target.
+void StreamBench(benchmark::State& state, bool toHex, std::int64_t target) {
+    const std::string& in = ShortLines(!toHex);
+    constexpr std::size_t kBlock = 1 << 20;
+    hwy::SetSupportedTargetsForTest(target);
+    DiscardingSink sink;
+    std::string out(StreamToHex::MostOutput(kBlock) + StreamToHex::kMostFinish, '\0');
+    for (auto _ : state) {
+        StreamToHex encoder;
+        StreamFromHex decoder(1);
+        for (std::size_t at = 0; at < in.size(); at += kBlock) {
+            const std::string_view block = std::string_view(in).substr(at, kBlock);
+            if (toHex) {
+                benchmark::DoNotOptimize(encoder.Feed(block, out.data()));
+            } else {
+                decoder.Feed(block, sink);
+            }
+        }
+        if (!toHex) decoder.Finish(sink);
+    }
+    hwy::SetSupportedTargetsForTest(0);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(in.size()));
 }
+
+const bool kStreamBenchmarks = [] {
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        for (const bool toHex : {true, false}) {
+            const std::string name = std::string(toHex ? "StreamToHex/" : "StreamFromHex/") +
+                                     hwy::TargetName(target) + "/1M_short_lines";
+            benchmark::RegisterBenchmark(name.c_str(), StreamBench, toHex, target);
+        }
+    }
+    return true;
+}();
 
 std::string AreaText(bool hex) {
     const std::string bytes = RandomBytes(kLines * kLineBytes);
@@ -197,8 +232,6 @@ BENCHMARK(EncodeBench<kernels::EncodeHex>)->Name("Encode/simd")->Arg(kSmall)->Ar
 BENCHMARK(EncodeBench<kernels::EncodeHexScalar>)->Name("Encode/scalar")->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(DecodeBench<kernels::DecodeHex>)->Name("Decode/simd")->Arg(kSmall)->Arg(kLarge);
 BENCHMARK(DecodeBench<kernels::DecodeHexScalar>)->Name("Decode/scalar")->Arg(kSmall)->Arg(kLarge);
-BENCHMARK(DecodeLinesBench<kernels::DecodeHexLines>)->Name("DecodeLines/simd/1M_short_lines");
-BENCHMARK(DecodeLinesBench<kernels::DecodeHexLinesScalar>)->Name("DecodeLines/scalar/1M_short_lines");
 BENCHMARK(CopyLines)->Name("CopyLines/1M_lines")->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandBench<true>)
     ->Name("StringLinesToHex/1M_lines")

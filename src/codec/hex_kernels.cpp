@@ -41,6 +41,58 @@ HWY_INLINE hn::Vec<D> DigitValues(D d, hn::Vec<D> c, hn::Mask<D>& valid) {
     return hn::IfThenElse(isDigit, digit, hn::Add(letter, hn::Set(d, uint8_t{10})));
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// For each byte of mask bits, the lanes of 8 whose bit is set, first to last.
+struct CompressTable {
+    uint8_t lanes[256][8];
+};
+constexpr CompressTable MakeCompressTable() {
+    CompressTable table{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        unsigned next = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((bits >> lane & 1) != 0) table.lanes[bits][next++] = static_cast<uint8_t>(lane);
+        }
+    }
+    return table;
+}
+alignas(64) constexpr CompressTable kCompressTable = MakeCompressTable();
+
+// Stores the lanes of `v` whose bit is set in `bits` (a bit a lane, the
+// first lane in the first byte's lowest bit) one after another from `dest`;
+// returns how many. May write up to Lanes(d) bytes from `dest`. Where the
+// processor has no byte compress, eight lanes at a time through a table:
+// Highway's own form for bytes copies its 2 KiB table at every call there.
+template <class D>
+HWY_INLINE size_t CompressBytesStore(D d, hn::Vec<D> v, const uint8_t* bits, uint8_t* dest) {
+#if HWY_TARGET == HWY_AVX3_DL
+    const auto mask = hn::LoadMaskBits(d, bits);
+    hn::StoreU(hn::Compress(v, mask), d, dest);  // a compress into memory is slow on some processors
+    return hn::CountTrue(d, mask);
+#else
+    HWY_ALIGN uint8_t lanes[hn::MaxLanes(d)];
+    hn::Store(v, d, lanes);
+    const hn::Simd<uint8_t, 8, 0> eight;
+    uint8_t* at = dest;
+    for (size_t i = 0; i < hn::Lanes(d); i += 8) {
+        const unsigned chosen = bits[i / 8];
+        hn::StoreU(
+            hn::TableLookupBytes(hn::LoadU(eight, lanes + i), hn::Load(eight, kCompressTable.lanes[chosen])),
+            eight, at);
+        at += std::popcount(chosen);
+    }
+    return static_cast<size_t>(at - dest);
+#endif
+}
+
+template <class D>
+HWY_INLINE size_t CompressBytesStore(D d, hn::Vec<D> v, hn::Mask<D> mask, uint8_t* dest) {
+    uint8_t bits[HWY_MAX(size_t{8}, hn::MaxLanes(d) / 8)];
+    hn::StoreMaskBits(d, mask, bits);
+    return CompressBytesStore(d, v, bits, dest);
+}
+#endif
+
 void EncodeHexImpl(const char* bytes, size_t size, char* out) {
 #if HWY_TARGET == HWY_SCALAR
     // One-lane vectors cannot look up a 16-entry table.
@@ -252,14 +304,12 @@ HWY_INLINE uint8_t* EncodeLinesStep(const uint8_t* in, uint8_t* dest) {
     const auto first = hn::IfThenElse(isLineFeed, lineFeed, high);
     const auto keepFirst = hn::VecFromMask(d, hn::Not(breakCr));
     const auto keepSecond = hn::VecFromMask(d, hn::Not(hn::Or(isLineFeed, breakCr)));
-    // Compressed in registers and stored whole: the output so far is at
-    // most twice the input, so there is room for both stores.
-    const auto keepLower = hn::MaskFromVec(hn::InterleaveLower(d, keepFirst, keepSecond));
-    const auto keepUpper = hn::MaskFromVec(hn::InterleaveUpper(d, keepFirst, keepSecond));
-    hn::StoreU(hn::Compress(hn::InterleaveLower(d, first, low), keepLower), d, dest);
-    dest += hn::CountTrue(d, keepLower);
-    hn::StoreU(hn::Compress(hn::InterleaveUpper(d, first, low), keepUpper), d, dest);
-    return dest + hn::CountTrue(d, keepUpper);
+    // The output so far is at most twice the input: there is room for
+    // whole vectors.
+    dest += CompressBytesStore(d, hn::InterleaveLower(d, first, low),
+                               hn::MaskFromVec(hn::InterleaveLower(d, keepFirst, keepSecond)), dest);
+    return dest + CompressBytesStore(d, hn::InterleaveUpper(d, first, low),
+                                     hn::MaskFromVec(hn::InterleaveUpper(d, keepFirst, keepSecond)), dest);
 }
 #endif
 
@@ -408,11 +458,7 @@ DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
             const auto low = upperValues(hn::LoadU(d, step + j + 1), isDigit);
             const auto value = hn::IfThenElse(hn::Eq(c, hn::Set(d, uint8_t{'\n'})), hn::Set(d, uint8_t{'\n'}),
                                               hn::Or(hn::ShiftLeft<4>(high), low));
-            // Compressed in a register and stored whole (there is room):
-            // a compress into memory is slow on some processors.
-            const auto kept = hn::LoadMaskBits(d, keep + j / 8);
-            hn::StoreU(hn::Compress(value, kept), d, dest);
-            dest += hn::CountTrue(d, kept);
+            dest += CompressBytesStore(d, value, keep + j / 8, dest);
         }
         read += static_cast<size_t>(last) + 1;
         lines += static_cast<size_t>(std::popcount(taken));
