@@ -306,10 +306,10 @@ int RunCodePage(std::size_t lines) {
 
 // Edits where the caret has just jumped to: the first key typed at the
 // start, in the middle and at the end of LINES lines (each right after the
-// caret moved there, the key before it elsewhere), then a paste of a tenth
-// of the text into its middle, its undo and redo, each with the event
-// loop's longest wait.
-int RunEdits(std::size_t lines) {
+// caret moved there, the key before it elsewhere), then a paste of
+// PASTED lines (a tenth of the text unless said) into its middle, its undo
+// and redo, each with the event loop's longest wait.
+int RunEdits(std::size_t lines, std::size_t pastedLines) {
     Window w;
     w.input->setBytes(Lines(lines, false));
     Show(w.input);
@@ -329,13 +329,13 @@ int RunEdits(std::size_t lines) {
     timed("first key at the end", key);
     w.input->goToLine(1);
     timed("first key on the second line", key);
-    std::string pasted = Lines(lines / 10, false);
+    std::string pasted = Lines(pastedLines, false);
     std::erase(pasted, '\r');
     QApplication::clipboard()->setText(
         QString::fromLatin1(pasted.data(), static_cast<qsizetype>(pasted.size())));
     pasted = std::string();
     w.input->goToLine(static_cast<long>(lines / 2));
-    timed("paste of a tenth, middle", [&] { w.input->paste(); });
+    timed("paste into the middle", [&] { w.input->paste(); });
     QApplication::clipboard()->clear();
     timed("its undo", [&] { w.input->undo(); });
     timed("its redo", [&] { w.input->redo(); });
@@ -408,7 +408,9 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string_view(argv[2]) == "code-page") return RunCodePage(std::stoul(argv[1]));
     // window_bench FILE open
     if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
-    if (argc > 2 && std::string_view(argv[2]) == "edits") return RunEdits(std::stoul(argv[1]));
+    // window_bench LINES edits [PASTED]
+    if (argc > 2 && std::string_view(argv[2]) == "edits")
+        return RunEdits(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : std::stoul(argv[1]) / 10);
     const int runs = 3;
     std::printf("%-10s %-14s %10s %10s %10s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste",
                 "set input", "click", "loop wait", "key start", "key middle", "key at end", "peak RSS MB",

@@ -41,6 +41,7 @@ IndexedBytes IndexRows(std::string bytes) {
 void TextBuffer::TakeOver(std::string bytes, std::vector<std::size_t> rowStarts) noexcept {
     store_.TakeOver(std::move(bytes));
     rowStarts_ = std::move(rowStarts);
+    ++rowsVersion_;
     shiftFrom_ = rowStarts_.size();
     shift_ = 0;
 }
@@ -81,7 +82,28 @@ void TextBuffer::SettleGap() const {
     if (RowStart(row) < gap) store_.MoveGap(row + 1 < RowCount() ? RowStart(row + 1) : Size());
 }
 
+std::size_t TextBuffer::RowRoomBytes(std::size_t moreRows) const {
+    const std::size_t rows = rowStarts_.size() + moreRows;
+    return rows <= rowStarts_.capacity() ? 0 : RowIndexCapacity(rows) * sizeof(std::size_t);
+}
+
+TextBuffer::RowRoom TextBuffer::MakeRowRoom(std::size_t moreRows) const {
+    RowRoom room;
+    const std::size_t rows = rowStarts_.size() + moreRows;
+    if (rows <= rowStarts_.capacity()) return room;
+    room.rowStarts.reserve(RowIndexCapacity(rows));
+    room.rowStarts.assign(rowStarts_.begin(), rowStarts_.end());
+    room.rowsVersion = rowsVersion_;
+    return room;
+}
+
+void TextBuffer::AdoptRowRoom(RowRoom room) noexcept {
+    if (room.rowStarts.empty() || room.rowsVersion != rowsVersion_) return;
+    std::swap(rowStarts_, room.rowStarts);  // the old index goes with `room`
+}
+
 void TextBuffer::MoveShiftTo(std::size_t row) {
+    ++rowsVersion_;
     if (shift_ != 0) {
         for (std::size_t i = row; i < shiftFrom_; ++i) rowStarts_[i] -= shift_;
         for (std::size_t i = shiftFrom_; i < row; ++i) rowStarts_[i] += shift_;

@@ -353,7 +353,9 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     return update;
 }
 
-EditUpdate EditSession::Replace(std::size_t from, std::size_t to, IndexedBytes bytes) {
+EditUpdate EditSession::Replace(std::size_t from, std::size_t to, IndexedBytes bytes,
+                                TextBuffer::RowRoom room) {
+    buffer_.AdoptRowRoom(std::move(room));
     return ChangeText(from, to, [&] { return buffer_.Replace(from, to, std::move(bytes)); });
 }
 

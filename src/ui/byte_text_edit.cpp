@@ -332,11 +332,14 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
                 // is read-only while the job runs, its caret is not.
                 const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
                 IndexedBytes bytes;
-                if (!jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes,
-                                [&](JobControl& control) { bytes = bytesOfLargeText(text, size, control); }))
+                TextBuffer::RowRoom room;
+                if (!jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
+                        bytes = bytesOfLargeText(text, size, control);
+                        room = rowRoomFor(bytes);
+                    }))
                     return;
                 text = QString();
-                run([&] { return session_->Replace(from, to, std::move(bytes)); });
+                run([&] { return session_->Replace(from, to, std::move(bytes), std::move(room)); });
                 return;
             }
             std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
@@ -362,6 +365,13 @@ IndexedBytes ByteTextEdit::bytesOfLargeText(QStringView text, std::size_t& size,
     IndexedBytes bytes = IndexRows(session_->BytesOfText(utf8WithCrLfBreaksOf(text, size)));
     control.CheckCancelled();
     return bytes;
+}
+
+TextBuffer::RowRoom ByteTextEdit::rowRoomFor(const IndexedBytes& text) const {
+    // Its rows and up to two made where it meets the text.
+    const std::size_t moreRows = text.rowStarts.size() + 1;
+    if (!platform::MemoryAllows(session_->Buffer().RowRoomBytes(moreRows))) throw std::bad_alloc();
+    return session_->Buffer().MakeRowRoom(moreRows);
 }
 
 QString ByteTextEdit::failureText(EditAction action) const {
@@ -446,6 +456,7 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
     const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
     platform::SelectionText offered;
     IndexedBytes bytes;
+    TextBuffer::RowRoom room;
     try {
         const bool finished = jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
             offered = platform::ReadSelectionText(mode == QClipboard::Selection,
@@ -459,6 +470,7 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
             // in the code page no more than that.
             if (!platform::MemoryAllows(2 * offered.size)) throw std::bad_alloc();
             bytes = IndexRows(session_->BytesOfText(WithCrLfBreaks(std::move(offered.utf8))));
+            room = rowRoomFor(bytes);
             control.CheckCancelled();
         });
         if (!finished) return true;
@@ -468,7 +480,7 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
     const QString notEnoughMemory = tr("Not enough memory to paste %1.").arg(sizeText(offered.size));
     switch (offered.outcome) {
         case platform::SelectionText::Outcome::kRead:
-            tryEdit([&] { return session_->Replace(from, to, std::move(bytes)); },
+            tryEdit([&] { return session_->Replace(from, to, std::move(bytes), std::move(room)); },
                     [&] { return notEnoughMemory; });
             return true;
         case platform::SelectionText::Outcome::kNoAnswer:

@@ -151,6 +151,35 @@ TEST(TextBuffer, AWholeTextIndexedBeforehandIsOneUndoStep) {
     EXPECT_EQ(Rows(buffer), (std::vector<std::string>{"new", "rows", ""}));
 }
 
+TEST(TextBuffer, RoomForRowsMadeBeforehandIsTakenOnlyWhileTheRowsAreAsTheyWere) {
+    std::string text, pasted;
+    for (int i = 0; i < 100; ++i) text += "row\r\n";
+    for (int i = 0; i < 300; ++i) pasted += "p\r\n";
+    TextBuffer buffer;
+    buffer.SetBytes(text);
+    buffer.Replace(12, 12, "xy");  // the rows behind it hold a shift still to be added
+    const std::size_t moreRows = 301;
+    ASSERT_GT(buffer.RowRoomBytes(moreRows), 0u);
+    buffer.AdoptRowRoom(buffer.MakeRowRoom(moreRows));
+    EXPECT_EQ(buffer.RowRoomBytes(moreRows), 0u);  // taken
+    EXPECT_EQ(Rows(buffer), testing::NaiveRows(std::string(buffer.Bytes())));
+    buffer.Replace(50, 50, IndexRows(pasted));
+    EXPECT_EQ(Rows(buffer), testing::NaiveRows(std::string(buffer.Bytes())));
+
+    // Made before an edit, it would bring back the rows as they were then.
+    for (const bool edited : {false, true}) {
+        const std::size_t rows = edited ? 10000 : 1000;  // more than the first room gave
+        TextBuffer::RowRoom room = buffer.MakeRowRoom(rows);
+        ASSERT_FALSE(room.rowStarts.empty());
+        if (edited) buffer.Replace(0, 0, "a\r\n");
+        buffer.AdoptRowRoom(std::move(room));
+        EXPECT_EQ(buffer.RowRoomBytes(rows) == 0, !edited);
+        EXPECT_EQ(Rows(buffer), testing::NaiveRows(std::string(buffer.Bytes())));
+        buffer.Undo();
+        EXPECT_EQ(Rows(buffer), testing::NaiveRows(std::string(buffer.Bytes())));
+    }
+}
+
 TEST(TextBuffer, TypingIsUndoneAsAWholeAndAnAreaWithoutUndoKeepsNothing) {
     TextBuffer buffer;
     constexpr auto kTyping = TextBuffer::Merge::kTyping;

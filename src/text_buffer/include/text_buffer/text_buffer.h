@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -105,6 +106,22 @@ public:
     // Throws std::bad_alloc, with nothing changed, when memory runs out.
     Change ReplaceAll(IndexedBytes text);
 
+    // The row index with room for `moreRows` rows more, made beforehand
+    // where it may take long (a job, while the text does not change):
+    // growing an index of millions of rows is most of a large paste's time
+    // on the window's thread. Empty when the index has that room already.
+    // May fail for want of memory (std::bad_alloc).
+    struct RowRoom {
+        std::vector<std::size_t> rowStarts;  // the index as it was, with room
+        std::uint64_t rowsVersion = 0;
+    };
+    RowRoom MakeRowRoom(std::size_t moreRows) const;
+    // The bytes MakeRowRoom(moreRows) allocates: 0 when there is room.
+    std::size_t RowRoomBytes(std::size_t moreRows) const;
+    // Takes the room over when the rows are still as they were when it was
+    // made; otherwise the next edit grows the index itself.
+    void AdoptRowRoom(RowRoom room) noexcept;
+
     void SetUndoEnabled(bool enabled);
     bool CanUndo() const { return undone_ < steps_.size(); }
     bool CanRedo() const { return undone_ > 0; }
@@ -167,6 +184,7 @@ private:
     std::vector<std::size_t> rowStarts_;
     std::size_t shiftFrom_ = 0;
     std::size_t shift_ = 0;
+    std::uint64_t rowsVersion_ = 0;  // counts the changes to the three above
     bool undoEnabled_ = true;
     // steps_[0 .. size - undone_) are done; the rest can be redone.
     std::vector<Step> steps_;

@@ -156,8 +156,10 @@ public:
     EditUpdate Replace(std::size_t from, std::size_t to, std::string bytes,
                        TextBuffer::Merge merge = TextBuffer::Merge::kNone);
     // The same for bytes indexed beforehand (by a job, off the window's
-    // thread); the whole text replaced goes into the history as it is.
-    EditUpdate Replace(std::size_t from, std::size_t to, IndexedBytes bytes);
+    // thread), with room for their rows made there too (see
+    // TextBuffer::MakeRowRoom); the whole text replaced goes into the
+    // history as it is.
+    EditUpdate Replace(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room = {});
     // Moves the selected bytes, exactly, to `at` (outside the selection) in
     // one undo step, the caret behind them: a drag within the area.
     EditUpdate MoveSelection(std::size_t at);

@@ -204,6 +204,9 @@ private:
     // A large text's bytes, made by a job: throws std::bad_alloc when the
     // memory budget cannot give them.
     IndexedBytes bytesOfLargeText(QStringView text, std::size_t& size, JobControl& control) const;
+    // Room in the row index for `text`'s rows, made by the job that made
+    // them; throws std::bad_alloc when the memory budget cannot give it.
+    TextBuffer::RowRoom rowRoomFor(const IndexedBytes& text) const;
     // Texts of at least this many UTF-16 units are pasted by a job.
     static constexpr qsizetype kTextForAJob = qsizetype{1} << 20;
     QString failureText(EditAction action) const;
