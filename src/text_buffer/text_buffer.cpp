@@ -255,11 +255,12 @@ TextBuffer::Change TextBuffer::Replace(std::size_t from, std::size_t to, std::st
     if (joinsDeleting) {
         last->saved.reserve(last->saved.size() + (to - from));
     } else if (!joinsTyping) {
-        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt, std::nullopt, {}};
+        step = Step{from, to - from, inserted, Copy(from, to), std::nullopt, std::nullopt, {}, {}};
         steps_.reserve(kept + 1);
     }
     std::string removed = joinsDeleting ? Copy(from, to) : std::string();
     ApplyReplace(from, to, with, withStarts);
+    if (step && withStarts != nullptr && inserted > inPlaceReach_) step->textStarts = std::move(*withStarts);
 
     steps_.resize(kept);  // what could be redone is gone
     undone_ = 0;
@@ -285,9 +286,14 @@ TextBuffer::Change TextBuffer::ReplaceAll(IndexedBytes text) {
         // The old text moves into the step whole, with its rows.
         const std::size_t kept = steps_.size() - undone_;
         steps_.reserve(kept + 1);
-        Step step{
-            0, change.removed, change.inserted, {}, WholeText{PieceStore(inPlaceReach_), {}}, std::nullopt,
-            {}};
+        Step step{0,
+                  change.removed,
+                  change.inserted,
+                  {},
+                  WholeText{PieceStore(inPlaceReach_), {}},
+                  std::nullopt,
+                  {},
+                  {}};
         steps_.resize(kept);  // what could be redone is gone
         undone_ = 0;
         SwapWhole(step, change);
@@ -318,12 +324,14 @@ void TextBuffer::SwapStepBytes(Step& step, std::size_t length) {
     // A large run of bytes taken out stays in the pieces that held it, with
     // its row starts, and goes back in as those pieces: undoing and redoing
     // a large paste copy nothing on the window's thread.
+    // Their row starts are those the step kept when it has them.
     std::optional<std::vector<PieceStore::SharedBytes>> takenViews;
     std::vector<std::size_t> takenStarts;
     std::string taken;
-    if (length > inPlaceReach_) {
+    const bool large = length > inPlaceReach_;
+    if (large) {
         takenViews = store_.Share(step.position, step.position + length);
-        takenStarts = RowStartsWithin(step.position, length);
+        if (step.textStarts.empty()) takenStarts = RowStartsWithin(step.position, length);
     } else {
         taken = Copy(step.position, step.position + length);
     }
@@ -333,9 +341,14 @@ void TextBuffer::SwapStepBytes(Step& step, std::size_t length) {
     } else {
         ApplyReplace(step.position, step.position + length, step.saved, nullptr);
     }
+    // The starts of what went in stay with the step (empty when what went
+    // in was small, or the whole text took them over).
+    std::vector<std::size_t> putIn = std::move(step.savedStarts);
+    if (large && takenStarts.empty()) takenStarts = std::move(step.textStarts);
     step.saved = std::move(taken);
     step.savedViews = std::move(takenViews);
     step.savedStarts = std::move(takenStarts);
+    step.textStarts = std::move(putIn);
 }
 
 TextBuffer::Change TextBuffer::Undo() {

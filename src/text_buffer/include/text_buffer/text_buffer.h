@@ -152,6 +152,11 @@ private:
         // with their row starts (as IndexRows gives them).
         std::optional<std::vector<PieceStore::SharedBytes>> savedViews;
         std::vector<std::size_t> savedStarts;
+        // The row starts of the step's bytes in the text, kept when they
+        // are more than an edit in place reaches and were indexed anyway (a
+        // paste's, or those a redo put back): taking them out again then
+        // scans and copies none. Empty when not kept.
+        std::vector<std::size_t> textStarts;
     };
 
     Change Replace(std::size_t from, std::size_t to, std::string& with, std::vector<std::size_t>* withStarts,
