@@ -433,16 +433,19 @@ DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
         // Where the step ends follows from its LFs alone, so that the next
         // step's loads need not wait for the checks.
         if (lineFeeds == 0) break;
+        const auto throughLast = [](uint64_t taken) {  // the bits up to the last LF taken
+            const int last = 63 - std::countl_zero(taken);
+            return last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+        };
         uint64_t taken = lineFeeds;
-        int last = 63 - std::countl_zero(taken);
-        uint64_t within = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+        uint64_t within = throughLast(taken);
         if ((bad & within) != 0) {
             taken &= (bad & (0 - bad)) - 1;
             allPlain = false;
             if (taken == 0) break;
-            last = 63 - std::countl_zero(taken);
-            within = last == 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+            within = throughLast(taken);
         }
+        const auto last = static_cast<size_t>(63 - std::countl_zero(taken));
         const uint64_t pairStarts = digits & within & ((~evenCarries & kEven) | (~oddCarries & ~kEven));
         const uint64_t keptBits = pairStarts | taken;
         uint8_t keep[8];
@@ -451,7 +454,7 @@ DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
         } else {
             for (size_t i = 0; i < 8; ++i) keep[i] = static_cast<uint8_t>(keptBits >> (8 * i));
         }
-        for (size_t j = 0; j <= static_cast<size_t>(last); j += lanes) {
+        for (size_t j = 0; j <= last; j += lanes) {
             hn::Mask<decltype(d)> isDigit;
             const auto c = hn::LoadU(d, step + j);
             const auto high = upperValues(c, isDigit);
@@ -460,7 +463,7 @@ DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
                                               hn::Or(hn::ShiftLeft<4>(high), low));
             dest += CompressBytesStore(d, value, keep + j / 8, dest);
         }
-        read += static_cast<size_t>(last) + 1;
+        read += last + 1;
         lines += static_cast<size_t>(std::popcount(taken));
     }
     return {read, reinterpret_cast<char*>(dest), lines};

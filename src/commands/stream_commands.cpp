@@ -78,40 +78,19 @@ public:
         ++linesDone_;
     }
 
-    // The plain lines from `from` on, many at a time while they last (see
-    // kernels::DecodeHexLines); returns where the first line not taken
-    // starts.
+    // The plain lines from `from` on while they last (upper-case digits in
+    // pairs, then LF or CR LF: nothing to trim, cut or refuse), 64 bytes a
+    // step (kernels::DecodeHexLines) and the last few a line at a time;
+    // returns where the first line not taken starts.
     std::size_t PlainLines(std::string_view block, std::size_t from) {
         MakeRoom(kLinesRoom);
         const std::size_t size = std::min(block.size() - from, static_cast<std::size_t>(end_ - at_));
-        const kernels::DecodedLines decoded = kernels::DecodeHexLines(block.data() + from, size, at_);
-        at_ = decoded.out;
-        linesDone_ += decoded.lines;
-        return from + decoded.read;
-    }
-
-    // The line at `from` when it is short and plain (up to kShortLine
-    // upper-case digits in pairs, then LF or CR LF: nothing to trim, cut or
-    // refuse), read and decoded in one pass; returns where the next line
-    // starts, or npos having written nothing when it is not. Longer lines
-    // are faster through the SIMD kernels.
-    std::size_t PlainLine(std::string_view block, std::size_t from) {
-        MakeRoom(kShortLine / 2 + 1);
-        char* out = at_;
-        const std::size_t limit = std::min(block.size(), from + kShortLine);
-        std::size_t at = from;
-        for (; at + 1 < limit; at += 2) {
-            const unsigned value = UpperHexPairValue(block.data() + at);
-            if (value > 255) break;  // the line's end, or no plain line
-            *out++ = static_cast<char>(value);
-        }
-        const std::size_t lineFeed = at < block.size() && block[at] == '\r' ? at + 1 : at;
-        if (lineFeed >= block.size() || block[lineFeed] != '\n') return std::string_view::npos;
-        at = lineFeed;
-        *out++ = '\n';
-        at_ = out;
-        ++linesDone_;
-        return at + 1;
+        const kernels::DecodedLines steps = kernels::DecodeHexLines(block.data() + from, size, at_);
+        const kernels::DecodedLines rest =
+            kernels::DecodeHexLinesScalar(block.data() + from + steps.read, size - steps.read, steps.out);
+        at_ = rest.out;
+        linesDone_ += steps.lines + rest.lines;
+        return from + steps.read + rest.read;
     }
 
 private:
@@ -128,10 +107,6 @@ private:
         end_ = room_ + size;
     }
 
-public:
-    static constexpr std::size_t kShortLine = 32;
-
-private:
     static constexpr std::size_t kRoom = 64 * 1024;
     static constexpr std::size_t kLinesRoom = 4096;
     ByteSink& sink_;
@@ -169,8 +144,7 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
     Writer(sink, start_, linesDone_).Write([&](Writer& writer) {
         while (at < block.size()) {
             if (tryPlain) {
-                at = writer.PlainLines(block, at);
-                if (const std::size_t next = writer.PlainLine(block, at); next != std::string_view::npos) {
+                if (const std::size_t next = writer.PlainLines(block, at); next != at) {
                     at = next;
                     continue;
                 }
