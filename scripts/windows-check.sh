@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows leg of the tests: cross-builds everything that does not need
 # Qt (the libraries, hexlines-cli and their tests) for 64-bit Windows with
-# Debian's mingw-w64, against GoogleTest and Highway built from Debian's own
+# Debian's mingw-w64, against GoogleTest, Highway and utf8proc built from Debian's own
 # sources, and runs every test under wine: the code pages go through the
 # Windows functions. Installs what it needs on Debian 12; adds no package
 # sources. The built dependencies are kept in HEXLINES_WINDOWS_CACHE
@@ -15,7 +15,7 @@ source "$root/scripts/packages.sh"
 cache=${HEXLINES_WINDOWS_CACHE:-$HOME/.cache/hexlines-windows}
 source "$root/scripts/windows/wine-env.sh"
 
-echo "== Windows: GoogleTest and Highway for mingw-w64"
+echo "== Windows: GoogleTest, Highway and utf8proc for mingw-w64"
 deps=$("$root/scripts/windows/build-deps.sh" "$cache")
 
 echo "== Windows: hexlines without the window"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds GoogleTest and Highway for 64-bit Windows with mingw-w64 from
+# Builds GoogleTest, Highway and utf8proc for 64-bit Windows with mingw-w64 from
 # Debian 12's own sources, once, into a cache folder outside the repository.
 # Usage: scripts/windows/build-deps.sh CACHE_DIR   Prints the installed prefix.
 set -euo pipefail
@@ -25,5 +25,10 @@ if [[ ! -f "$prefix/lib/pkgconfig/libhwy.pc" ]]; then
   build highway "$("$root/scripts/windows/debian-source.sh" highway "$cache/src")" \
     -DBUILD_TESTING=OFF -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_TESTS=OFF \
     -DBUILD_SHARED_LIBS=OFF
+fi
+if [[ ! -f "$prefix/lib/pkgconfig/libutf8proc.pc" ]]; then
+  build utf8proc "$("$root/scripts/windows/debian-source.sh" utf8proc "$cache/src")" -DBUILD_SHARED_LIBS=OFF
+  # Built as a static library, whose header must then declare no DLL imports.
+  sed -i 's/-DUTF8PROC_EXPORTS/-DUTF8PROC_STATIC/' "$prefix/lib/pkgconfig/libutf8proc.pc"
 fi
 echo "$prefix"

@@ -1,5 +1,7 @@
 #include "text_view/cell_layout.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -24,6 +26,10 @@ constexpr char16_t kDeletePicture = 0x2421;
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
 }  // namespace
+
+int UnicodeCells(char32_t codePoint) {
+    return utf8proc_charwidth(static_cast<utf8proc_int32_t>(codePoint)) == 2 ? 2 : 1;
+}
 
 std::size_t PlainAsciiPrefix(std::string_view bytes) {
     std::size_t i = 0;

@@ -40,18 +40,32 @@ FontCells::FontCells(const QFont& font)
 }
 
 Fixed FontCells::CharacterWidth(char32_t codePoint) const {
+    if (IsZeroWidth(codePoint)) return 0;
+    const int cells = UnicodeCells(codePoint);
+    // A character the face has no glyph for is drawn by a fallback face of
+    // the system's, which is not asked: a row of random bytes holds hundreds
+    // of thousands of different characters, and asking costs microseconds
+    // each. Wide characters are two cells in any face.
+    if (cells == 2 || !rawFont_.isValid() || !rawFont_.supportsCharacter(codePoint))
+        return cells * cellWidth_;
+    // The face's own glyph decides, so that a Korean face's wide Greek or
+    // box drawing keeps two cells.
     const auto known = characterWidths_.find(codePoint);
     if (known != characterWidths_.end()) return known->second;
-    Fixed width = 0;
-    if (!IsZeroWidth(codePoint)) {
-        // Faces stand in for characters the font lacks, with widths of their
-        // own; one or two whole cells keep the columns aligned.
-        const char32_t text[] = {codePoint};
-        const double advance = metrics_.horizontalAdvance(QString::fromUcs4(text, 1)) * kFixedUnit;
-        width = advance > 1.5 * static_cast<double>(cellWidth_) ? 2 * cellWidth_ : cellWidth_;
-    }
+    const Fixed width = glyphAdvance(codePoint) * kFixedUnit > 1.5 * static_cast<double>(cellWidth_)
+                            ? 2 * cellWidth_
+                            : cellWidth_;
     characterWidths_.emplace(codePoint, width);
     return width;
+}
+
+double FontCells::glyphAdvance(char32_t codePoint) const {
+    const auto known = glyphAdvances_.find(codePoint);
+    if (known != glyphAdvances_.end()) return known->second;
+    const char32_t text[] = {codePoint};
+    const double advance = metrics_.horizontalAdvance(QString::fromUcs4(text, 1));
+    glyphAdvances_.emplace(codePoint, advance);
+    return advance;
 }
 
 Fixed FontCells::MarkWidth(CellKind kind, unsigned char byte) const {

@@ -15,8 +15,9 @@ namespace hexlines {
 // The widths of a text area's cells in its fixed-pitch face: a character
 // takes one or two whole cells (zero for marks that join the character
 // before them), so the columns stay aligned; a control byte or a byte that
-// starts no character is a mark as wide as its short name. Each width is
-// measured once, when a character first comes into view.
+// starts no character is a mark as wide as its short name. The face decides
+// for the characters it has glyphs for, each measured once; Unicode's width
+// decides for the rest (UnicodeCells).
 class FontCells final : public CellMetrics {
 public:
     explicit FontCells(const QFont& font);
@@ -24,6 +25,9 @@ public:
     Fixed CellWidth() const override { return cellWidth_; }
     Fixed CharacterWidth(char32_t codePoint) const override;
     Fixed MarkWidth(CellKind kind, unsigned char byte) const override;
+    // How wide the character is drawn, in pixels, whichever face draws it:
+    // what a painter fits into the character's cells. Measured once.
+    double glyphAdvance(char32_t codePoint) const;
 
     const QFont& font() const { return font_; }
     // The face of the text inside marks: a little smaller, so that a mark
@@ -48,6 +52,7 @@ private:
     QRawFont rawFont_;
     std::array<quint32, 0x7F - 0x20> asciiGlyphs_{};
     mutable std::unordered_map<char32_t, Fixed> characterWidths_;
+    mutable std::unordered_map<char32_t, double> glyphAdvances_;
     mutable std::unordered_map<std::uint32_t, Fixed> markWidths_;
 };
 

@@ -45,6 +45,26 @@ void RowPainter::drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x
     painter.drawGlyphRun(QPointF(0, baseline), run);
 }
 
+// A fallback face may draw a character wider than the cells Unicode gives
+// it: it is narrowed to fit them, so that it covers no neighbour.
+void RowPainter::drawCharacter(QPainter& painter, char32_t codePoint, Fixed x, Fixed width,
+                               int baseline) const {
+    constexpr double kOverhang = 0.5;  // pixels a glyph may reach past its cells
+    const char32_t character[] = {codePoint};
+    const QString text = QString::fromUcs4(character, 1);
+    const double advance = cells_.glyphAdvance(codePoint);
+    const double room = pixels(width);
+    if (width == 0 || advance <= room + kOverhang) {
+        painter.drawText(QPointF(pixels(x), baseline), text);
+        return;
+    }
+    painter.save();
+    painter.translate(pixels(x), baseline);
+    painter.scale(room / advance, 1.0);
+    painter.drawText(QPointF(0, 0), text);
+    painter.restore();
+}
+
 // Binary results are full of marks, and a rounded box with text is slow to
 // draw each time.
 const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const {
@@ -91,11 +111,9 @@ Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const Ro
                              viewX + static_cast<Fixed>(skip) * cellWidth, baseline);
                 break;
             }
-            case CellKind::kCharacter: {
-                const char32_t character[] = {cell.codePoint};
-                painter.drawText(QPointF(pixels(viewX), baseline), QString::fromUcs4(character, 1));
+            case CellKind::kCharacter:
+                drawCharacter(painter, cell.codePoint, viewX, cell.width, baseline);
                 break;
-            }
             case CellKind::kControlMark:
             case CellKind::kByteMark:
                 painter.drawPixmap(

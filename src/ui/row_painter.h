@@ -34,6 +34,7 @@ public:
 
 private:
     void drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const;
+    void drawCharacter(QPainter& painter, char32_t codePoint, Fixed x, Fixed width, int baseline) const;
     const QPixmap& markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const;
 
     const FontCells& cells_;

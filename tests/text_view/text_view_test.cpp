@@ -62,6 +62,18 @@ TEST(CellLayout, CutsARowIntoRunsCharactersTabsAndMarks) {
     }
 }
 
+TEST(CellLayout, UnicodeGivesWideCharactersTwoCellsAndTheRestOne) {
+    const std::pair<char32_t, int> cases[] = {
+        {U'A', 1},    {0x00E9, 1},   {0x0394, 1},   // Greek: ambiguous, one where the face does not say
+        {0x0710, 1},  {0xFF76, 1},                  // Syriac; halfwidth katakana
+        {0xD55C, 2},  {0x4E00, 2},   {0x3000, 2},   // Hangul, Han, the ideographic space
+        {0xFF21, 2},  {0x1F600, 2},  {0x20000, 2},  // fullwidth A, an emoji, Han beyond the BMP
+        {0x50000, 1}, {0x10FFFD, 1},                // unassigned; private use
+    };
+    for (const auto& [codePoint, cells] : cases)
+        EXPECT_EQ(UnicodeCells(codePoint), cells) << std::hex << static_cast<std::uint32_t>(codePoint);
+}
+
 TEST(Motion, CharactersNeverStopInsideACharacterOrACrLf) {
     Area area("a\xED\x95\x9C\r\n\x01z");
     const Motion& moves = area.session.Moves();

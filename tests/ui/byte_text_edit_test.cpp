@@ -283,6 +283,42 @@ private slots:
         QVERIFY(std::abs(distance(3, 0, 3) - eightCells) <= 1);  // a tab at column 2 ends at 8 too
     }
 
+    // The face decides the cells of the characters it has glyphs for;
+    // Unicode decides for those a fallback face draws, which are narrowed
+    // to fit their cells.
+    void aFallbackFacesCharacterTakesUnicodesCellsAndStaysInThem() {
+        if (QFontInfo(edit_->font()).family() != "NanumGothicCoding")
+            QSKIP("needs the NanumGothicCoding face");
+        // Greek Delta: one cell by Unicode, two in this Korean face. Syriac
+        // Alaph: not in the face; one cell by Unicode, whatever draws it.
+        edit_->setBytes("aa\r\n\xCE\x94\xCE\x94\r\n\xDC\x90\xDC\x90");
+        const int cell = distance(0, 0, 1);
+        QVERIFY(std::abs(distance(1, 0, 1) - 2 * cell) <= 1);
+        QVERIFY(std::abs(distance(2, 0, 1) - cell) <= 1);
+        const QFontMetricsF metrics(edit_->font());
+        if (metrics.horizontalAdvance(QString(QChar(0x710))) < 1.5 * cell) QSKIP("no face draws Syriac wide");
+        QPalette plain = edit_->palette();
+        plain.setColor(QPalette::Base, Qt::white);
+        plain.setColor(QPalette::Text, Qt::black);
+        edit_->setPalette(plain);
+        const QImage image = edit_->viewport()->grab().toImage();
+        const int left = edit_->pointAt(2, 0).x() - cell / 2;
+        const int right = edit_->pointAt(2, 1).x() + cell / 2;
+        const int middle = edit_->pointAt(2, 0).y();
+        int inkFrom = image.width();
+        int inkTo = -1;
+        for (int y = middle - edit_->lineHeight() / 2; y < middle + edit_->lineHeight() / 2; ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).lightness() > 128) continue;
+                inkFrom = std::min(inkFrom, x);
+                inkTo = std::max(inkTo, x);
+            }
+        }
+        QVERIFY(inkTo >= 0);  // drawn
+        QVERIFY2(inkFrom >= left - 1 && inkTo <= right + 1,
+                 qPrintable(QString("ink %1-%2, cells %3-%4").arg(inkFrom).arg(inkTo).arg(left).arg(right)));
+    }
+
     void aLongRowIsReachedAnywhereWithoutLayingItOutWhole() {
         const std::size_t length = 10 << 20;
         std::string row(length, 'q');

@@ -20,6 +20,13 @@ inline constexpr Fixed kFixedUnit = 64;  // one pixel
 
 enum class CellKind { kPlainRun, kCharacter, kTab, kControlMark, kByteMark };
 
+// The cells a character takes by Unicode's East Asian Width, where the
+// font itself has no glyph for it and a fallback face draws it: two for a
+// wide or fullwidth character, one for any other. Terminals count cells the
+// same way, and it needs no font, so a row of a gigabyte is laid out
+// without asking the system's fonts about each of its characters.
+int UnicodeCells(char32_t codePoint);
+
 // The widths the widget's font gives; asked at most once per character
 // or mark as far as the text in view needs them.
 class CellMetrics {
