@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "span_counts.h"
+#include "span_widths.h"
 
 namespace hexlines {
 namespace {
@@ -62,11 +62,9 @@ Cell CellLayout::CellAt(std::string_view row, std::size_t byte, Fixed x) const {
         case CellKind::kPlainRun:
             cell.width = static_cast<Fixed>(cell.length) * cellWidth_;
             break;
-        case CellKind::kTab: {
-            const Fixed tab = kTabCells * cellWidth_;
-            cell.width = (x / tab + 1) * tab - x;
+        case CellKind::kTab:
+            cell.width = NextTabStop(x) - x;
             break;
-        }
         case CellKind::kControlMark:
         case CellKind::kByteMark:
             cell.width = metrics_.MarkWidth(cell.kind, static_cast<unsigned char>(cell.codePoint));
@@ -104,7 +102,7 @@ const CellLayout::ByteWidths& CellLayout::byteWidths() const {
         widths->steps.push_back(static_cast<std::uint8_t>(byte));
         widths->deltas.push_back(widths->counted[byte] - widths->counted[byte - 1]);
     }
-    widths->inBulk = leadsTellLengths && widths->steps.size() <= SpanCounts::kMostSteps;
+    widths->inBulk = leadsTellLengths && widths->steps.size() <= SpanWidths::kMostSteps;
     byteWidths_ = std::move(widths);
     return *byteWidths_;
 }
@@ -119,7 +117,11 @@ Fixed CellLayout::characterWidth(char32_t codePoint) const {
 
 bool CellLayout::SkipLongerCell(std::string_view row, std::size_t& byte, std::size_t end, Fixed& x) const {
     const auto first = static_cast<unsigned char>(row[byte]);
-    if (first == '\t') return false;  // its width depends on where it is
+    if (first == '\t') {
+        x = NextTabStop(x);
+        ++byte;
+        return true;
+    }
     const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte, 4));
     if (!character.valid) {
         x += byteWidths().mark[first];
@@ -176,7 +178,6 @@ std::pair<std::size_t, Fixed> CellLayout::SkipCellsInBulk(std::string_view row, 
                                                           std::size_t end, Fixed x) const {
     const ByteWidths& widths = byteWidths();
     const auto* bytes = reinterpret_cast<const unsigned char*>(row.data());
-    const bool utf8 = codePage_->IsUtf8();
     // A run of one byte to `end` (a row of zeros) counted at once: its bytes
     // are all one when it equals itself moved by one.
     constexpr std::size_t kRunAtLeast = 64;
@@ -184,44 +185,29 @@ std::pair<std::size_t, Fixed> CellLayout::SkipCellsInBulk(std::string_view row, 
         widths.alone[bytes[byte]] != ByteWidths::kNotAlone &&
         std::memcmp(bytes + byte, bytes + byte + 1, end - byte - 1) == 0)
         return {end, x + static_cast<Fixed>(end - byte) * widths.alone[bytes[byte]]};
-    SpanCounts counts;
+    SpanWidths span;
+    span.counted = widths.counted.data();
+    span.base = widths.base;
+    span.steps = widths.steps.data();
+    span.deltas = widths.deltas.data();
+    span.stepCount = widths.steps.size();
+    span.tabStops = kTabCells * cellWidth_;
+    span.utf8 = codePage_->IsUtf8();
+    if (bmpWidths_.empty()) bmpWidths_.assign(0x10000, -1);
+    span.bmpWidths = bmpWidths_.data();
+    span.characterWidth = [](const void* layout, char32_t codePoint) {
+        return static_cast<const CellLayout*>(layout)->characterWidth(codePoint);
+    };
+    span.context = this;
     while (byte < end) {
-        const std::size_t to = std::min(end, byte + SpanCounts::kLongestSpan);
-        std::size_t stop = CountSpan(row, byte, to, widths.steps.data(), widths.steps.size(), utf8, counts);
-        Fixed sum = widths.base * static_cast<Fixed>(stop - byte);
-        for (std::size_t i = 0; i < widths.steps.size(); ++i)
-            sum += widths.deltas[i] * static_cast<Fixed>(counts.atOrAbove[i]);
-        // A character of more bytes was counted as the marks of its bytes.
-        const std::size_t words = utf8 ? (stop - byte + 63) / 64 : 0;
-        for (std::size_t word = 0; word < words && stop > byte; ++word) {
-            for (std::uint64_t starts = counts.utf8Starts[word]; starts != 0; starts &= starts - 1) {
-                const std::size_t at = byte + word * 64 + static_cast<std::size_t>(std::countr_zero(starts));
-                // Valid, as the pass found, with three bytes behind its
-                // lead: its length comes from the lead.
-                const std::uint32_t b0 = bytes[at], b1 = bytes[at + 1], b2 = bytes[at + 2],
-                                    b3 = bytes[at + 3];
-                const std::size_t length = std::size_t{2} + (b0 >= 0xE0) + (b0 >= 0xF0);
-                if (at + length > stop) {
-                    // The pass's last: it ends beyond, so the pass ends before it.
-                    for (std::size_t i = at; i < stop; ++i) sum -= widths.counted[bytes[i]];
-                    stop = at;
-                    break;
-                }
-                sum -= widths.counted[b0] + widths.counted[b1] + (length >= 3 ? widths.counted[b2] : 0) +
-                       (length == 4 ? widths.counted[b3] : 0);
-                const char32_t two = (b0 & 0x1Fu) << 6 | (b1 & 0x3Fu);
-                const char32_t three = (b0 & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
-                const char32_t four =
-                    (b0 & 0x07u) << 18 | (b1 & 0x3Fu) << 12 | (b2 & 0x3Fu) << 6 | (b3 & 0x3Fu);
-                sum += characterWidth(length == 2 ? two : length == 3 ? three : four);
-            }
-        }
-        if (stop > byte) {
-            x += sum;
-            byte = stop;
+        const SpanEnd summed = SumSpanWidths(row, byte, end, x, span);
+        if (summed.byte > byte) {
+            byte = summed.byte;
+            x = summed.x;
             continue;
         }
-        // A tab or the row's last bytes ahead: a cell at a time.
+        // The row's last bytes, or a character that crosses the end: a
+        // cell at a time.
         if (widths.alone[bytes[byte]] != ByteWidths::kNotAlone) {
             x += widths.alone[bytes[byte]];
             ++byte;

@@ -271,6 +271,13 @@ TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
         row.erase(std::remove(row.begin(), row.end(), '\r'), row.end());
         ExpectEveryBoundaryWhereAWalkFindsIt(row, codePage, *cells, name);
     }
+    // A tab at every place in a vector's block of 64 bytes, the first and
+    // the last among them, after marks and a character of two bytes.
+    std::string tabs;
+    for (std::size_t i = 0; tabs.size() < 60'000; ++i)
+        tabs += std::string(i % 67, '\x01') + "\t\xC3\xA9" + std::string(i % 5, 'a') + "\t\t";
+    ExpectEveryBoundaryWhereAWalkFindsIt(tabs, std::make_shared<const CodePage>("UTF-8"), stepped, "tabs");
+    ExpectEveryBoundaryWhereAWalkFindsIt(tabs, std::make_shared<const CodePage>("1252"), stepped, "tabs");
     // A character across each checkpoint's place (every 4 KiB), which the
     // bulk count must leave whole for the next span.
     std::string row;

@@ -88,7 +88,8 @@ public:
     }
 
     // Where the cells from `byte` (a cell boundary) placed at `x` go, up to
-    // `end` at most, until a tab: the boundary and x where that stopped.
+    // `end` at most: the boundary and x where that stopped, short of `end`
+    // only before a character that crosses it.
     // Counted in bulk, without a Cell each: bytes that are cells of their
     // own eight at a time from the widths of the 256 bytes, characters from
     // widths kept by code point. A row of a gigabyte costs a pass over its
@@ -112,7 +113,7 @@ private:
         std::array<Fixed, 256> mark;
         // What the vector pass counts each byte as: alone, or a lead byte
         // as its mark (a character it starts is corrected for after), a
-        // tab as its neighbour (the pass stops before tabs).
+        // tab as its neighbour (tabs are placed apart; this saves a step).
         std::array<Fixed, 256> counted;
         // `counted` as steps: a byte is `base` plus the delta of each step
         // at or below it. Not `inBulk` where there are too many steps, or
@@ -124,8 +125,12 @@ private:
         std::vector<std::uint8_t> steps;
         std::vector<Fixed> deltas;
     };
+    Fixed NextTabStop(Fixed x) const {
+        const Fixed tab = kTabCells * cellWidth_;
+        return (x / tab + 1) * tab;
+    }
     // The cell at `byte` that is not a byte alone, measured if it may be
-    // skipped: false at a tab, and for a character that crosses `end`.
+    // skipped: false for a character that crosses `end`.
     bool SkipLongerCell(std::string_view row, std::size_t& byte, std::size_t end, Fixed& x) const;
     std::pair<std::size_t, Fixed> SkipCellsInBulk(std::string_view row, std::size_t byte, std::size_t end,
                                                   Fixed x) const;
