@@ -110,8 +110,8 @@ const CellLayout::ByteWidths& CellLayout::byteWidths() const {
 Fixed CellLayout::characterWidth(char32_t codePoint) const {
     if (codePoint > 0xFFFF) return metrics_.CharacterWidth(codePoint);
     if (bmpWidths_.empty()) bmpWidths_.assign(0x10000, -1);
-    Fixed& width = bmpWidths_[codePoint];
-    if (width < 0) width = metrics_.CharacterWidth(codePoint);
+    std::int32_t& width = bmpWidths_[codePoint];
+    if (width < 0) width = static_cast<std::int32_t>(metrics_.CharacterWidth(codePoint));
     return width;
 }
 

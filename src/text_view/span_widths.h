@@ -22,7 +22,7 @@ struct SpanWidths {
     bool utf8 = false;
     // The widths of the Basic Multilingual Plane's characters, -1 where
     // not known yet; the function gives the others and fills them in.
-    const std::int64_t* bmpWidths = nullptr;
+    const std::int32_t* bmpWidths = nullptr;
     std::int64_t (*characterWidth)(const void* context, char32_t codePoint) = nullptr;
     const void* context = nullptr;
 };

@@ -142,7 +142,9 @@ private:
     const CellMetrics& metrics_;
     Fixed cellWidth_;
     mutable std::unique_ptr<ByteWidths> byteWidths_;  // made when first asked
-    mutable std::vector<Fixed> bmpWidths_;            // -1 where not asked yet
+    // -1 where not asked yet; 32 bits, so that the widths the bulk count
+    // looks up most stay in the first-level cache.
+    mutable std::vector<std::int32_t> bmpWidths_;
 };
 
 // Length of the run of printable ASCII bytes (0x20-0x7E) at the start of
