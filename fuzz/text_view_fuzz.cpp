@@ -1,7 +1,9 @@
 // Random keys, edits, selections, undo and redo on a text area's editing
 // core, checked against a naive model: the bytes as a plain string, the
 // text a screen reader reads made afresh by a full scan, and every
-// character boundary found by walking each row from its start.
+// character boundary found by walking each row from its start. And a long
+// row made of the input, summed in bulk, ends where a walk of its cells
+// ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 
 #include "text_view/byte_search.h"
 #include "text_view/edit_session.h"
+#include "text_view/row_geometry.h"
 
 namespace {
 
@@ -32,6 +35,33 @@ public:
     Fixed CharacterWidth(char32_t c) const override { return c >= 0x1100 ? 128 : 64; }
     Fixed MarkWidth(CellKind, unsigned char byte) const override { return 64 * (2 + byte % 3); }
 };
+
+// Widths the vector pass sums in bulk: a few steps among the 256 bytes.
+class SteppedCells final : public CellMetrics {
+public:
+    Fixed CellWidth() const override { return 64; }
+    Fixed CharacterWidth(char32_t c) const override {
+        if (c >= 0x300 && c < 0x370) return 0;
+        return c >= 0x1100 ? 128 : 64;
+    }
+    Fixed MarkWidth(CellKind kind, unsigned char byte) const override {
+        return kind == CellKind::kControlMark && byte >= 0x08 && byte < 0x10 ? 130 : 190;
+    }
+};
+
+void CheckLongRow(const std::uint8_t* data, std::size_t size, std::shared_ptr<const CodePage> codePage) {
+    if (size == 0) return;
+    std::string row;
+    while (row.size() < 2 * RowGeometry::kCheckpointSpacing + 64)
+        row.append(reinterpret_cast<const char*>(data), size);
+    std::erase(row, '\r');  // one row
+    if (row.size() < 2 * RowGeometry::kCheckpointSpacing) return;
+    SteppedCells cells;
+    EditSession session(std::move(codePage), cells);
+    session.SetBytes(row);
+    const Fixed end = session.Layout().ForEachCell(row, 0, 0, [](const Cell&, Fixed) { return true; });
+    Check(session.Geometry().XOf(0, row.size()) == end);
+}
 
 // The rows' bytes and where each starts, split at CR LF only.
 struct NaiveRows {
@@ -109,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const auto utf8 = std::make_shared<const CodePage>("UTF-8");
     static const auto cp949 = std::make_shared<const CodePage>("949");
     const auto codePage = next() % 2 == 0 ? utf8 : cp949;
+    CheckLongRow(data, size, codePage);
     UnitCells cells;
     // Offset marks every few bytes, so that short texts use them too.
     EditSession session(codePage, cells, 1 + next() % 4);
