@@ -1,8 +1,8 @@
 // The x of the end of one long row, as Ctrl+End asks it in a fresh view:
-// 256 MiB of random bytes, of zero bytes and of bytes of every kind, laid
-// out in UTF-8 with the widths of a fixed-pitch face (marks wider than a
-// cell, two-letter and three-letter control names of their own widths),
-// without a font.
+// 256 MiB of zero bytes, of random bytes, of bytes of every kind and of
+// Korean words, in UTF-8 (the Korean also in code page 949), with the
+// widths of a fixed-pitch face (marks wider than a cell, two-letter and
+// three-letter control names of their own widths) and no font.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,6 +45,14 @@ std::string Row(int kind) {
         const std::uint64_t word = random();
         for (std::size_t j = 0; j < 8; ++j) row[i + j] = static_cast<char>(word >> (8 * j));
     }
+    if (kind == 3 || kind == 4) {
+        // Korean words and spaces: Hangul is three bytes in UTF-8, two in 949.
+        const std::string_view word = kind == 3 ? "\xED\x95\x9C\xEA\xB8\x80 " : "\xC7\xD1\xB1\xDB ";
+        row.clear();
+        while (row.size() < kRowBytes) row += word;
+        row.resize(kRowBytes - kRowBytes % word.size());
+        return row;
+    }
     if (kind == 2) {
         // Mostly printable ASCII with a tab, a control byte, an invalid
         // byte and characters of two and three bytes among them.
@@ -63,15 +71,15 @@ void RowEndX(benchmark::State& state) {
     TextBuffer buffer;
     buffer.SetBytes(Row(static_cast<int>(state.range(0))));
     FaceLikeCells cells;
-    const CellLayout layout(std::make_shared<const CodePage>("UTF-8"), cells);
+    const CellLayout layout(std::make_shared<const CodePage>(state.range(0) == 4 ? "949" : "UTF-8"), cells);
     for (auto _ : state) {
         RowGeometry geometry(buffer, layout);
-        benchmark::DoNotOptimize(geometry.XOf(0, kRowBytes));
+        benchmark::DoNotOptimize(geometry.XOf(0, buffer.Size()));
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kRowBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(buffer.Size()));
 }
-// 0: zero bytes, 1: random bytes, 2: mixed bytes.
-BENCHMARK(RowEndX)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: zero bytes, 1: random bytes, 2: mixed bytes, 3: Korean in UTF-8, 4: Korean in 949.
+BENCHMARK(RowEndX)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
