@@ -115,6 +115,10 @@ Fixed CellLayout::characterWidth(char32_t codePoint) const {
     return width;
 }
 
+Fixed CellLayout::NextTabStop(Fixed x) const {
+    return hexlines::NextTabStop(x, kTabCells * cellWidth_);
+}
+
 bool CellLayout::SkipLongerCell(std::string_view row, std::size_t& byte, std::size_t end, Fixed& x) const {
     const auto first = static_cast<unsigned char>(row[byte]);
     if (first == '\t') {
@@ -191,7 +195,7 @@ std::pair<std::size_t, Fixed> CellLayout::SkipCellsInBulk(std::string_view row, 
     span.steps = widths.steps.data();
     span.deltas = widths.deltas.data();
     span.stepCount = widths.steps.size();
-    span.tabStops = kTabCells * cellWidth_;
+    span.tabSpacing = kTabCells * cellWidth_;
     span.utf8 = codePage_->IsUtf8();
     if (bmpWidths_.empty()) bmpWidths_.assign(0x10000, -1);
     span.bmpWidths = bmpWidths_.data();

@@ -151,7 +151,7 @@ SpanEnd SumSpanWidthsImpl(const uint8_t* bytes, size_t from, size_t end, size_t 
             }
             x += sum;
             if (tabs == 0) break;
-            x = (x / widths.tabStops + 1) * widths.tabStops;
+            x = NextTabStop(x, widths.tabSpacing);
             pieceFrom = pieceTo + 1;
             tabs &= tabs - 1;
         }

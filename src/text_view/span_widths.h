@@ -16,7 +16,7 @@ struct SpanWidths {
     const std::uint8_t* steps = nullptr;
     const std::int64_t* deltas = nullptr;
     std::size_t stepCount = 0;
-    std::int64_t tabStops = 0;  // apart
+    std::int64_t tabSpacing = 0;  // between tab stops
     // UTF-8: a valid sequence of two to four bytes counts as its
     // character, not as the marks of its bytes.
     bool utf8 = false;
@@ -26,6 +26,10 @@ struct SpanWidths {
     std::int64_t (*characterWidth)(const void* context, char32_t codePoint) = nullptr;
     const void* context = nullptr;
 };
+
+inline std::int64_t NextTabStop(std::int64_t x, std::int64_t spacing) {
+    return (x / spacing + 1) * spacing;
+}
 
 struct SpanEnd {
     std::size_t byte;

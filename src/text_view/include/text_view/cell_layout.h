@@ -125,10 +125,7 @@ private:
         std::vector<std::uint8_t> steps;
         std::vector<Fixed> deltas;
     };
-    Fixed NextTabStop(Fixed x) const {
-        const Fixed tab = kTabCells * cellWidth_;
-        return (x / tab + 1) * tab;
-    }
+    Fixed NextTabStop(Fixed x) const;
     // The cell at `byte` that is not a byte alone, measured if it may be
     // skipped: false for a character that crosses `end`.
     bool SkipLongerCell(std::string_view row, std::size_t& byte, std::size_t end, Fixed& x) const;
@@ -142,9 +139,7 @@ private:
     const CellMetrics& metrics_;
     Fixed cellWidth_;
     mutable std::unique_ptr<ByteWidths> byteWidths_;  // made when first asked
-    // -1 where not asked yet; 32 bits, so that the widths the bulk count
-    // looks up most stay in the first-level cache.
-    mutable std::vector<std::int32_t> bmpWidths_;
+    mutable std::vector<std::int32_t> bmpWidths_;     // -1 where not asked yet
 };
 
 // Length of the run of printable ASCII bytes (0x20-0x7E) at the start of
