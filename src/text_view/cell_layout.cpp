@@ -126,6 +126,23 @@ bool CellLayout::SkipLongerCell(std::string_view row, std::size_t& byte, std::si
         ++byte;
         return true;
     }
+    if (!codePage_->IsUtf8() && byte + 2 <= end) {
+        // A double-byte code page's characters are met again and again:
+        // their widths kept by their two bytes.
+        if (pairWidths_.empty()) pairWidths_.assign(0x10000, kPairNotKnown);
+        std::int32_t& kept = pairWidths_[first << 8 | static_cast<unsigned char>(row[byte + 1])];
+        if (kept == kPairNotKnown) {
+            // Two bytes that are no character may begin a longer one.
+            const CodePage::Character pair = codePage_->FirstCharacter(row.substr(byte, 2));
+            kept = pair.valid && pair.length == 2 ? static_cast<std::int32_t>(characterWidth(pair.codePoint))
+                                                  : kPairNoCharacter;
+        }
+        if (kept >= 0) {
+            x += kept;
+            byte += 2;
+            return true;
+        }
+    }
     const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte, 4));
     if (!character.valid) {
         x += byteWidths().mark[first];

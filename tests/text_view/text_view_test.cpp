@@ -299,6 +299,28 @@ TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
     }
 }
 
+TEST(RowGeometry, ALongRowMeasuredAgainAfterTheCodePageChangesHasItsNewWidths) {
+    // Each character a width of its own, so that a width kept from the
+    // code page before shows.
+    class ByCodePoint final : public CellMetrics {
+    public:
+        Fixed CellWidth() const override { return kCell; }
+        Fixed CharacterWidth(char32_t c) const override { return kCell + static_cast<Fixed>(c % 7); }
+        Fixed MarkWidth(CellKind, unsigned char) const override { return 3 * kCell; }
+    } cells;
+    // 한글가 in 949, three other characters of the same bytes in 936.
+    std::string row;
+    for (int i = 0; i < 3000; ++i) row += "\xC7\xD1\xB1\xDB\xB0\xA1 ";
+    EditSession session(std::make_shared<const CodePage>("949"), cells);
+    session.SetBytes(row);
+    const Fixed korean = session.Geometry().XOf(0, row.size());
+    session.SetCodePage(std::make_shared<const CodePage>("936"), IndexRows(row));
+    const Fixed chinese = session.Geometry().XOf(0, row.size());
+    const Fixed walked = session.Layout().ForEachCell(row, 0, 0, [](const Cell&, Fixed) { return true; });
+    EXPECT_NE(korean, chinese);
+    EXPECT_EQ(chinese, walked);
+}
+
 TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
     const std::string text = "abc ABC aBc \xC3\xA9\xC3\x89 abcabc";
     struct Case {

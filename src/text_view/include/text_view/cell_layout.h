@@ -64,6 +64,7 @@ public:
     void SetCodePage(std::shared_ptr<const CodePage> codePage) {
         codePage_ = std::move(codePage);
         byteWidths_.reset();
+        pairWidths_.clear();
     }
     Fixed CellWidth() const { return cellWidth_; }
 
@@ -140,6 +141,11 @@ private:
     Fixed cellWidth_;
     mutable std::unique_ptr<ByteWidths> byteWidths_;  // made when first asked
     mutable std::vector<std::int32_t> bmpWidths_;     // -1 where not asked yet
+    // Of each two bytes that are a character of a code page other than
+    // UTF-8, by the two bytes; made when first asked.
+    static constexpr std::int32_t kPairNotKnown = -1;
+    static constexpr std::int32_t kPairNoCharacter = -2;
+    mutable std::vector<std::int32_t> pairWidths_;
 };
 
 // Length of the run of printable ASCII bytes (0x20-0x7E) at the start of
