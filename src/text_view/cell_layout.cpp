@@ -130,7 +130,7 @@ bool CellLayout::SkipLongerCell(std::string_view row, std::size_t& byte, std::si
         // A double-byte code page's characters are met again and again:
         // their widths kept by their two bytes.
         if (pairWidths_.empty()) pairWidths_.assign(0x10000, kPairNotKnown);
-        std::int32_t& kept = pairWidths_[first << 8 | static_cast<unsigned char>(row[byte + 1])];
+        std::int32_t& kept = pairWidths_[std::size_t{first} << 8 | static_cast<unsigned char>(row[byte + 1])];
         if (kept == kPairNotKnown) {
             // Two bytes that are no character may begin a longer one.
             const CodePage::Character pair = codePage_->FirstCharacter(row.substr(byte, 2));
