@@ -22,7 +22,7 @@ const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte
     const std::size_t stopByte = byte == kNoByte ? kNoByte : byte + kCheckpointSpacing;
     const Fixed stopX = x == kNoX ? kNoX : x + static_cast<Fixed>(kCheckpointSpacing) * layout_.CellWidth();
     while (scan.byte < bytes.size() && scan.byte <= stopByte && scan.x <= stopX) {
-        // Measured in bulk up to the next checkpoint or a tab.
+        // Measured in bulk up to the next checkpoint.
         const std::size_t next = scan.points.back().byte + kCheckpointSpacing;
         std::tie(scan.byte, scan.x) = layout_.SkipCells(bytes, scan.byte, next, scan.x);
         if (scan.byte == next) {
@@ -30,8 +30,8 @@ const RowGeometry::Scan* RowGeometry::ScanUpTo(std::size_t row, std::size_t byte
             continue;
         }
         if (scan.byte >= bytes.size()) break;
-        // A tab, or a character that crosses the checkpoint's place, as a
-        // cell; the first boundary past the spacing is a checkpoint.
+        // A character that crosses the checkpoint's place, as a cell; the
+        // first boundary past it is a checkpoint.
         const Cell cell = layout_.CellAt(bytes, scan.byte, scan.x);
         scan.byte += cell.length;
         scan.x += cell.width;

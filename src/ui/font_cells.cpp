@@ -50,13 +50,8 @@ Fixed FontCells::CharacterWidth(char32_t codePoint) const {
         return cells * cellWidth_;
     // The face's own glyph decides, so that a Korean face's wide Greek or
     // box drawing keeps two cells.
-    const auto known = characterWidths_.find(codePoint);
-    if (known != characterWidths_.end()) return known->second;
-    const Fixed width = glyphAdvance(codePoint) * kFixedUnit > 1.5 * static_cast<double>(cellWidth_)
-                            ? 2 * cellWidth_
-                            : cellWidth_;
-    characterWidths_.emplace(codePoint, width);
-    return width;
+    return glyphAdvance(codePoint) * kFixedUnit > 1.5 * static_cast<double>(cellWidth_) ? 2 * cellWidth_
+                                                                                        : cellWidth_;
 }
 
 double FontCells::glyphAdvance(char32_t codePoint) const {

@@ -51,7 +51,6 @@ private:
     Fixed cellWidth_;
     QRawFont rawFont_;
     std::array<quint32, 0x7F - 0x20> asciiGlyphs_{};
-    mutable std::unordered_map<char32_t, Fixed> characterWidths_;
     mutable std::unordered_map<char32_t, double> glyphAdvances_;
     mutable std::unordered_map<std::uint32_t, Fixed> markWidths_;
 };
