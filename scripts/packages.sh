@@ -6,4 +6,5 @@ TEST_PACKAGES=(libgtest-dev locales time clang-format git xvfb dbus-daemon at-sp
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 PACKAGE_PACKAGES=(dpkg-dev file lintian desktop-file-utils appstream man-db groff-base bash-completion qt6-qpa-plugins)
 BENCH_PACKAGES=(libbenchmark-dev xxd coreutils)
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xz-utils)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xz-utils locales nsis zip unzip file icoutils
+  xvfb openbox xdotool x11-apps imagemagick xclip)

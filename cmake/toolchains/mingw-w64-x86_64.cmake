@@ -18,9 +18,11 @@ if(HEXLINES_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${HEXLINES_WINE})
 endif()
 # The C and C++ runtimes go into each program, DLL and plugin, so nothing
-# needs mingw's own DLLs beside it.
+# needs mingw's own DLLs beside it. A program links them the plain static
+# way, taking only the parts it uses: the whole of winpthread would bring
+# its own version record into the program beside the program's.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(HEXLINES_MINGW_STATIC_RUNTIME
     "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
-set(CMAKE_EXE_LINKER_FLAGS_INIT ${HEXLINES_MINGW_STATIC_RUNTIME})
 set(CMAKE_SHARED_LINKER_FLAGS_INIT ${HEXLINES_MINGW_STATIC_RUNTIME})
 set(CMAKE_MODULE_LINKER_FLAGS_INIT ${HEXLINES_MINGW_STATIC_RUNTIME})

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds GoogleTest, Highway and utf8proc for 64-bit Windows with mingw-w64 from
 # Debian 12's own sources, once, into a cache folder outside the repository.
+# Only the installed libraries stay in the cache; sources and builds go.
+# Highway's build runs a program of its own, under wine: the caller sets up
+# the wine prefix (scripts/windows/wine-env.sh).
 # Usage: scripts/windows/build-deps.sh CACHE_DIR   Prints the installed prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cache=$1
+: "${WINEPREFIX:?a wine prefix of this run first (scripts/windows/wine-env.sh), or wine writes ~/.wine}"
 prefix="$cache/mingw-deps"
 toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 
@@ -15,6 +19,7 @@ build() {  # build NAME SOURCE_DIR CMAKE_OPTIONS...
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >&2
   cmake --build "$cache/build-$name" >&2
   cmake --install "$cache/build-$name" >&2
+  rm -rf "$cache/build-$name" "$cache/src/$name"[-_]*
 }
 
 if [[ ! -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]]; then

@@ -80,5 +80,12 @@ private slots:
 
 }  // namespace hexlines
 
-QTEST_MAIN(hexlines::KoreanTest)
+int main(int argc, char** argv) {
+    // The test answers Qt's own file dialog; Windows would show its native one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QApplication application(argc, argv);
+    hexlines::KoreanTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "korean_test.moc"

@@ -63,6 +63,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// A selection's or caret's two ends in bytes, as the areas count them.
+using ByteRange = std::pair<std::size_t, std::size_t>;
+
 // Text as the clipboard holds it on this system: lines end in CR LF on Windows.
 QString clipboardLines(QString text) {
 #ifdef _WIN32
@@ -647,8 +650,7 @@ private slots:
         chooseCodePage("949");
         QCOMPARE(input(), "\xC7\xD1\xB1\xDB abc"s);
         QCOMPARE(session(inputEdit()).Cursor(), 4u);  // still after 글
-        QCOMPARE(std::pair(session(outputEdit()).Anchor(), session(outputEdit()).Cursor()),
-                 std::pair(2ul, 6ul));
+        QCOMPARE(std::pair(session(outputEdit()).Anchor(), session(outputEdit()).Cursor()), ByteRange(2, 6));
         chooseCodePage("UTF-8");
         QCOMPARE(session(inputEdit()).Cursor(), 6u);
 
@@ -961,21 +963,21 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), what);
         QTest::keyClicks(what, "two");
         QTest::keyClick(what, Qt::Key_Return);  // Find Next, the default button
-        QCOMPARE(selection(inputEdit()), std::pair(4ul, 7ul));
+        QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
         QTest::keyClick(what, Qt::Key_Return);
-        QCOMPARE(selection(inputEdit()), std::pair(9ul, 12ul));
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
         // Esc closes it; the area has the focus again, and F3 goes on,
         // round to the start with a word that it went round.
         QTest::keyClick(what, Qt::Key_Escape);
         QTRY_VERIFY(!dialog->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), inputEdit());
         QTest::keyClick(inputEdit(), Qt::Key_F3);
-        QCOMPARE(selection(inputEdit()), std::pair(19ul, 22ul));
+        QCOMPARE(selection(inputEdit()), ByteRange(19, 22));
         QTest::keyClick(inputEdit(), Qt::Key_F3);
-        QCOMPARE(selection(inputEdit()), std::pair(4ul, 7ul));
+        QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
         QCOMPARE(dialog->findChild<QLabel*>("findStatus")->text(), "Found from the start again.");
         QTest::keyClick(inputEdit(), Qt::Key_F3, Qt::ShiftModifier);
-        QCOMPARE(selection(inputEdit()), std::pair(19ul, 22ul));
+        QCOMPARE(selection(inputEdit()), ByteRange(19, 22));
         // Match case, in the output area: a miss says so and changes nothing.
         click(toTextButton());
         outputEdit()->setFocus();

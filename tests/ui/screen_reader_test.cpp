@@ -214,6 +214,7 @@ private slots:
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setlocale(LC_ALL, "C.UTF-8");
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);  // the test answers Qt's own file dialog
     QApplication application(argc, argv);
     ScreenReaderTest test;
     return QTest::qExec(&test, argc, argv);

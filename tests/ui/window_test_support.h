@@ -107,6 +107,10 @@ struct FileDialogSeen {
 // Answers every file dialog (Save or Open) that opens while `action` runs
 // with `path`; a Save dialog overwrites without asking.
 inline FileDialogSeen answerFileDialogsDuring(const QString& path, const std::function<void()>& action) {
+    // A native dialog (Windows', the portal's) is no widget and can never be
+    // answered: the test would wait for it until the watchdog ends it.
+    if (!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs))
+        qFatal("file dialogs answered without Qt::AA_DontUseNativeDialogs set before the application");
     FileDialogSeen seen;
     const AnswerOnShow<QFileDialog> answer([&](QFileDialog* dialog) {
         ++seen.count;
