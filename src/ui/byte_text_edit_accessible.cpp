@@ -1,13 +1,33 @@
 #include "byte_text_edit_accessible.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "text_view/edit_session.h"
 #include "ui/byte_text_edit.h"
 
 namespace hexlines {
 namespace {
+
+// Where QPlainTextEdit's text interface moves its cursor for a question
+// about the text before, at or after an offset, in a document of the text.
+std::pair<int, int> editorBoundaries(QTextDocument& document, int offset, QAccessible::TextBoundaryType type,
+                                     int side) {
+    QTextCursor cursor(&document);
+    cursor.setPosition(offset);
+    std::pair<int, int> found = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
+    // Qt's editor sets the cursor to the boundary before or after and asks
+    // again; a position before the start leaves its cursor where it was.
+    const int next = side < 0 ? found.first - 1 : found.second;
+    if (side != 0 && next >= 0 && next <= document.characterCount() - 1) {
+        cursor.setPosition(next);
+        found = QAccessible::qAccessibleTextBoundaryHelper(cursor, type);
+    }
+    return found;
+}
 
 QAccessibleInterface* createAccessible(const QString& className, QObject* object) {
     if (className == QLatin1String(ByteTextEdit::staticMetaObject.className())) {
@@ -99,17 +119,70 @@ QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     return QString::fromStdU16String(text);
 }
 
+QString ByteTextEditAccessible::lineText(std::size_t row, int* startOffset, int* endOffset) const {
+    // A row without its break, as Qt's editor gives a line.
+    const TextBuffer& buffer = area_.editSession().Buffer();
+    *startOffset = offsetOf(buffer.RowStart(row));
+    *endOffset = offsetOf(buffer.RowEnd(row));
+    return text(*startOffset, *endOffset);
+}
+
+QString ByteTextEditAccessible::boundaryText(Side side, int offset,
+                                             QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                             int* endOffset) const {
+    const int count = characterCount();
+    *startOffset = *endOffset = -1;
+    if (offset < 0 || offset > count) return {};
+    if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary) {
+        // The lines before and after are the rows before and after (Qt's
+        // editor answers its own line again for the line after).
+        const TextBuffer& buffer = area_.editSession().Buffer();
+        const std::size_t row = buffer.RowOf(positionOf(offset));
+        if (side == Side::Before) return row == 0 ? QString() : lineText(row - 1, startOffset, endOffset);
+        if (side == Side::After)
+            return row + 1 >= buffer.RowCount() ? QString() : lineText(row + 1, startOffset, endOffset);
+        return lineText(row, startOffset, endOffset);
+    }
+    if (boundaryType == QAccessible::NoBoundary) {
+        *startOffset = 0;
+        *endOffset = count;
+        return text(0, count);
+    }
+    // Characters, words and sentences as Qt's editor finds them, over a
+    // stretch of the text around the offset, widened until what they find
+    // lies inside it (or the stretch is large enough that no reader asks
+    // for more).
+    constexpr int kFirstReach = 256;
+    constexpr int kLastReach = 1 << 16;
+    const int sideSign = side == Side::Before ? -1 : side == Side::After ? 1 : 0;
+    for (int reach = kFirstReach;; reach *= 4) {
+        const int from = std::max(0, offset - reach);
+        const int to = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{offset} + reach));
+        QTextDocument stretch;
+        stretch.setPlainText(text(from, to));
+        const auto [start, end] = editorBoundaries(stretch, offset - from, boundaryType, sideSign);
+        const bool settled = (from == 0 || start > 0) && (to == count || end < to - from);
+        if (settled || reach >= kLastReach) {
+            *startOffset = from + start;
+            *endOffset = from + end;
+            return text(*startOffset, *endOffset);
+        }
+    }
+}
+
+QString ByteTextEditAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                                 int* startOffset, int* endOffset) const {
+    return boundaryText(Side::Before, offset, boundaryType, startOffset, endOffset);
+}
+
 QString ByteTextEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                              int* startOffset, int* endOffset) const {
-    if (boundaryType != QAccessible::LineBoundary) {
-        return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
-    }
-    // A row with its break, as Qt's editors give a line.
-    const TextBuffer& buffer = area_.editSession().Buffer();
-    const std::size_t row = buffer.RowOf(positionOf(offset));
-    *startOffset = offsetOf(buffer.RowStart(row));
-    *endOffset = row + 1 < buffer.RowCount() ? offsetOf(buffer.RowStart(row + 1)) : characterCount();
-    return text(*startOffset, *endOffset);
+    return boundaryText(Side::At, offset, boundaryType, startOffset, endOffset);
+}
+
+QString ByteTextEditAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                                int* startOffset, int* endOffset) const {
+    return boundaryText(Side::After, offset, boundaryType, startOffset, endOffset);
 }
 
 int ByteTextEditAccessible::characterCount() const {
@@ -129,8 +202,20 @@ void ByteTextEditAccessible::scrollToSubstring(int startIndex, int endIndex) {
 }
 
 QString ByteTextEditAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = *endOffset = offset;
-    return {};
+    // The whole text is in one font: a run is the line the offset is on,
+    // with its break, as Qt's editor gives a plain text's run by its block.
+    // Readers walk a line run by run, so a run of nothing would have them
+    // ask character by character.
+    const int count = characterCount();
+    *startOffset = *endOffset = -1;
+    if (offset == -1) offset = count;
+    if (offset < 0 || offset > count) return {};
+    const TextBuffer& buffer = area_.editSession().Buffer();
+    const std::size_t row = buffer.RowOf(positionOf(offset));
+    *startOffset = offsetOf(buffer.RowStart(row));
+    *endOffset = row + 1 < buffer.RowCount() ? offsetOf(buffer.RowStart(row + 1)) : count;
+    const QFont font = widget()->font();
+    return QString("font-family:\"%1\";font-size:%2pt;").arg(font.family()).arg(font.pointSizeF());
 }
 
 void ByteTextEditAccessible::deleteText(int startOffset, int endOffset) {

@@ -34,8 +34,14 @@ public:
     int cursorPosition() const override;
     void setCursorPosition(int position) override;
     QString text(int startOffset, int endOffset) const override;
+    // Lines come from the area's rows, characters, words and sentences from
+    // a stretch of text around the offset: no answer copies the whole text.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override;
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                          int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override;
     int characterCount() const override;
     QRect characterRect(int offset) const override;
     int offsetAtPoint(const QPoint& point) const override;
@@ -47,6 +53,11 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
+    enum class Side { Before, At, After };
+    QString boundaryText(Side side, int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const;
+    // Row `row` with its break, and its offsets.
+    QString lineText(std::size_t row, int* startOffset, int* endOffset) const;
     int offsetOf(std::size_t position) const;
     std::size_t positionOf(int offset) const;
 

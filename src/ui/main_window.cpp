@@ -36,6 +36,7 @@
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/linked_lines.h"
+#include "ui/panel.h"
 #include "ui/split_panel.h"
 
 namespace hexlines {
@@ -134,7 +135,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     move(kWindowPosition);
     resize(kClientSize);
 
-    commandPanel_ = new QFrame(this);
+    commandPanel_ = new Panel(this);
     commandPanel_->setObjectName("Panel1");
     commandPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     commandPanel_->setLineWidth(1);

@@ -30,7 +30,7 @@ protected:
 
 }  // namespace
 
-SplitPanel::SplitPanel(QWidget* parent) : QFrame(parent) {
+SplitPanel::SplitPanel(QWidget* parent) : Panel(parent) {
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(kEdge);
 }
@@ -56,7 +56,7 @@ int SplitPanel::maxTopHeight() const {
 }
 
 void SplitPanel::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
+    Panel::resizeEvent(event);
     dock();
 }
 

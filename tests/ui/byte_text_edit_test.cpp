@@ -162,6 +162,76 @@ private slots:
         QCOMPARE(to, qt.textCursor().selectionEnd());
     }
 
+    void screenReadersGetCharactersWordsSentencesAndLinesAsFromQtsEditor() {
+        // Rows, Hangul, punctuation, empty lines, a word longer than the
+        // stretch first read around an offset, and no text at all.
+        const QString texts[] = {"abc\nhello world. Next one!\n\nz",
+                                 QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80 ab-c\n  x"),
+                                 QString(700, 'a') + " b " + QString(300, 'c') + "\nd", ""};
+        QPlainTextEdit qtEdit;
+        qtEdit.setLineWrapMode(QPlainTextEdit::NoWrap);
+        qtEdit.resize(600, 300);
+        qtEdit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&qtEdit));
+        for (const QString& text : texts) {
+            QString bytes = text;
+            edit_->setBytes(bytes.replace("\n", "\r\n").toStdString());
+            qtEdit.setPlainText(text);
+            QAccessibleTextInterface* ours =
+                QAccessible::queryAccessibleInterface(edit_.get())->textInterface();
+            QAccessibleTextInterface* qt = QAccessible::queryAccessibleInterface(&qtEdit)->textInterface();
+            QCOMPARE(ours->characterCount(), qt->characterCount());
+            const int count = qt->characterCount();
+            const auto same = [](const QString& got, int start, int end, const QString& qtText, int qtStart,
+                                 int qtEnd) { return got == qtText && start == qtStart && end == qtEnd; };
+            for (int offset = 0; offset <= count; ++offset) {
+                // Far from the edges of the long text, every 37th offset will do.
+                if (count > 100 && offset > 20 && offset < count - 20 && offset % 37 != 0) continue;
+                const QByteArray where = QString("at %1 of \"%2\"").arg(offset).arg(text.left(20)).toUtf8();
+                int start = 0, end = 0, qtStart = 0, qtEnd = 0;
+                for (const auto boundary :
+                     {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+                    const QByteArray what = where + ", boundary " + QByteArray::number(boundary);
+                    QString ourText = ours->textAtOffset(offset, boundary, &start, &end);
+                    QString qtText = qt->textAtOffset(offset, boundary, &qtStart, &qtEnd);
+                    QVERIFY2(same(ourText, start, end, qtText, qtStart, qtEnd), what + " at");
+                    ourText = ours->textBeforeOffset(offset, boundary, &start, &end);
+                    qtText = qt->textBeforeOffset(offset, boundary, &qtStart, &qtEnd);
+                    QVERIFY2(same(ourText, start, end, qtText, qtStart, qtEnd), what + " before");
+                    ourText = ours->textAfterOffset(offset, boundary, &start, &end);
+                    qtText = qt->textAfterOffset(offset, boundary, &qtStart, &qtEnd);
+                    QVERIFY2(same(ourText, start, end, qtText, qtStart, qtEnd), what + " after");
+                }
+                // A line as Qt's editor gives it; the lines before and after
+                // are the neighbouring lines (Qt's editor gives its own line
+                // again for the line after).
+                int lineStart = 0, lineEnd = 0;
+                const QString line =
+                    ours->textAtOffset(offset, QAccessible::LineBoundary, &lineStart, &lineEnd);
+                const QString qtLine = qt->textAtOffset(offset, QAccessible::LineBoundary, &qtStart, &qtEnd);
+                QVERIFY2(same(line, lineStart, lineEnd, qtLine, qtStart, qtEnd), where + " line");
+                QString expected = lineStart == 0 ? QString()
+                                                  : qt->textAtOffset(lineStart - 1, QAccessible::LineBoundary,
+                                                                     &qtStart, &qtEnd);
+                if (lineStart == 0) qtStart = qtEnd = -1;
+                QString ourLine = ours->textBeforeOffset(offset, QAccessible::LineBoundary, &start, &end);
+                QVERIFY2(same(ourLine, start, end, expected, qtStart, qtEnd), where + " line before");
+                expected = lineEnd == count
+                               ? QString()
+                               : qt->textAtOffset(lineEnd + 1, QAccessible::LineBoundary, &qtStart, &qtEnd);
+                if (lineEnd == count) qtStart = qtEnd = -1;
+                ourLine = ours->textAfterOffset(offset, QAccessible::LineBoundary, &start, &end);
+                QVERIFY2(same(ourLine, start, end, expected, qtStart, qtEnd), where + " line after");
+                // One font for all: a run is a whole line with its break, so
+                // a reader takes a line in one piece.
+                if (offset < count) {
+                    ours->attributes(offset, &start, &end);
+                    QVERIFY2(start == lineStart && (end == lineEnd + 1 || end == count), where + " run");
+                }
+            }
+        }
+    }
+
     void undoAndRedoTakeTypedTextAsAWhole() {
         type("hello");
         key(Qt::Key_Return);

@@ -496,9 +496,9 @@ private slots:
         QCOMPARE(text->text(3, 5), QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80"));
         int start = -1, end = -1;
         QCOMPARE(text->textAtOffset(4, QAccessible::LineBoundary, &start, &end),
-                 QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80\n"));
+                 QString::fromUtf8("\xED\x95\x9C\xEA\xB8\x80"));
         QCOMPARE(start, 3);
-        QCOMPARE(end, 6);
+        QCOMPARE(end, 5);
         text->setCursorPosition(5);
         QCOMPARE(inputEdit()->cursorLine(), 1);
         QCOMPARE(inputEdit()->cursorColumn(), 2);
@@ -534,6 +534,10 @@ private slots:
             QCOMPARE(QAccessible::queryAccessibleInterface(c.widget)->text(QAccessible::Name), c.name);
         }
         QCOMPARE(child<QLabel>("Label3")->buddy(), startSpinBox());
+        // The panels are panes: as frames (a window's role) a screen reader
+        // takes them for inactive windows and ignores the controls inside.
+        for (const char* panel : {"Panel1", "Panel2"})
+            QCOMPARE(QAccessible::queryAccessibleInterface(child<QWidget>(panel))->role(), QAccessible::Pane);
         // A line label is read with its number (the screen-reader test hears it change).
         setInput("a\r\nb\r\nc\r\nd");
         QTest::mouseClick(inputEdit()->viewport(), Qt::LeftButton, {}, inputEdit()->pointAt(3));

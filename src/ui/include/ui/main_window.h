@@ -14,7 +14,6 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -29,6 +28,7 @@ class JobRunner;
 class LenientSpinBox;
 class LinkedLines;
 class OutputLineList;
+class Panel;
 class SplitPanel;
 class SplitterBar;
 
@@ -98,7 +98,7 @@ private:
     CodePageSwitch* codePages_;
     JobRunner* jobs_;
     AreaFiles* files_;
-    QFrame* commandPanel_;
+    Panel* commandPanel_;
     SplitPanel* editorPanel_;
     ByteTextEdit* inputEdit_;
     SplitterBar* editorSplitter_;

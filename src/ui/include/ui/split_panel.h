@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QFrame>
 #include <QWidget>
+
+#include "ui/panel.h"
 
 namespace hexlines {
 
 // A panel that docks three children inside its 1-pixel edge, top to bottom:
 // `top` at its own height, the splitter bar, and `bottom` taking the rest.
-class SplitPanel : public QFrame {
+class SplitPanel : public Panel {
     Q_OBJECT
 public:
     explicit SplitPanel(QWidget* parent = nullptr);
