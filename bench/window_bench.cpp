@@ -382,6 +382,36 @@ int RunRowEnd(std::size_t bytes) {
     return 0;
 }
 
+// What a screen reader asks about the caret's place as it steps through
+// the text: the character, word and line there and the run of attributes,
+// each the median of 21 questions, with the caret at the end of LINES
+// lines and at the end of one row of ROW_BYTES bytes.
+int RunTextQuestions(std::size_t lines, std::size_t rowBytes) {
+    std::string row(rowBytes, 'a');
+    for (std::size_t i = 7; i < row.size(); i += 8) row[i] = ' ';
+    const std::pair<std::string, std::string> texts[] = {
+        {std::to_string(lines) + " lines", Lines(lines, false)},
+        {"one row of " + std::to_string(rowBytes >> 20) + " MB", std::move(row)}};
+    for (const auto& [name, text] : texts) {
+        Window w;
+        w.input->setBytes(text);
+        Show(w.input);
+        w.input->moveCursorToEnd();
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(w.input)->textInterface();
+        const int offset = reader->cursorPosition() - 3;
+        int start = 0, end = 0;
+        reader->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);  // the rows counted once
+        const auto asked = [&](const char* what, const std::function<void()>& question) {
+            std::printf("%-22s %-10s %8.3f ms\n", name.c_str(), what, MedianMs(21, question));
+        };
+        asked("character", [&] { reader->textAtOffset(offset, QAccessible::CharBoundary, &start, &end); });
+        asked("word", [&] { reader->textAtOffset(offset, QAccessible::WordBoundary, &start, &end); });
+        asked("line", [&] { reader->textAtOffset(offset, QAccessible::LineBoundary, &start, &end); });
+        asked("run", [&] { reader->attributes(offset, &start, &end); });
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,6 +430,9 @@ int main(int argc, char** argv) {
             QTest::qWait(50);
         return RunScreenReaderComparison(argc > 2 ? std::stoul(argv[2]) : 1'000'000, 5);
     }
+    // window_bench LINES text-questions [ROW_BYTES]
+    if (argc > 2 && std::string_view(argv[2]) == "text-questions")
+        return RunTextQuestions(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : 100u << 20);
     // window_bench BYTES row-end
     if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
     // window_bench LINES paste

@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "text_view/edit_session.h"
@@ -119,11 +120,19 @@ QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     return QString::fromStdU16String(text);
 }
 
-QString ByteTextEditAccessible::lineText(std::size_t row, int* startOffset, int* endOffset) const {
-    // A row without its break, as Qt's editor gives a line.
+std::pair<int, int> ByteTextEditAccessible::lineAround(std::size_t row, int near) const {
+    // A row without its break, as Qt's editor gives a line; of a row longer
+    // than any reader reads at once, the stretch of it around `near`.
     const TextBuffer& buffer = area_.editSession().Buffer();
-    *startOffset = offsetOf(buffer.RowStart(row));
-    *endOffset = offsetOf(buffer.RowEnd(row));
+    const int start = offsetOf(buffer.RowStart(row));
+    const int end = offsetOf(buffer.RowEnd(row));
+    if (end - start <= kLongestLine) return {start, end};
+    const int pieceStart = std::clamp(near - kLongestLine / 2, start, end - kLongestLine);
+    return {pieceStart, pieceStart + kLongestLine};
+}
+
+QString ByteTextEditAccessible::lineText(std::size_t row, int near, int* startOffset, int* endOffset) const {
+    std::tie(*startOffset, *endOffset) = lineAround(row, near);
     return text(*startOffset, *endOffset);
 }
 
@@ -138,10 +147,15 @@ QString ByteTextEditAccessible::boundaryText(Side side, int offset,
         // editor answers its own line again for the line after).
         const TextBuffer& buffer = area_.editSession().Buffer();
         const std::size_t row = buffer.RowOf(positionOf(offset));
-        if (side == Side::Before) return row == 0 ? QString() : lineText(row - 1, startOffset, endOffset);
-        if (side == Side::After)
-            return row + 1 >= buffer.RowCount() ? QString() : lineText(row + 1, startOffset, endOffset);
-        return lineText(row, startOffset, endOffset);
+        if (side == Side::Before) {
+            if (row == 0) return {};
+            return lineText(row - 1, offsetOf(buffer.RowEnd(row - 1)), startOffset, endOffset);
+        }
+        if (side == Side::After) {
+            if (row + 1 >= buffer.RowCount()) return {};
+            return lineText(row + 1, offsetOf(buffer.RowStart(row + 1)), startOffset, endOffset);
+        }
+        return lineText(row, offset, startOffset, endOffset);
     }
     if (boundaryType == QAccessible::NoBoundary) {
         *startOffset = 0;
@@ -212,8 +226,8 @@ QString ByteTextEditAccessible::attributes(int offset, int* startOffset, int* en
     if (offset < 0 || offset > count) return {};
     const TextBuffer& buffer = area_.editSession().Buffer();
     const std::size_t row = buffer.RowOf(positionOf(offset));
-    *startOffset = offsetOf(buffer.RowStart(row));
-    *endOffset = row + 1 < buffer.RowCount() ? offsetOf(buffer.RowStart(row + 1)) : count;
+    std::tie(*startOffset, *endOffset) = lineAround(row, offset);
+    if (*endOffset == offsetOf(buffer.RowEnd(row)) && row + 1 < buffer.RowCount()) ++*endOffset;  // the break
     const QFont font = widget()->font();
     return QString("font-family:\"%1\";font-size:%2pt;").arg(font.family()).arg(font.pointSizeF());
 }

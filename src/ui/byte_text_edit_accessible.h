@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <cstddef>
+#include <utility>
 
 namespace hexlines {
 
@@ -56,8 +57,12 @@ private:
     enum class Side { Before, At, After };
     QString boundaryText(Side side, int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                          int* endOffset) const;
-    // Row `row` with its break, and its offsets.
-    QString lineText(std::size_t row, int* startOffset, int* endOffset) const;
+    // The longest line a question is answered with: a row of more is
+    // answered with the stretch of it around the offset asked about.
+    static constexpr int kLongestLine = 1 << 16;
+    // Row `row` as a line (without its break), its offsets first.
+    std::pair<int, int> lineAround(std::size_t row, int near) const;
+    QString lineText(std::size_t row, int near, int* startOffset, int* endOffset) const;
     int offsetOf(std::size_t position) const;
     std::size_t positionOf(int offset) const;
 

@@ -230,6 +230,17 @@ private slots:
                 }
             }
         }
+        // A row longer than any reader reads at once is answered with the
+        // stretch of it around the offset: no answer copies megabytes.
+        edit_->setBytes(std::string(200'000, 'a') + "\r\nb");
+        QAccessibleTextInterface* ours = QAccessible::queryAccessibleInterface(edit_.get())->textInterface();
+        int start = 0, end = 0;
+        QCOMPARE(ours->textAtOffset(150'000, QAccessible::LineBoundary, &start, &end).size(), 1 << 16);
+        QVERIFY(start < 150'000 && 150'000 < end);
+        ours->attributes(150'000, &start, &end);
+        QVERIFY(start < 150'000 && 150'000 < end && end - start == 1 << 16);
+        QCOMPARE(ours->textBeforeOffset(200'001, QAccessible::LineBoundary, &start, &end).size(), 1 << 16);
+        QCOMPARE(end, 200'000);
     }
 
     void undoAndRedoTakeTypedTextAsAWhole() {

@@ -39,6 +39,10 @@ SPEECHD_CONF = "/etc/speech-dispatcher/speechd.conf"
 #   12:00:00.000000 - SPEECH OUTPUT: 'tab ' {'established': False}
 RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ((?:.*)(?:\n {18}.*)*)", re.MULTILINE)
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?( ?)(?:\[?\{[^{}]*\}\]?)?", re.DOTALL)
+NOTES = ("INFO:", "DEFAULT:", "ERROR:", "SPEECH: bad content")
+ROUTINE_NOTES = ("is deemed to be layout only", "Extents for", "is top-level object", "ommon ancestor",
+                 "Not in SayAll", "Interrupting presentation", "Presenting keyboard event", "Handler is",
+                 "Attributes at", "attribute ranges found", "Getting text attributes")
 READY = "SPEECH OUTPUT: 'Screen reader on.'"
 
 
@@ -121,6 +125,18 @@ class SpeechLog:
                 if key_echo or not (blank and len(words) > 1):
                     spoken.append(re.sub(r"\s+", " ", words.replace("\n" + " " * 18, "\n")).strip() or words)
         return spoken
+
+    def notes(self, start=0, end=None, most=8):
+        """Orca's reasons, from byte start on: its INFO:, DEFAULT: and ERROR:
+        lines (such as "DEFAULT: Source window ([frame | ]) is not active
+        window"), each once with its count, without the ones it writes for
+        every event."""
+        counts = {}
+        for record in RECORD.finditer(self.text(start, end)):
+            line = record.group(1).split("\n")[0]
+            if line.startswith(NOTES) and not any(routine in line for routine in ROUTINE_NOTES):
+                counts[line] = counts.get(line, 0) + 1
+        return [f"{count}x {line}" if count > 1 else line for line, count in counts.items()][:most]
 
     def wait_quiet(self, start, quiet=1.0, timeout=15.0):
         """Waits until Orca has written nothing for quiet seconds (it logs
@@ -232,6 +248,8 @@ class OrcaSession:
         poll(lambda: self._running(orca, "Orca") and READY in self.log.text(), 60, what="Orca: " + READY)
         self.log.wait_quiet(0, timeout=10)
 
+        # Where what Orca says of the program begins.
+        self.program_start = self.log.size()
         self.program = self._spawn(os.path.basename(self.command[0]), self.command)
         # The program's window is up once it is the active window...
         poll(self._program_window_active, 30, what="the program's window to be active")

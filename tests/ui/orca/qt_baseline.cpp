@@ -39,11 +39,11 @@ int main(int argc, char** argv) {
     auto* start = new QSpinBox;
     start->setMinimum(1);  // hexlines' first line number
     startLabel->setBuddy(start);
-    // The same names and first texts as hexlines' areas, so that a row
-    // expects the same words from both.
-    auto* input = new QPlainTextEdit(QStringLiteral("Memo1"));
+    // The same names as hexlines' areas, and empty as its areas start, so
+    // that a row expects the same words from both.
+    auto* input = new QPlainTextEdit;
     input->setAccessibleName(QStringLiteral("Input"));
-    auto* output = new QPlainTextEdit(QStringLiteral("Memo2"));
+    auto* output = new QPlainTextEdit;
     output->setAccessibleName(QStringLiteral("Output"));
     output->setReadOnly(true);
     // As in hexlines: the caret moves by keys in the read-only area too,
