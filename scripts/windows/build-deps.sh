@@ -36,4 +36,5 @@ if [[ ! -f "$prefix/lib/pkgconfig/libutf8proc.pc" ]]; then
   # Built as a static library, whose header must then declare no DLL imports.
   sed -i 's/-DUTF8PROC_EXPORTS/-DUTF8PROC_STATIC/' "$prefix/lib/pkgconfig/libutf8proc.pc"
 fi
+rmdir "$cache/src" 2>/dev/null || true
 echo "$prefix"

@@ -34,4 +34,5 @@ cmake -S "$source" -B "$build" -G Ninja \
 cmake --build "$build" >&2
 cmake --install "$build" >&2
 rm -rf "$build" "$cache"/src/qt6-base[-_]*
+rmdir "$cache/src" 2>/dev/null || true
 echo "$prefix"
