@@ -31,6 +31,14 @@
         <source>Cannot save &quot;%1&quot;: %2</source>
         <translation>&quot;%1&quot;을(를) 저장할 수 없습니다: %2</translation>
     </message>
+    <message>
+        <source>Opened &quot;%1&quot;.</source>
+        <translation>&quot;%1&quot;을(를) 열었습니다.</translation>
+    </message>
+    <message>
+        <source>Saved &quot;%1&quot;.</source>
+        <translation>&quot;%1&quot;을(를) 저장했습니다.</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::AreaSearch</name>
@@ -209,6 +217,10 @@
     <message>
         <source>%1 of %2</source>
         <translation>%1 / %2</translation>
+    </message>
+    <message>
+        <source>%1: cancelled.</source>
+        <translation>%1: 취소했습니다.</translation>
     </message>
 </context>
 <context>

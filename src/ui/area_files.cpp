@@ -13,6 +13,7 @@
 #include "commands/job_control.h"
 #include "platform/files.h"
 #include "ui/amount_text.h"
+#include "ui/announcer.h"
 #include "ui/file_dialogs.h"
 #include "ui/job_runner.h"
 
@@ -51,6 +52,7 @@ std::optional<IndexedBytes> AreaFiles::read(const std::string& systemPath) {
     }
     switch (file.outcome) {
         case AreaFile::Outcome::kRead:
+            Announcer::say(window_, tr("Opened \"%1\".").arg(shownPath));
             return text;
         case AreaFile::Outcome::kCancelled:
             break;
@@ -88,6 +90,8 @@ void AreaFiles::save(const QString& path, std::string_view bytes) {
                    });
     if (finished && !reason.isNull())
         emit failed(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    else if (finished)
+        Announcer::say(window_, tr("Saved \"%1\".").arg(QDir::toNativeSeparators(path)));
 }
 
 bool AreaFiles::writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/announcer.h"
 #include "ui/byte_text_edit.h"
 #include "ui/find_dialog.h"
 
@@ -47,10 +48,13 @@ void AreaSearch::findAgain(bool forward) {
         case ByteTextEdit::Found::kFound:
             findDialog_->setStatus({});
             return;
-        case ByteTextEdit::Found::kFoundAfterWrapping:
-            findDialog_->setStatus(forward ? tr("Found from the start again.")
-                                           : tr("Found from the end again."));
+        case ByteTextEdit::Found::kFoundAfterWrapping: {
+            const QString status =
+                forward ? tr("Found from the start again.") : tr("Found from the end again.");
+            findDialog_->setStatus(status);
+            Announcer::say(window_, status);
             return;
+        }
         case ByteTextEdit::Found::kNotFound: {
             findDialog_->setStatus({});
             QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),

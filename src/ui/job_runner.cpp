@@ -12,6 +12,7 @@
 
 #include "commands/job_control.h"
 #include "ui/amount_text.h"
+#include "ui/announcer.h"
 
 namespace hexlines {
 namespace {
@@ -130,7 +131,13 @@ bool JobRunner::run(const QString& label, Unit unit, const std::function<void(Jo
     if (failure) std::rethrow_exception(failure);
     // Cancel that came after the work's last look at it still counts: the
     // user asked for nothing to change.
-    return !cancelled && !control.Cancelled();
+    if (cancelled || control.Cancelled()) {
+        QString what = label;
+        if (what.endsWith(QChar(0x2026))) what.chop(1);  // "Opening …" said as done with
+        Announcer::say(window_, tr("%1: cancelled.").arg(what));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace hexlines

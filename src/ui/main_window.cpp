@@ -27,6 +27,7 @@
 #include "encoding/code_page.h"
 #include "platform/memory.h"
 #include "ui/amount_text.h"
+#include "ui/announcer.h"
 #include "ui/area_files.h"
 #include "ui/area_search.h"
 #include "ui/byte_text_edit.h"
@@ -400,16 +401,13 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
 }
 
 void MainWindow::announceResult(QPushButton* button, std::size_t lines, std::size_t errorLines) {
-    // What the command made, as the description of the button that ran it,
-    // which has the focus: screen readers read a change of the focused
-    // control's description (Orca, and NVDA on Windows), where Qt 6.4 has
-    // no announcement of its own and its alerts reach no screen reader.
+    // What the command made, said to screen readers, and kept as the
+    // description of the button that ran it for a reader's Where Am I.
     QString summary = lines == 1 ? tr("1 line") : tr("%1 lines").arg(countText(lines));
     if (errorLines > 0)
         summary += errorLines == 1 ? tr(", 1 error line") : tr(", %1 error lines").arg(countText(errorLines));
-    // The same words again are a change too.
-    if (button->accessibleDescription() == summary) button->setAccessibleDescription(QString());
     button->setAccessibleDescription(summary);
+    Announcer::say(this, summary);
 }
 
 void MainWindow::reportFailure(const std::string& message) {
