@@ -17,6 +17,7 @@ openbox, the accessibility bus, speech-dispatcher, Orca, then the program.
 Every wait polls with a time limit, and every process started here is
 ended at exit, by its process group.
 """
+import atexit
 import os
 import re
 import select
@@ -25,6 +26,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -42,8 +44,15 @@ SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?( ?)(?:\[?\{[^{}]*\}\]
 NOTES = ("INFO:", "DEFAULT:", "ERROR:", "SPEECH: bad content")
 ROUTINE_NOTES = ("is deemed to be layout only", "Extents for", "is top-level object", "ommon ancestor",
                  "Not in SayAll", "Interrupting presentation", "Presenting keyboard event", "Handler is",
-                 "Attributes at", "attribute ranges found", "Getting text attributes")
+                 "Attributes at", "attribute ranges found", "Getting text attributes", "braille bindings",
+                 "key grabs", "activating script", "activated", "INFO: Looking at")
 READY = "SPEECH OUTPUT: 'Screen reader on.'"
+
+
+# Sessions not closed yet: closed at exit too, when the program ends by a
+# signal while a session runs in another thread.
+_open_sessions = set()
+atexit.register(lambda: [session.close() for session in list(_open_sessions)])
 
 
 class Skip(Exception):
@@ -62,7 +71,8 @@ def missing_tools():
         if not os.path.exists(path):
             missing.append(path)
     # Orca runs on Debian's own Python, the one python3-pyatspi is for.
-    if subprocess.run(["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
+    if not os.path.exists("/usr/bin/python3") or subprocess.run(
+            ["/usr/bin/python3", "-c", "import pyatspi"], capture_output=True).returncode != 0:
         missing.append("python3-pyatspi")
     return missing
 
@@ -123,7 +133,9 @@ class SpeechLog:
             if match:
                 words, blank = match.groups()
                 if key_echo or not (blank and len(words) > 1):
-                    spoken.append(re.sub(r"\s+", " ", words.replace("\n" + " " * 18, "\n")).strip() or words)
+                    # Blanks alone (a new paragraph, U+2029) as escapes.
+                    blanks = words.encode("unicode_escape").decode("ascii")
+                    spoken.append(re.sub(r"\s+", " ", words.replace("\n" + " " * 18, "\n")).strip() or blanks)
         return spoken
 
     def notes(self, start=0, end=None, most=8):
@@ -165,6 +177,7 @@ class OrcaSession:
         self.geometry = f"{width}x{height}x24"
         self.keep = keep  # keep the scratch folder (Orca's debug file) for reading
         self.processes = []  # (name, Popen), in the order started
+        self._lock = threading.Lock()
         self.scratch = None
         self.program = None
         self.env = None
@@ -176,6 +189,7 @@ class OrcaSession:
         missing = missing_tools()
         if missing:
             raise Skip("not installed: " + ", ".join(missing))
+        _open_sessions.add(self)
         try:
             self._start()
         except BaseException:
@@ -271,10 +285,10 @@ class OrcaSession:
     def _orca_copy(self):
         """/usr/bin/orca with two changes: its debug file is written line by
         line (Python buffers it by blocks), so that it can be read while Orca
-        runs; and it does not refuse to start when another user's session...
-        any other Orca of this user is running (one in another test's session,
-        on another bus, is none of this one's business). --replace is not
-        used for the same reason: it kills every Orca of the user."""
+        runs; and it starts even when another Orca of this user runs (one in
+        another session, on another bus, is none of this one's business).
+        --replace is not used for the same reason: it kills every Orca of
+        the user."""
         with open(ORCA) as source:
             text = source.read()
         changes = [("debug.debugFile = open(args.debug_file, 'w')",
@@ -290,9 +304,12 @@ class OrcaSession:
         return path
 
     def _spawn(self, name, argv, **kwargs):
+        """Starts a process in a process group of its own, its messages in
+        NAME.err in the scratch folder."""
         kwargs.setdefault("stdout", subprocess.DEVNULL)
-        kwargs.setdefault("stderr", open(os.path.join(self.scratch, name + ".err"), "wb"))
-        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, start_new_session=True, **kwargs)
+        with open(os.path.join(self.scratch, name + ".err"), "wb") as messages:
+            kwargs.setdefault("stderr", messages)
+            process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, start_new_session=True, **kwargs)
         self.processes.append((name, process))
         return process
 
@@ -320,20 +337,19 @@ class OrcaSession:
         if names:
             self._xdotool("key", "--delay", "100", *names)
 
-    def active_window_is_program(self):
-        return self._program_window_active()
-
     # -- clean-up ---------------------------------------------------------
 
     def close(self):
-        for name, process in reversed(self.processes):
-            self._end(process)
-            if process.stdout:
-                process.stdout.close()
-        self.processes = []
-        self._sweep()
-        if self.scratch and not self.keep:
-            shutil.rmtree(self.scratch, ignore_errors=True)
+        with self._lock:
+            processes, self.processes = self.processes, []
+            for name, process in reversed(processes):
+                self._end(process)
+                if process.stdout:
+                    process.stdout.close()
+            self._sweep()
+            if self.scratch and not self.keep:
+                shutil.rmtree(self.scratch, ignore_errors=True)
+            _open_sessions.discard(self)
 
     @staticmethod
     def _end(process):
@@ -386,19 +402,19 @@ def main(argv):
         return 2
     install_signal_handlers()
     try:
+        # The scratch folder stays, for Orca's whole debug file.
         with OrcaSession(argv[1:], keep=True) as session:
             print(f"DISPLAY={session.env['DISPLAY']}; Orca's debug file: {session.log.path}", flush=True)
             shown = 0
-            try:
-                while session.program.poll() is None:
-                    speech = session.log.speech()
-                    for line in speech[shown:]:
-                        print("Orca:", line, flush=True)
-                    shown = len(speech)
-                    time.sleep(0.2)
-            except KeyboardInterrupt:
-                return 130
+            while session.program.poll() is None:
+                speech = session.log.speech()
+                for line in speech[shown:]:
+                    print("Orca:", line, flush=True)
+                shown = len(speech)
+                time.sleep(0.2)
             return session.program.returncode
+    except KeyboardInterrupt:
+        return 130
     except Skip as skip:
         print("skipped:", skip)
         return SKIP
