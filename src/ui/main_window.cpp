@@ -444,8 +444,10 @@ void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
 }
 
 void MainWindow::loadFile(const std::string& systemPath) {
-    if (std::optional<IndexedBytes> text = files_->read(systemPath))
+    if (std::optional<IndexedBytes> text = files_->read(systemPath)) {
         inputEdit_->replaceText(std::move(*text));
+        inputEdit_->goToLine(0);  // a file opens at its start, as editors open it
+    }
 }
 
 void MainWindow::saveOutput() {

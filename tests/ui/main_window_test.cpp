@@ -764,6 +764,10 @@ private slots:
         // LF or CR LF ends a line, as the commands read the file; a lone CR
         // is a byte of its line.
         QCOMPARE(input(), "41\r\n4142\r\nab\rc\x00\r\n"s);
+        // It opens at its start, as editors open a file.
+        QCOMPARE(inputEdit()->cursorLine(), 0);
+        QCOMPARE(inputEdit()->cursorColumn(), 0);
+        QCOMPARE(inputEdit()->verticalScrollBar()->value(), 0);
         click(toTextButton());
         QCOMPARE(output(), "A\r\nAB\r\n-- Error --:ab\rc\r\n"s);
         QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
