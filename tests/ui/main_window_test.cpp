@@ -51,6 +51,7 @@
 #include "platform/memory.h"
 #include "platform/termination.h"
 #include "text_view/edit_session.h"
+#include "ui/announcer.h"
 #include "ui/byte_text_edit.h"
 #include "ui/find_dialog.h"
 #include "ui/lenient_spin_box.h"
@@ -515,6 +516,26 @@ private slots:
         QVERIFY(QAccessible::queryAccessibleInterface(outputEdit())->editableTextInterface() == nullptr);
         QVERIFY(accessible->state().editable);
         QVERIFY(QAccessible::queryAccessibleInterface(outputEdit())->state().readOnly);
+    }
+
+    void screenReadersHearWhatACommandMadeWithoutTheFocusMoving() {
+        // A notification shows with what the command made as its name:
+        // readers speak a notification as it shows.
+        setInput("616263\r\nzz");
+        toTextButton()->setFocus();
+        QTest::keyClick(toTextButton(), Qt::Key_Space);
+        auto* announcer = window_->findChild<Announcer*>("announcer");
+        QVERIFY(announcer != nullptr);
+        QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(announcer);
+        QCOMPARE(notice->role(), QAccessible::Notification);
+        QCOMPARE(notice->text(QAccessible::Name), QString("2 lines, 1 error line"));
+        QVERIFY(announcer->isVisible());
+        // The same words again show again.
+        int shows = 0;
+        const AnswerOnShow<Announcer> count([&](Announcer*) { ++shows; });
+        QTest::keyClick(toTextButton(), Qt::Key_Space);
+        QTRY_COMPARE(shows, 1);
+        QCOMPARE(QApplication::focusWidget(), toTextButton());
     }
 
     void screenReadersTellTheControlsApart() {
