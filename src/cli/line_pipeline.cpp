@@ -147,11 +147,18 @@ BlockResult ConvertBlock(Buffer block, Buffer output, const LineConverterFactory
 }
 
 // The threads that convert blocks, started once for a run: a thread a
-// block would cost as much as converting a small one.
+// block would cost as much as converting a small one. As many as the
+// system lets start (a limit on threads or memory): with none, each block
+// is converted where it is handed on, and the output is the same.
 class Converters {
 public:
     explicit Converters(unsigned count) {
-        for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+        try {
+            threads_.reserve(count);
+            for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+        } catch (const std::exception&) {
+            // std::system_error or std::bad_alloc: fewer threads.
+        }
     }
     // The blocks handed on are converted first (a failure before them may
     // leave some nobody waits for).
@@ -163,12 +170,17 @@ public:
         wake_.notify_all();
         for (std::thread& thread : threads_) thread.join();
     }
+    unsigned Count() const { return static_cast<unsigned>(threads_.size()); }
     std::future<BlockResult> Convert(Buffer block, Buffer output, const LineConverterFactory& make) {
         std::packaged_task<BlockResult()> task(
             [block = std::move(block), output = std::move(output), &make]() mutable {
                 return ConvertBlock(std::move(block), std::move(output), make);
             });
         std::future<BlockResult> result = task.get_future();
+        if (threads_.empty()) {
+            task();
+            return result;
+        }
         {
             const std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
@@ -351,7 +363,11 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
                            }));
             continue;
         }
-        if (!converters) converters.emplace(threads - 1);
+        if (!converters) {
+            converters.emplace(threads - 1);
+            // As many blocks at once as there are threads to convert them.
+            threads = 1 + converters->Count();
+        }
         converting.push_back(converters->Convert(std::move(block), spare(spareOutputs), make));
     }
     while (!converting.empty()) writeOldest();

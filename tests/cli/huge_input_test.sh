@@ -100,5 +100,20 @@ if $memory_bound; then
   done
 fi
 
+# Threads the system will not start (each asks for a stack of 4 GB, and the
+# address space holds two or none): the run goes on with those that start,
+# or on its own thread, and writes what one thread writes.
+if $memory_bound; then
+  head -c 20000000 /dev/urandom >"$work/random"
+  "$cli" to-hex "$work/random" >"$work/random.one"
+  for space in 12000000 3000000; do
+    status=0
+    (ulimit -v "$space"; ulimit -s 4000000; "$cli" --threads 8 to-hex "$work/random") >"$work/random.some" \
+      2>"$work/err" || status=$?
+    check "threads that cannot start ($space KiB): status 0" test "$status" -eq 0
+    check "threads that cannot start ($space KiB): the same output" cmp -s "$work/random.one" "$work/random.some"
+  done
+fi
+
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
