@@ -303,12 +303,19 @@ void ByteTextEdit::clear() {
 }
 
 void ByteTextEdit::setReadOnly(bool readOnly) {
-    readOnly_ = readOnly;
-    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+    readOnlyAsSet_ = readOnly;
+    readOnly_ = readOnly || editingPaused_;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly_);
     QAccessible::State changed;
     changed.readOnly = changed.editable = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void ByteTextEdit::setEditingPaused(bool paused) {
+    editingPaused_ = paused;
+    readOnly_ = readOnlyAsSet_ || paused;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly_);
 }
 
 void ByteTextEdit::setUndoEnabled(bool enabled) {

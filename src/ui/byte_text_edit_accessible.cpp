@@ -116,7 +116,7 @@ void ByteTextEditAccessible::setCursorPosition(int position) {
 QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     if (endOffset <= startOffset) return {};
     const std::u16string text =
-        area_.editSession().Offsets().Text(positionOf(startOffset), positionOf(endOffset));
+        area_.editSession().Offsets().TextUpTo(positionOf(startOffset), positionOf(endOffset), kLongestText);
     return QString::fromStdU16String(text);
 }
 

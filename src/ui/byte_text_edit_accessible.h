@@ -60,6 +60,11 @@ private:
     // The longest line a question is answered with: a row of more is
     // answered with the stretch of it around the offset asked about.
     static constexpr int kLongestLine = 1 << 16;
+    // The most text one question is answered with, from its start: a
+    // reader asks for a whole selection or the whole text at once, and
+    // hundreds of megabytes on the bus leave it waiting past its time-out
+    // (Orca then drops the focus).
+    static constexpr std::size_t kLongestText = 1 << 20;
     // Row `row` as a line (without its break), its offsets first.
     std::pair<int, int> lineAround(std::size_t row, int near) const;
     QString lineText(std::size_t row, int near, int* startOffset, int* endOffset) const;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -44,6 +45,9 @@ namespace hexlines {
 namespace {
 
 constexpr QPoint kWindowPosition(192, 124);
+// How long after the window is active again a screen reader is told where
+// the focus is: the activation reaches it first.
+constexpr int kFocusAnnouncementDelayMs = 150;
 constexpr QSize kClientSize(1072, 525);
 constexpr int kCommandPanelWidth = 137;
 constexpr int kInputEditHeight = 248;
@@ -127,6 +131,10 @@ void showLineOfSelection(const ByteTextEdit* edit, QLabel* label, const QString&
 
 MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(parent) {
     codePages_ = new CodePageSwitch(codePage, this);
+    focusAnnouncement_ = new QTimer(this);
+    focusAnnouncement_->setSingleShot(true);
+    focusAnnouncement_->setInterval(kFocusAnnouncementDelayMs);
+    connect(focusAnnouncement_, &QTimer::timeout, this, &MainWindow::announceFocusOnce);
     jobs_ = new JobRunner(this);
     files_ = new AreaFiles(this, jobs_);
     setObjectName("Form1");
@@ -269,11 +277,10 @@ void MainWindow::showJobRunning(bool running) {
     // and scrolled, nothing else acts.
     if (running) {
         focusBeforeJob_ = QApplication::focusWidget();
-        inputWasReadOnly_ = inputEdit_->isReadOnly();
         saveWasEnabled_ = saveOutputAction_->isEnabled();
     }
     commandPanel_->setEnabled(!running);
-    inputEdit_->setReadOnly(running || inputWasReadOnly_);
+    inputEdit_->setEditingPaused(running);
     openFileAction_->setEnabled(!running);
     saveOutputAction_->setEnabled(!running && saveWasEnabled_);
     if (running) return;
@@ -433,9 +440,9 @@ void MainWindow::showError(const QString& message) {
 
 void MainWindow::openFile() {
     const QString path = files_->askToOpen();
+    // The area is told to screen readers with the file's first line.
+    if (!path.isEmpty()) loadFile(AreaFiles::systemPathOf(path));
     focusAfterDialog(inputEdit_);
-    if (path.isEmpty()) return;
-    loadFile(AreaFiles::systemPathOf(path));
 }
 
 void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
@@ -453,9 +460,8 @@ void MainWindow::loadFile(const std::string& systemPath) {
 void MainWindow::saveOutput() {
     if (outputEdit_->isEmpty()) return;
     const QString path = files_->askToSave();
+    if (!path.isEmpty()) files_->save(path, outputEdit_->bytes());
     focusAfterDialog(outputEdit_);
-    if (path.isEmpty()) return;
-    files_->save(path, outputEdit_->bytes());
 }
 
 void MainWindow::focusAfterDialog(QWidget* area) {
@@ -466,17 +472,19 @@ void MainWindow::focusAfterDialog(QWidget* area) {
     // Qt tells screen readers of a focus that changes in an active window
     // only; where the activation comes back after the focus was set, it
     // tells nothing. The window tells them once it is active.
+    if (isActiveWindow()) focusAnnouncement_->start();
     announceFocus_ = true;
-    if (isActiveWindow()) announceFocusOnce();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) announceFocusOnce();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && announceFocus_)
+        focusAnnouncement_->start();
 }
 
 void MainWindow::announceFocusOnce() {
-    if (!std::exchange(announceFocus_, false) || !QAccessible::isActive()) return;
+    if (!announceFocus_ || !isActiveWindow() || !QAccessible::isActive()) return;
+    announceFocus_ = false;
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == this) {
         QAccessibleEvent event(focus, QAccessible::Focus);
         QAccessible::updateAccessibility(&event);

@@ -241,6 +241,12 @@ private slots:
         QVERIFY(start < 150'000 && 150'000 < end && end - start == 1 << 16);
         QCOMPARE(ours->textBeforeOffset(200'001, QAccessible::LineBoundary, &start, &end).size(), 1 << 16);
         QCOMPARE(end, 200'000);
+        // Nor does a question for all of a large text: its first Mi characters.
+        std::string lines;
+        for (int i = 0; i < 300'000; ++i) lines += "line\r\n";
+        edit_->setBytes(lines);
+        QCOMPARE(ours->text(0, ours->characterCount()).size(), 1 << 20);
+        QCOMPARE(ours->text(5, 10), QString("line\n"));
     }
 
     void undoAndRedoTakeTypedTextAsAWhole() {

@@ -81,6 +81,11 @@ public:
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
+    // Takes no edits for a while (a job reads the text): read-only for the
+    // user, while screen readers still see the area as it is. Qt tells
+    // them no change of a text's read-only state, and Orca keeps the state
+    // it read last, so a passing one would stay "read only" for them.
+    void setEditingPaused(bool paused);
     // An area whose text only the program sets keeps no undo history.
     void setUndoEnabled(bool enabled);
     // Hides the selection while the area lacks the focus.
@@ -136,7 +141,7 @@ public:
 
     // For the screen-reader interface.
     const EditSession& editSession() const override { return *session_; }
-    bool isTextReadOnly() const override { return readOnly_; }
+    bool isTextReadOnly() const override { return readOnlyAsSet_; }
     void selectBytes(std::size_t anchor, std::size_t cursor) override;
     void replaceBytes(std::size_t from, std::size_t to, const QString& text) override;
     QRect screenRectOf(std::size_t position) const override;
@@ -231,7 +236,9 @@ private:
     std::unique_ptr<Dropper> dropper_;
     int rowHeight_;
     int ascent_;
-    bool readOnly_ = false;
+    bool readOnly_ = false;       // no edits: set read-only, or editing paused
+    bool readOnlyAsSet_ = false;  // by setReadOnly
+    bool editingPaused_ = false;
     bool hideSelection_ = false;
     std::optional<RowRange> linkedRows_;
     long reportedSelectionLine_ = 0;

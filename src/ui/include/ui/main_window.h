@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace hexlines {
 
@@ -120,9 +121,12 @@ private:
     LinkedLines* links_;
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
-    bool inputWasReadOnly_ = false;
     bool saveWasEnabled_ = false;
     bool closeAfterJob_ = false;
+    // Where the focus is, told to screen readers a moment after the window
+    // is active again (after the reader has taken the activation: told
+    // before, the focus is dropped as an inactive window's).
+    QTimer* focusAnnouncement_;
     bool announceFocus_ = false;
 };
 
