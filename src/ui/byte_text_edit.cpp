@@ -890,6 +890,16 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
         menu.addSeparator();
         menu.addActions(actions());
     }
+    // Opened from the keyboard, it starts on its first item, which screen
+    // readers then read; Qt's own opens on none, and says nothing.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        for (QAction* action : menu.actions()) {
+            if (action->isEnabled() && !action->isSeparator()) {
+                menu.setActiveAction(action);
+                break;
+            }
+        }
+    }
     menu.exec(event->globalPos());
 }
 

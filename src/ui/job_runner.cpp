@@ -95,7 +95,8 @@ bool JobRunner::run(const QString& label, Unit unit, const std::function<void(Jo
         dialog->setLabelText(progressText(label, unit, done, total));
         dialog->setRange(0, total == 0 ? 0 : kBarSteps);
         if (total != 0) dialog->setValue(static_cast<int>(std::min(done, total) * kBarSteps / total));
-        if (!dialog->isVisible()) dialog->show();
+        // Cancel hides it at once; the work stops a moment later.
+        if (!dialog->isVisible() && !dialog->wasCanceled()) dialog->show();
     };
     QTimer progressDelay;
     progressDelay.setSingleShot(true);

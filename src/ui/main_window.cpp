@@ -472,7 +472,7 @@ void MainWindow::focusAfterDialog(QWidget* area) {
     // Qt tells screen readers of a focus that changes in an active window
     // only; where the activation comes back after the focus was set, it
     // tells nothing. The window tells them once it is active.
-    if (isActiveWindow()) focusAnnouncement_->start();
+    focusAnnouncement_->start();
     announceFocus_ = true;
 }
 
@@ -483,7 +483,12 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::announceFocusOnce() {
-    if (!announceFocus_ || !isActiveWindow() || !QAccessible::isActive()) return;
+    if (!announceFocus_ || !QAccessible::isActive()) return;
+    // An activation that came while a popup of the dialog was still open
+    // (the file name's completions) is one Qt drops: the window has the
+    // keyboard, and Qt and the screen reader think no window active.
+    if (QApplication::activeWindow() == nullptr) QApplication::setActiveWindow(this);
+    if (!isActiveWindow()) return;
     announceFocus_ = false;
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == this) {
         QAccessibleEvent event(focus, QAccessible::Focus);

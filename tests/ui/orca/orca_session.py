@@ -9,7 +9,9 @@ one of them is missing.
 As a program: orca_session.py PROGRAM [ARGS...] starts everything, prints
 each line Orca speaks while PROGRAM runs (type into the display with
 DISPLAY=... xdotool, printed at the start) and ends with PROGRAM's exit
-status. As a module: OrcaSession, used by orca_speech_test.py.
+status. As a module: OrcaSession, used by orca_speech_test.py, which also
+puts texts on the display's clipboard as another program would
+(clipboard_owner.py).
 
 Everything lives in a scratch folder (HOME, XDG_*, Orca's debug file): a
 D-Bus session bus, Xvfb on a display number nobody uses (-displayfd),
@@ -30,6 +32,7 @@ import threading
 import time
 
 SKIP = 77
+CLIPBOARD_OWNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard_owner.py")
 ORCA = "/usr/bin/orca"
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SPEECHD_CONF = "/etc/speech-dispatcher/speechd.conf"
@@ -41,12 +44,19 @@ SPEECHD_CONF = "/etc/speech-dispatcher/speechd.conf"
 #   12:00:00.000000 - SPEECH OUTPUT: 'tab ' {'established': False}
 RECORD = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ((?:.*)(?:\n {18}.*)*)", re.MULTILINE)
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)?( ?)(?:\[?\{[^{}]*\}\]?)?", re.DOTALL)
-NOTES = ("INFO:", "DEFAULT:", "ERROR:", "SPEECH: bad content")
+NOTES = ("INFO:", "DEFAULT:", "ERROR:", "SPEECH: bad content", "SCRIPT: Skipping")
 ROUTINE_NOTES = ("is deemed to be layout only", "Extents for", "is top-level object", "ommon ancestor",
                  "Not in SayAll", "Interrupting presentation", "Presenting keyboard event", "Handler is",
                  "Attributes at", "attribute ranges found", "Getting text attributes", "braille bindings",
-                 "key grabs", "activating script", "activated", "INFO: Looking at")
+                 "key grabs", "activating script", "activated", "INFO: Looking at",
+                 "more recent event of the same type in the same object")
 READY = "SPEECH OUTPUT: 'Screen reader on.'"
+# Where Orca begins to handle a key it was sent; its next time stamp is when.
+KEY_PRESSED = "vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT:"
+# What Orca's log says (in a traceback, with no time stamp) when a call to
+# the program got no answer: it timed out, or the program's connection to
+# the accessibility bus was dropped.
+NO_REPLY = "Did not receive a reply"
 
 
 # Sessions not closed yet: closed at exit too, when the program ends by a
@@ -141,8 +151,8 @@ class SpeechLog:
     def notes(self, start=0, end=None, most=8):
         """Orca's reasons, from byte start on: its INFO:, DEFAULT: and ERROR:
         lines (such as "DEFAULT: Source window ([frame | ]) is not active
-        window"), each once with its count, without the ones it writes for
-        every event."""
+        window") and the events it passed over (SCRIPT: Skipping ...), each
+        once with its count, without the ones it writes for every event."""
         counts = {}
         for record in RECORD.finditer(self.text(start, end)):
             line = record.group(1).split("\n")[0]
@@ -165,6 +175,58 @@ class SpeechLog:
                 return size
             if now >= deadline:
                 return size
+
+    def wait_said(self, start, said, timeout=15.0):
+        """Waits until said(the utterances from byte start on) is true, at
+        most timeout seconds; returns the end read. For what keeps Orca
+        busy past the words waited for (a job's progress, which it hears
+        until the job ends), where waiting for quiet would wait too long."""
+        deadline = time.monotonic() + timeout
+        while True:
+            end = self.size()
+            if said(self.speech(start, end)) or time.monotonic() >= deadline:
+                return end
+            time.sleep(0.05)
+
+    def last_key(self, start=0, end=None):
+        """The byte where Orca began to handle the last key pressed from
+        byte start on; start without one."""
+        try:
+            with open(self.path, "rb") as file:
+                file.seek(start)
+                data = file.read() if end is None else file.read(end - start)
+        except FileNotFoundError:
+            return start
+        at = data.rfind(KEY_PRESSED.encode())
+        return start if at < 0 else start + at
+
+    def key_to_speech(self, start=0, end=None):
+        """Seconds from Orca's handling of the last key pressed from byte
+        start on to the first utterance after it that is not its echo of a
+        key, by the debug file's time stamps; None without either."""
+        text = self.text(start, end)
+        at = text.rfind(KEY_PRESSED)
+        if at < 0:
+            return None
+        key_time = None
+        for record in RECORD.finditer(text, at):
+            stamp = _seconds(record.group(0))
+            if key_time is None:
+                key_time = stamp
+            match = SPEECH.fullmatch(record.group(1))
+            if match and not (match.group(2) and len(match.group(1)) > 1):
+                return (stamp - key_time) % 86400  # the day may turn between
+        return None
+
+    def no_replies(self, start=0, end=None):
+        """How often from byte start on a call of Orca's got no answer."""
+        return self.text(start, end).count(NO_REPLY)
+
+
+def _seconds(record):
+    """A record's time stamp ("12:00:00.000000 - ...") in seconds of the day."""
+    hours, minutes, seconds = record.split(" ", 1)[0].split(":")
+    return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
 
 
 class OrcaSession:
@@ -307,9 +369,10 @@ class OrcaSession:
         """Starts a process in a process group of its own, its messages in
         NAME.err in the scratch folder."""
         kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
         with open(os.path.join(self.scratch, name + ".err"), "wb") as messages:
             kwargs.setdefault("stderr", messages)
-            process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, start_new_session=True, **kwargs)
+            process = subprocess.Popen(argv, env=self.env, start_new_session=True, **kwargs)
         self.processes.append((name, process))
         return process
 
@@ -336,6 +399,22 @@ class OrcaSession:
         in turn."""
         if names:
             self._xdotool("key", "--delay", "100", *names)
+
+    def set_clipboard(self, data, seconds=0, timeout=60):
+        """Puts data (bytes, UTF-8) on the display's clipboard, as another
+        program would: clipboard_owner.py holds it until a program takes
+        the clipboard over (a later set_clipboard's), then ends; with
+        seconds, a transfer of it takes at least that long. Returns once it
+        owns the clipboard."""
+        owner = self._spawn("clipboard_owner", [sys.executable, CLIPBOARD_OWNER, str(seconds)],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        try:
+            owner.stdin.write(data)
+        finally:
+            owner.stdin.close()
+        said = read_line(owner.stdout, timeout, "the clipboard's owner")
+        if said != "owned":
+            raise SessionError(f"the clipboard's owner said {said!r} (its messages: {self.scratch})")
 
     # -- clean-up ---------------------------------------------------------
 

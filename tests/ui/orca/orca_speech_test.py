@@ -8,9 +8,11 @@ Runs the table below against hexlines and against qt_baseline (a window of
 Qt's own widgets laid out as hexlines' is), each under its own Orca (see
 orca_session.py), both at once. Each row presses its keys and then waits
 until Orca has finished; the row passes when the words it expects were
-among what Orca said for them, in that order. Prints each row's result and
-what Orca said (its echo of the keys left out), and for a failure Orca's
-own notes on those keys from its debug file. Exits 1 when a hexlines row
+among what Orca said for them, in that order, and Orca got an answer to
+every call it made to the program meanwhile. Prints each row's result and
+what Orca said (its echo of the keys left out), for a timed row how long
+Orca took from its last key to its speech, and for a failure Orca's own
+notes on that key from its debug file. Exits 1 when a hexlines row
 fails, 77 when Orca or what it needs is not installed, 0 otherwise.
 --keep keeps each session's folder (Orca's whole debug file) and names it.
 """
@@ -24,7 +26,7 @@ from typing import NamedTuple
 # No __pycache__ in the source folder.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from orca_session import SKIP, OrcaSession, SessionError, Skip, install_signal_handlers  # noqa: E402
+from orca_session import NO_REPLY, SKIP, OrcaSession, SessionError, Skip, install_signal_handlers  # noqa: E402
 
 HEXLINES = "hexlines"
 BASELINE = "baseline"
@@ -35,15 +37,45 @@ class Row(NamedTuple):
     keys: str  # xdotool key names, pressed one after the other
     says: object  # regular expressions, each a whole utterance, in order; or {program: them}
     only: str = None  # the one program the row is for
+    clipboard: str = None  # a text of CLIPBOARD's, on the clipboard before the keys
+    # The row ends as soon as Orca has said its words, rather than when it
+    # is quiet: a job's progress keeps Orca busy until the job ends, and the
+    # next row's keys are for the job while it runs.
+    until_said: bool = False
+    timed: bool = False  # tells how long Orca took from the last key to its speech
 
     def expected(self, program):
         return self.says.get(program, []) if isinstance(self.says, dict) else self.says
+
+
+class Once(str):
+    """An expression that must match exactly one of the row's utterances,
+    wherever among them: the focus said twice is noise the user has to sit
+    through."""
+    times = 1
+
+
+class Never(str):
+    """An expression that must match none of the row's utterances."""
+    times = 0
 
 
 # Orca ends an utterance with a full stop where it pauses; the expressions
 # leave it open (END). One walk through the window: each row starts where
 # the one before it left the focus.
 END = r"\.?"
+# A file the test writes into the session's home, opened as "~/small.txt".
+SMALL_FILE = ("small.txt", "opened file\nits second line")
+PASTE_LINE = b"0123456789 a line pasted from another program 0123456789\n"
+# Texts another program offers on the clipboard: (the text, the least
+# seconds its transfer takes). The large paste lasts long enough for its
+# progress to show and be cancelled, on a slow machine too; the one of 10^7
+# lines is where a screen reader's questions about lines and characters
+# cost the most.
+CLIPBOARD = {
+    "200 MB": lambda: (PASTE_LINE * (200_000_000 // len(PASTE_LINE)), 5),
+    "10^7 lines": lambda: (b"a line of text\n" * (10**7 - 1) + b"the last line", 0),
+}
 ROWS = [
     Row("window opens on String -> Hex", "", ["Form1" + END, "String -> Hex push button" + END]),
     Row("Tab: Hex -> String", "Tab", ["Hex -> String push button" + END]),
@@ -70,13 +102,102 @@ ROWS = [
     # before it: "notification"); Qt's own buttons tell nothing.
     Row("space: String -> Hex tells what it made", "space", {HEXLINES: ["(notification )?2 lines" + END]}),
     Row("shift+Tab: Output reads its line", "shift+Tab", ["Output read only text" + END, "616263" + END]),
+    # Lines of hex, one of them no hex; 616263 twice, for Find below.
+    Row("new input 616263 zz 616263, Tab to Hex -> String",
+        "shift+Tab ctrl+a 6 1 6 2 6 3 Return z z Return 6 1 6 2 6 3 Tab Tab Tab",
+        ["Input text" + END, "Output read only text" + END, "String -> Hex push button" + END,
+         "Hex -> String push button" + END]),
+    Row("space: Hex -> String tells its error line", "space",
+        {HEXLINES: ["(notification )?3 lines, 1 error line" + END]}),
+    Row("shift+Tab twice: Output reads abc", "shift+Tab shift+Tab",
+        ["String -> Hex push button" + END, "Output read only text" + END, "abc" + END]),
+    Row("Down: the error line", "Down", ["-- Error --:zz" + END]),
+    # A pair that is no hex after valid text stops the command with a box.
+    Row("input line 41x2, Tab to Hex -> String", "shift+Tab ctrl+End Return 4 1 x 2 Tab Tab Tab",
+        ["Input text" + END, "Hex -> String push button" + END]),
+    Row("space: the box says what is wrong", "space",
+        [r"'\$x2' is not a valid integer value" + END, "OK push button" + END], HEXLINES),
+    Row("Return on OK: the focus said once", "Return", [Once("Hex -> String push button" + END)], HEXLINES),
+    # Each context menu from the keyboard: opened so, a menu is on its first
+    # item at once (as on Windows), so that the user hears where it is. A
+    # selection in each area enables the first items whatever the clipboard
+    # holds.
+    Row("Output, abc selected", "shift+Tab shift+Tab ctrl+Home shift+End",
+        ["Output read only text" + END, "abc", "selected"]),
+    Row("Menu: Output's menu on its first item", "Menu", [r"Copy( Ctrl\+C)?" + END]),
+    Row("Down: Output's next item", "Down", [r"Select All( Ctrl\+A)?" + END]),
+    Row("Escape: menu closed, back in Output", "Escape", ["Output read only text" + END]),
+    # Left ends the Output's selection first: Orca's Where Am I in one area
+    # reads the other's selection too, as if it went on into it.
+    Row("Left shift+Tab shift+Home: Input, 41x2 selected", "Left shift+Tab shift+Home",
+        ["Input text" + END, "41x2", "selected"]),
+    Row("Menu: Input's menu on its first item", "Menu", [r"Undo( Ctrl\+Z)?" + END]),
+    # Redo is disabled, and a menu passes over what is disabled.
+    Row("Down: Input's next item", "Down", [r"Cut( Ctrl\+X)?" + END]),
+    Row("Escape: menu closed, back in Input", "Escape", ["Input text" + END]),
+    # Find from the text's start: 616263 on lines 1 and 3, then round.
+    Row("ctrl+Home ctrl+f: Find, Find what", "ctrl+Home ctrl+f", ["Find dialog" + END, "Find what: text" + END],
+        HEXLINES),
+    Row("616263 Return: the match read", "6 1 6 2 6 3 Return", ["616263", "selected"], HEXLINES),
+    Row("Return: the next match read", "Return", ["616263", "selected"], HEXLINES),
+    Row("Return: round to the start, said", "Return",
+        ["616263", "selected", "notification Found from the start again" + END], HEXLINES),
+    Row("qqq Return: the box of no match", "ctrl+a q q q Return", ['Cannot find "qqq"' + END, "OK push button" + END],
+        HEXLINES),
+    Row("Return on OK: back in Find what", "Return", ["Find what: text" + END], HEXLINES),
+    Row("Escape: Input and its line, once", "Escape", [Once("Input text" + END), Once("616263( selected)?" + END)],
+        HEXLINES),
+    Row("ctrl+g: Go to Line, the line number", "ctrl+g",
+        ["Go to Line dialog" + END, "Line number: 1 spin button" + END], HEXLINES),
+    Row("2 Return: Input and line 2", "2 Return", ["Input text" + END, "zz" + END], HEXLINES),
+    # Open File from the input's menu, a third opening of a menu.
+    Row("Menu: Input's menu again, on its first item", "Menu", [r"Undo( Ctrl\+Z)?" + END], HEXLINES),
+    Row("o: Open File, Qt's own dialog", "o", ["Open File dialog.*", "File name: text" + END], HEXLINES),
+    Row("~/small.txt Return: opened, Input and its first line",
+        "asciitilde slash s m a l l period t x t Return",
+        [r'notification Opened ".*/small\.txt"' + END, "Input text" + END, "opened file" + END], HEXLINES),
+    # A paste from another program shows its progress; Esc cancels it.
+    Row("ctrl+v of 200 MB: the progress, its task and amount", "ctrl+v",
+        [r"Pasting… dialog Pasting… [\d.,]+ [kMG]?B( of [\d.,]+ [kMG]?B)?" + END], HEXLINES,
+        clipboard="200 MB", until_said=True),
+    # The progress gone for good, the area said once and as editable again,
+    # the job said cancelled.
+    Row("Escape: cancelled, back in Input", "Escape",
+        [Never("(Pasting… )?dialog.*"), Once(r"Input (read only )?text" + END), Once("Input text" + END),
+         "notification Pasting: cancelled" + END], HEXLINES),
+    Row("ctrl+End Where Am I: the text as it was", "ctrl+End KP_Enter",
+        ["Input text" + END, "its second line" + END], HEXLINES),
+    # 10^7 lines in place of the text.
+    Row("ctrl+a ctrl+v of 10^7 lines: back in Input", "ctrl+a ctrl+v", ["Input text" + END], HEXLINES,
+        clipboard="10^7 lines"),
+    Row("ctrl+Home ctrl+End: first, last of 10^7 lines", "ctrl+Home ctrl+End",
+        ["a line of text" + END, "the last line" + END], HEXLINES),
+    Row("Left at 10^7 lines: its character", "Left", ["e"], HEXLINES, timed=True),
+    Row("Right at 10^7 lines: the end", "Right", ["blank"], HEXLINES, timed=True),
+    # Orca asks the area for the text selected, all of it: more than a D-Bus
+    # message holds must not cost the program its accessibility.
+    Row("ctrl+a Tab at 10^7 lines: selected, then Output", "ctrl+a Tab",
+        ["entire document selected", "Output read only text" + END], HEXLINES),
 ]
 
 
 def matches(says, spoken):
-    """Whether each expression is a whole utterance of spoken, in order."""
+    """Whether each expression is a whole utterance of spoken, in order,
+    and each Once or Never expression as many utterances as it says."""
+    counted = [expected for expected in says if isinstance(expected, (Once, Never))]
     rest = iter(spoken)
-    return all(any(re.fullmatch(expected, utterance) for utterance in rest) for expected in says)
+    in_order = all(any(re.fullmatch(expected, utterance) for utterance in rest)
+                   for expected in says if not isinstance(expected, (Once, Never)))
+    return in_order and all(sum(bool(re.fullmatch(expected, utterance)) for utterance in spoken) == expected.times
+                            for expected in counted)
+
+
+def shown(says):
+    """A row's expressions as the failure report gives them."""
+    counted = [f"{type(expected).__name__.lower()}({expected})" for expected in says
+               if isinstance(expected, (Once, Never))]
+    in_order = " then ".join(expected for expected in says if not isinstance(expected, (Once, Never)))
+    return "; ".join(part for part in (in_order, ", ".join(counted)) if part)
 
 
 class Result(NamedTuple):
@@ -84,6 +205,7 @@ class Result(NamedTuple):
     passed: bool
     spoken: list
     notes: list
+    seconds: float = None  # from the last key to the speech, for a timed row
 
 
 def run_table(program, command, keep):
@@ -91,17 +213,32 @@ def run_table(program, command, keep):
     kept it from running."""
     results = []
     with OrcaSession(command, keep=keep) as session:
+        name, text = SMALL_FILE
+        with open(os.path.join(session.env["HOME"], name), "w") as file:
+            file.write(text)
         start = session.program_start
         for row in ROWS:
             if row.only not in (None, program):
                 continue
+            if row.clipboard:
+                session.set_clipboard(*CLIPBOARD[row.clipboard]())
             if row.keys:
                 start = session.log.size()
                 session.key(*row.keys.split())
-            end = session.log.wait_quiet(start)
+            says = row.expected(program)
+            if row.until_said:
+                end = session.log.wait_said(start, lambda spoken: matches(says, spoken))
+            else:
+                end = session.log.wait_quiet(start)
             spoken = session.log.speech(start, end)
-            passed = matches(row.expected(program), spoken)
-            results.append(Result(row, passed, spoken, [] if passed else session.log.notes(start, end)))
+            no_replies = session.log.no_replies(start, end)
+            passed = matches(says, spoken) and not no_replies
+            # The reasons for what the last key brought, where a row fails.
+            notes = [] if passed else session.log.notes(session.log.last_key(start, end), end)
+            if no_replies:
+                notes.insert(0, f"{no_replies}x {NO_REPLY} (a call to the program went unanswered)")
+            seconds = session.log.key_to_speech(start, end) if row.timed else None
+            results.append(Result(row, passed, spoken, notes, seconds))
             start = end
         if keep:
             results.append(f"kept: {session.scratch}")
@@ -154,8 +291,10 @@ def main(argv):
             failed[program] += not result.passed
             verdict = "PASS" if result.passed else "FAIL"
             print(f"{row.name:<{width}}  {program:<8}  {verdict}  {' | '.join(result.spoken) or '(nothing)'}")
+            if result.seconds is not None:
+                print(f"{'':<{width}}  {'':<8}        key to speech: {result.seconds * 1000:.0f} ms")
             if not result.passed:
-                print(f"{'':<{width}}  {'':<8}        expected: {' then '.join(row.expected(program))}")
+                print(f"{'':<{width}}  {'':<8}        expected: {shown(row.expected(program))}")
                 for note in result.notes:
                     print(f"{'':<{width}}  {'':<8}        Orca: {note}")
     status = 0

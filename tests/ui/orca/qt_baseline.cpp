@@ -1,7 +1,9 @@
 // What Orca says for Qt's own widgets: a window laid out as hexlines' is
 // (two buttons, a "Start:" spin box, an input and a read-only output area,
 // in the same tab order), whose areas are plain QPlainTextEdits. Its
-// "String -> Hex" writes each input line's UTF-8 bytes as upper-case hex.
+// "String -> Hex" writes each input line's UTF-8 bytes as upper-case hex,
+// its "Hex -> String" each line of hex as text and any other line as
+// hexlines' error line, so that Orca reads the same output lines in both.
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -20,10 +22,18 @@ QString toHex(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
+bool isHex(const QString& line) {
+    if (line.size() % 2 != 0) return false;
+    for (const QChar c : line)
+        if (!QStringLiteral("0123456789abcdefABCDEF").contains(c)) return false;
+    return true;
+}
+
 QString toText(const QString& text) {
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        lines << QString::fromUtf8(QByteArray::fromHex(line.toLatin1()));
+        lines << (isHex(line) ? QString::fromUtf8(QByteArray::fromHex(line.toLatin1()))
+                              : QStringLiteral("-- Error --:") + line);
     return lines.join(QLatin1Char('\n'));
 }
 
