@@ -160,10 +160,12 @@ ROWS = [
     Row("ctrl+v of 200 MB: the progress, its task and amount", "ctrl+v",
         [r"Pasting… dialog Pasting… [\d.,]+ [kMG]?B( of [\d.,]+ [kMG]?B)?" + END], HEXLINES,
         clipboard="200 MB", until_said=True),
-    # The progress gone for good, the area said once and as editable again,
-    # the job said cancelled.
+    # The progress gone for good (not shown again with its task; the window
+    # manager may still hand the activation to the closing dialog, which
+    # Orca then calls a nameless "dialog."), the area said once and as
+    # editable again, the job said cancelled.
     Row("Escape: cancelled, back in Input", "Escape",
-        [Never("(Pasting… )?dialog.*"), Once(r"Input (read only )?text" + END), Once("Input text" + END),
+        [Never("Pasting… dialog.*"), Once(r"Input (read only )?text" + END), Once("Input text" + END),
          "notification Pasting: cancelled" + END], HEXLINES),
     Row("ctrl+End Where Am I: the text as it was", "ctrl+End KP_Enter",
         ["Input text" + END, "its second line" + END], HEXLINES),
