@@ -153,9 +153,13 @@ ROWS = [
     # Open File from the input's menu, a third opening of a menu.
     Row("Menu: Input's menu again, on its first item", "Menu", [r"Undo( Ctrl\+Z)?" + END], HEXLINES),
     Row("o: Open File, Qt's own dialog", "o", ["Open File dialog.*", "File name: text" + END], HEXLINES),
-    Row("~/small.txt Return: opened, Input and its first line",
-        "asciitilde slash s m a l l period t x t Return",
-        [r'notification Opened ".*/small\.txt"' + END, "Input text" + END, "opened file" + END], HEXLINES),
+    # Orca speaks the area as the focus comes back on a quiet machine; on a
+    # busy one it may take that focus event for a duplicate of Qt's own and
+    # only move its focus there. Where Am I then tells where the focus is.
+    Row("~/small.txt Return: opened", "asciitilde slash s m a l l period t x t Return",
+        [r'notification Opened ".*/small\.txt"' + END], HEXLINES),
+    Row("Where Am I: Input, at the file's first line", "KP_Enter", ["Input text" + END, "opened file" + END],
+        HEXLINES),
     # A paste from another program shows its progress; Esc cancels it.
     Row("ctrl+v of 200 MB: the progress, its task and amount", "ctrl+v",
         [r"Pasting… dialog Pasting… [\d.,]+ [kMG]?B( of [\d.,]+ [kMG]?B)?" + END], HEXLINES,
