@@ -527,7 +527,11 @@ private slots:
         auto* announcer = window_->findChild<Announcer*>("announcer");
         QVERIFY(announcer != nullptr);
         QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(announcer);
+#ifdef _WIN32
+        QCOMPARE(notice->role(), QAccessible::AlertMessage);  // an alert, which NVDA reads as it shows
+#else
         QCOMPARE(notice->role(), QAccessible::Notification);
+#endif
         QCOMPARE(notice->text(QAccessible::Name), QString("2 lines, 1 error line"));
         QVERIFY(announcer->isVisible());
         // The same words again show again.
