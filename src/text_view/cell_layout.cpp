@@ -53,6 +53,10 @@ Cell CellLayout::SegmentAt(std::string_view row, std::size_t byte) const {
     if (first < 0x20 || first == 0x7F) return {byte, 1, CellKind::kControlMark, first, 0};
     const CodePage::Character character = codePage_->FirstCharacter(row.substr(byte));
     if (!character.valid) return {byte, 1, CellKind::kByteMark, first, 0};
+    // Zero-width wherever it stands, it would leave nothing to see or to
+    // put the caret beside.
+    if (character.codePoint == kByteOrderMark)
+        return {byte, character.length, CellKind::kBomMark, kByteOrderMark, 0};
     return {byte, character.length, CellKind::kCharacter, character.codePoint, 0};
 }
 
@@ -71,6 +75,9 @@ Cell CellLayout::CellAt(std::string_view row, std::size_t byte, Fixed x) const {
             break;
         case CellKind::kCharacter:
             cell.width = metrics_.CharacterWidth(cell.codePoint);
+            break;
+        case CellKind::kBomMark:
+            cell.width = characterWidth(kByteOrderMark);
             break;
     }
     return cell;
@@ -111,7 +118,10 @@ Fixed CellLayout::characterWidth(char32_t codePoint) const {
     if (codePoint > 0xFFFF) return metrics_.CharacterWidth(codePoint);
     if (bmpWidths_.empty()) bmpWidths_.assign(0x10000, -1);
     std::int32_t& width = bmpWidths_[codePoint];
-    if (width < 0) width = static_cast<std::int32_t>(metrics_.CharacterWidth(codePoint));
+    if (width < 0)
+        width =
+            static_cast<std::int32_t>(codePoint == kByteOrderMark ? metrics_.MarkWidth(CellKind::kBomMark, 0)
+                                                                  : metrics_.CharacterWidth(codePoint));
     return width;
 }
 
@@ -259,6 +269,9 @@ char16_t* CellLayout::WriteUtf16(std::string_view row, const Cell& cell, char16_
             return out;
         case CellKind::kByteMark:
             *out++ = kReplacementCharacter;
+            return out;
+        case CellKind::kBomMark:
+            *out++ = static_cast<char16_t>(kByteOrderMark);
             return out;
         case CellKind::kCharacter:
             if (cell.codePoint > 0xFFFF) {

@@ -123,6 +123,7 @@ Motion::Class Motion::ClassAt(std::size_t position) const {
             return ClassOfCodePoint(cell.codePoint);
         case CellKind::kControlMark:
         case CellKind::kByteMark:
+        case CellKind::kBomMark:
             return Class::kWord;
     }
     return Class::kWord;

@@ -64,7 +64,7 @@ double FontCells::glyphAdvance(char32_t codePoint) const {
 }
 
 Fixed FontCells::MarkWidth(CellKind kind, unsigned char byte) const {
-    const std::uint32_t key = (kind == CellKind::kByteMark ? 0x100U : 0U) | byte;
+    const std::uint32_t key = static_cast<std::uint32_t>(kind) << 8 | byte;
     const auto known = markWidths_.find(key);
     if (known != markWidths_.end()) return known->second;
     const double width = markMetrics_.horizontalAdvance(markText(kind, byte)) + 2 * kMarkPadding;
@@ -75,6 +75,7 @@ Fixed FontCells::MarkWidth(CellKind kind, unsigned char byte) const {
 
 QString FontCells::markText(CellKind kind, unsigned char byte) {
     if (kind == CellKind::kControlMark) return QString::fromLatin1(ControlMnemonic(byte));
+    if (kind == CellKind::kBomMark) return QString::fromLatin1(kByteOrderMarkName);
     return QLatin1Char('x') +
            QString::number(static_cast<uint>(byte), 16).rightJustified(2, QLatin1Char('0')).toUpper();
 }

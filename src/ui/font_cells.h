@@ -14,8 +14,9 @@ namespace hexlines {
 
 // The widths of a text area's cells in its fixed-pitch face: a character
 // takes one or two whole cells (zero for marks that join the character
-// before them), so the columns stay aligned; a control byte or a byte that
-// starts no character is a mark as wide as its short name. The face decides
+// before them), so the columns stay aligned; a control byte, a byte that
+// starts no character or a byte order mark is a mark as wide as its short
+// name. The face decides
 // for the characters it has glyphs for, each measured once; Unicode's width
 // decides for the rest (UnicodeCells).
 class FontCells final : public CellMetrics {
@@ -40,7 +41,7 @@ public:
     quint32 asciiGlyph(char c) const { return asciiGlyphs_[static_cast<std::size_t>(c - 0x20)]; }
 
     // The text a mark shows: "NUL", "LF" ... for a control byte, "xFF" for a
-    // byte that starts no character.
+    // byte that starts no character, "BOM" for a byte order mark.
     static QString markText(CellKind kind, unsigned char byte);
 
 private:

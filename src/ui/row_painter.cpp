@@ -68,7 +68,7 @@ void RowPainter::drawCharacter(QPainter& painter, char32_t codePoint, Fixed x, F
 // Binary results are full of marks, and a rounded box with text is slow to
 // draw each time.
 const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const {
-    const std::uint32_t key = byte | (kind == CellKind::kByteMark ? 0x100U : 0U) | (selected ? 0x200U : 0U);
+    const std::uint32_t key = byte | static_cast<std::uint32_t>(kind) << 8 | (selected ? 1U << 16 : 0U);
     const auto known = markPixmaps_.find(key);
     if (known != markPixmaps_.end()) return known->second;
     QPixmap pixmap(QSize(static_cast<int>(std::ceil(pixels(width))), rowHeight_) * devicePixelRatio_);
@@ -116,6 +116,7 @@ Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const Ro
                 break;
             case CellKind::kControlMark:
             case CellKind::kByteMark:
+            case CellKind::kBomMark:
                 painter.drawPixmap(
                     QPointF(pixels(viewX), y),
                     markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint), cell.width, selected));

@@ -62,6 +62,62 @@ TEST(CellLayout, CutsARowIntoRunsCharactersTabsAndMarks) {
     }
 }
 
+TEST(CellLayout, AByteOrderMarkIsAMarkOfItsOwnWhereverItStands) {
+    // Only where the code page reads the bytes as U+FEFF: 949 and 1252 have
+    // no byte order mark, and UTF-16's FF FE is no UTF-8.
+    struct Case {
+        const char* codePage;
+        std::string row;
+        std::vector<std::pair<CellKind, std::size_t>> cells;  // kind, bytes
+        std::u16string read;                                  // copied, and given to screen readers
+    };
+    const Case cases[] = {
+        {"UTF-8",
+         "\xEF\xBB\xBF"
+         "ABC",
+         {{CellKind::kBomMark, 3}, {CellKind::kPlainRun, 3}},
+         u"\uFEFFABC"},
+        {"UTF-8",
+         "A\xEF\xBB\xBF\xEF\xBB\xBF"
+         "B\xEF\xBB\xBF",
+         {{CellKind::kPlainRun, 1},
+          {CellKind::kBomMark, 3},
+          {CellKind::kBomMark, 3},
+          {CellKind::kPlainRun, 1},
+          {CellKind::kBomMark, 3}},
+         u"A\uFEFF\uFEFFB\uFEFF"},
+        {"UTF-8",
+         "\xFF\xFE"
+         "A",
+         {{CellKind::kByteMark, 1}, {CellKind::kByteMark, 1}, {CellKind::kPlainRun, 1}},
+         u"\uFFFD\uFFFDA"},
+        {"UTF-8",
+         "\xEF\xBB"
+         "A",
+         {{CellKind::kByteMark, 1}, {CellKind::kByteMark, 1}, {CellKind::kPlainRun, 1}},
+         u"\uFFFD\uFFFDA"},
+        {"949", "\xEF\xBB\xBF\x41", {{CellKind::kCharacter, 2}, {CellKind::kCharacter, 2}}, u"\u7664\uD49E"},
+        {"1252",
+         "\xEF\xBB\xBF",
+         {{CellKind::kCharacter, 1}, {CellKind::kCharacter, 1}, {CellKind::kCharacter, 1}},
+         u"\u00EF\u00BB\u00BF"},
+    };
+    for (const Case& c : cases) {
+        const Area area(c.row, std::make_shared<const CodePage>(c.codePage));
+        std::vector<std::pair<CellKind, std::size_t>> seen;
+        area.session.Layout().ForEachCell(c.row, 0, 0, [&](const Cell& cell, Fixed) {
+            seen.emplace_back(cell.kind, cell.length);
+            // As wide as the other marks, where a face would give it nothing.
+            if (cell.kind == CellKind::kBomMark) {
+                EXPECT_EQ(cell.width, 3 * kCell) << c.codePage;
+            }
+            return true;
+        });
+        EXPECT_EQ(seen, c.cells) << c.codePage << " " << c.row;
+        EXPECT_EQ(area.session.Offsets().Text(0, c.row.size()), c.read) << c.codePage << " " << c.row;
+    }
+}
+
 TEST(CellLayout, UnicodeGivesWideCharactersTwoCellsAndTheRestOne) {
     const std::pair<char32_t, int> cases[] = {
         {U'A', 1},    {0x00E9, 1},   {0x0394, 1},   // Greek: ambiguous, one where the face does not say
@@ -86,6 +142,32 @@ TEST(Motion, CharactersNeverStopInsideACharacterOrACrLf) {
     EXPECT_EQ(back, (std::vector<std::size_t>{8, 7, 6, 4, 1, 0}));
     EXPECT_EQ(moves.BoundaryAtOrBefore(3), 1u);  // inside the Hangul syllable
     EXPECT_EQ(moves.BoundaryAtOrBefore(5), 4u);  // between CR and LF
+}
+
+TEST(Motion, TheCaretStepsOverAByteOrderMarkAsOneCharacterBesideItsMark) {
+    Area area(
+        "\xEF\xBB\xBF"
+        "A\xEF\xBB\xBF");
+    const Motion& moves = area.session.Moves();
+    std::vector<std::size_t> forward{0};
+    while (moves.NextCharacter(forward.back()) != forward.back())
+        forward.push_back(moves.NextCharacter(forward.back()));
+    EXPECT_EQ(forward, (std::vector<std::size_t>{0, 3, 4, 7}));
+    std::vector<std::size_t> back{7};
+    while (back.back() > 0) back.push_back(moves.PreviousCharacter(back.back()));
+    EXPECT_EQ(back, (std::vector<std::size_t>{7, 4, 3, 0}));
+    EXPECT_EQ(moves.BoundaryAtOrBefore(2), 0u);
+    // Each boundary at its own x: the mark stands between them.
+    const RowGeometry& geometry = area.session.Geometry();
+    const std::vector<std::pair<std::size_t, Fixed>> boundaries = {
+        {0, 0}, {3, 3 * kCell}, {4, 4 * kCell}, {7, 7 * kCell}};
+    for (const auto& [byte, x] : boundaries) {
+        EXPECT_EQ(geometry.XOf(0, byte), x) << byte;
+        EXPECT_EQ(geometry.ByteAtX(0, x + kCell / 3), byte) << byte;
+    }
+    // One character each for screen readers.
+    EXPECT_EQ(area.session.Offsets().OffsetOf(3), 1);
+    EXPECT_EQ(area.session.Offsets().PositionOf(2), 4u);
 }
 
 TEST(Motion, WordsAsInQtsEditors) {
@@ -260,7 +342,7 @@ TEST(RowGeometry, ALongRowMeasuredInBulkAgreesWithACellByCellWalk) {
                     for (const char* piece :
                          {"\xC3\xA9", "\xCC\x81", "\xE0\xA4\x85", "\xE0\x80\x80", "\xED\xA0\x80",
                           "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF0\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF",
-                          "\xF4\x90\x80\x80", "\xC3", "\xE2\x82", "\xBF", "A"})
+                          "\xF4\x90\x80\x80", "\xC3", "\xE2\x82", "\xBF", "A", "\xEF\xBB\xBF"})
                         if (random() % 2 == 0) row += piece;
                     break;
                 default:
@@ -400,6 +482,13 @@ TEST(EditSession, FindSelectsTheNextOrPreviousMatchAndWrapsAtTheEnds) {
     EXPECT_EQ(find("two", false, false), std::tuple(true, false, 9u, 12u));
     // A miss changes nothing.
     EXPECT_EQ(find("four", true, false), std::tuple(false, false, 9u, 12u));
+    // A byte order mark is found by its bytes, not by a part of them.
+    Area marked(
+        "a\xEF\xBB\xBF"
+        "b\xEF\xBB\xBF");
+    EXPECT_TRUE(marked.session.Find("\xEF\xBB\xBF", true, true).found);
+    EXPECT_EQ(std::pair(marked.session.SelectionStart(), marked.session.SelectionEnd()), std::pair(1ul, 4ul));
+    EXPECT_FALSE(marked.session.Find("\xBB\xBF", true, true).found);
     // A needle's bytes inside a double-byte character are no match: 갂 is
     // 81 41 in 949, its second byte an 'A'.
     Area korean("\x81\x41 A", std::make_shared<const CodePage>("949"));

@@ -18,7 +18,11 @@ namespace hexlines {
 using Fixed = std::int64_t;
 inline constexpr Fixed kFixedUnit = 64;  // one pixel
 
-enum class CellKind { kPlainRun, kCharacter, kTab, kControlMark, kByteMark };
+// kBomMark: a byte order mark (U+FEFF), which no face shows, as a mark of
+// its own wherever it stands in a row; its bytes stay the character's.
+enum class CellKind { kPlainRun, kCharacter, kTab, kControlMark, kByteMark, kBomMark };
+
+inline constexpr char32_t kByteOrderMark = 0xFEFF;
 
 // The cells a character takes by Unicode's East Asian Width, where the
 // font itself has no glyph for it and a fallback face draws it: two for a
@@ -36,17 +40,18 @@ public:
     virtual Fixed CellWidth() const = 0;
     // 0 for a character that joins the one before it, else one or two cells.
     virtual Fixed CharacterWidth(char32_t codePoint) const = 0;
-    // A control byte's or invalid byte's mark.
+    // A control byte's or invalid byte's mark, or a byte order mark's
+    // (whose `byte` means nothing).
     virtual Fixed MarkWidth(CellKind kind, unsigned char byte) const = 0;
 };
 
 // A piece of a row: a run of printable ASCII bytes (one cell each), a
-// character, a tab, or a byte shown as a mark of its own.
+// character, a tab, a byte shown as a mark of its own, or a byte order mark.
 struct Cell {
     std::size_t byte = 0;    // from the start of the row
     std::size_t length = 0;  // bytes
     CellKind kind = CellKind::kPlainRun;
-    char32_t codePoint = 0;  // of a character, or the byte of a mark
+    char32_t codePoint = 0;  // of a character or a byte order mark, or the byte of a mark
     Fixed width = 0;         // of the whole run for a plain run; 0 from SegmentAt
 };
 
@@ -99,7 +104,9 @@ public:
                                             Fixed x) const;
 
     // How many UTF-16 code units a cell reads as: a character as itself, a
-    // mark as one picture or U+FFFD, a plain run one per byte.
+    // byte's mark as one picture or U+FFFD, a byte order mark as itself
+    // (U+FEFF: a copy of it pastes back as its bytes), a plain run one per
+    // byte.
     static std::int64_t Utf16Length(const Cell& cell);
     // Writes those units; returns the position behind them.
     static char16_t* WriteUtf16(std::string_view row, const Cell& cell, char16_t* out);
@@ -133,7 +140,9 @@ private:
     std::pair<std::size_t, Fixed> SkipCellsInBulk(std::string_view row, std::size_t byte, std::size_t end,
                                                   Fixed x) const;
     const ByteWidths& byteWidths() const;
-    // CellMetrics::CharacterWidth, kept for the Basic Multilingual Plane.
+    // CellMetrics::CharacterWidth, kept for the Basic Multilingual Plane;
+    // a byte order mark's is its mark's, so that the rows counted in bulk
+    // and cell by cell agree.
     Fixed characterWidth(char32_t codePoint) const;
 
     std::shared_ptr<const CodePage> codePage_;

@@ -18,4 +18,8 @@ std::string_view WithControlPictures(std::string_view text, std::string& storage
 std::string ControlPicture(unsigned char byte);
 const char* ControlMnemonic(unsigned char byte);
 
+// The short name a byte order mark (U+FEFF) shows as, the areas' one mark
+// of a character: no face draws it, wherever it stands.
+inline constexpr const char* kByteOrderMarkName = "BOM";
+
 }  // namespace hexlines
