@@ -37,7 +37,7 @@ check() {  # description, expected file, actual file
 check "hex of one line (basenc)" "$work/hex" "$work/a"
 xxd -u -p -c 0 "$work/bytes" | tr -d '\n' >"$work/b"
 check "hex of one line (xxd -u)" "$work/hex" "$work/b"
-"$cli" from-hex "$work/hex" | head -c -1 >"$work/c"
+"$cli" from-hex "$work/hex" >"$work/c"
 check "decode of upper-case hex" "$work/bytes" "$work/c"
 "$cli" from-hex "$work/hexlines" >"$work/d"
 check "decode of 10^6 hex lines" "$work/lines" "$work/d"

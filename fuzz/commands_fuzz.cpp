@@ -75,16 +75,27 @@ void CheckAreaKeepsEveryLine(const AreaInputLines& input) {
 }
 
 // The stream's lines as the CLI reads them (LF ends a line, a CR before it
-// belongs to the break), one at a time through the codec, each ended by LF.
-std::string NaiveStreamHex(std::string_view stream) {
-    std::string hex;
+// belongs to the break), each with its break: CR LF, LF, or none.
+std::vector<std::pair<std::string_view, std::string_view>> StreamLines(std::string_view stream) {
+    std::vector<std::pair<std::string_view, std::string_view>> lines;
     while (!stream.empty()) {
         const std::size_t lineFeed = stream.find('\n');
         std::string_view line = stream.substr(0, lineFeed);
-        if (lineFeed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        hex += StringToHex(line) + "\n";
+        std::string_view lineBreak = lineFeed == std::string_view::npos ? "" : "\n";
+        if (lineFeed != std::string_view::npos && line.ends_with('\r')) {
+            line.remove_suffix(1);
+            lineBreak = "\r\n";
+        }
+        lines.emplace_back(line, lineBreak);
         stream.remove_prefix(lineFeed == std::string_view::npos ? stream.size() : lineFeed + 1);
     }
+    return lines;
+}
+
+// One line at a time through the codec, each ended by its own break.
+std::string NaiveStreamHex(std::string_view stream) {
+    std::string hex;
+    for (const auto& [line, lineBreak] : StreamLines(stream)) hex.append(StringToHex(line)).append(lineBreak);
     return hex;
 }
 
@@ -124,16 +135,12 @@ std::pair<std::string, bool> StreamFromHexInBlocks(std::string_view stream, std:
     return {sink.text, false};
 }
 
-// The same through the line commands: the stream's lines, each result ended by LF.
+// The same through the line commands: the stream's lines, each result
+// ended by its line's break.
 std::pair<std::string, bool> NaiveStreamFromHex(std::string_view stream, std::int32_t start) {
+    const auto split = StreamLines(stream);
     LineViews lines;
-    while (!stream.empty()) {
-        const std::size_t lineFeed = stream.find('\n');
-        std::string_view line = stream.substr(0, lineFeed);
-        if (lineFeed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-        lines.Add(line);
-        stream.remove_prefix(lineFeed == std::string_view::npos ? stream.size() : lineFeed + 1);
-    }
+    for (const auto& line : split) lines.Add(line.first);
     RecordedLines output;
     bool failed = false;
     try {
@@ -142,7 +149,8 @@ std::pair<std::string, bool> NaiveStreamFromHex(std::string_view stream, std::in
         failed = true;
     }
     std::string text;
-    for (const std::string& line : output.lines) text += line + "\n";
+    for (std::size_t i = 0; i < output.lines.size(); ++i)
+        text.append(output.lines[i]).append(split[i].second);
     return {text, failed};
 }
 
@@ -264,9 +272,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckAreaKeepsEveryLine(input);
     CheckStreamToHex(text, static_cast<std::uint32_t>(start));
     CheckStreamFromHex(text, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start));
-    // The text's own hex: plain lines, many to a block, read the fast way.
+    // The text's own hex: plain lines, many to a block, read the fast way,
+    // and read back to the text, every byte and break.
     CheckStreamFromHex(NaiveStreamHex(text), static_cast<std::int32_t>(start & 1),
                        static_cast<std::uint32_t>(start));
+    Check(StreamFromHexInBlocks(StreamHexInBlocks(text, {text.size() / 2}), 1, {text.size()}) ==
+          std::pair(text, false));
     CheckFormats(input, static_cast<std::uint32_t>(start));
     CheckBreaksInPieces(text, static_cast<std::uint32_t>(start) | 1);
     CheckInParts(input, static_cast<std::int32_t>(start & 0x0F), static_cast<std::uint32_t>(start) >> 4);

@@ -1,6 +1,7 @@
 // Any stream converted in blocks on several threads gives what one thread
 // gives: the same bytes, and a failure with the same message after the
-// same lines, whatever the block size and however the reads are cut.
+// same lines, whatever the block size and however the reads are cut; and
+// any stream to hex and back is itself.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,7 @@ struct Outcome {
     std::string output;
     std::string failure;
     std::size_t linesDone = 0;
+    std::size_t errorLines = 0;
 };
 
 Outcome Convert(std::string_view input, const LineConverterFactory& make, unsigned threads, std::size_t block,
@@ -44,6 +46,7 @@ Outcome Convert(std::string_view input, const LineConverterFactory& make, unsign
         outcome.failure = error.Message();
         outcome.linesDone = progress.linesDone;
     }
+    outcome.errorLines = progress.errorLines;
     outcome.output = std::move(out.text);
     return outcome;
 }
@@ -60,15 +63,35 @@ LineConverterFactory Command(std::uint8_t choice) {
             return [format] {
                 return BatchConverter([format](const InputLineList& batch, std::size_t, OutputLineList& out) {
                     StringLinesToHex(batch, out, {format, false});
+                    return std::size_t{0};
                 });
             };
         default:
             return [format] {
                 return BatchConverter([format](const InputLineList& batch, std::size_t, OutputLineList& out) {
-                    HexLinesToString(batch, 1, out, format);
+                    return HexLinesToString(batch, 1, out, format);
                 });
             };
     }
+}
+
+LineConverterFactory ToHex(HexStyle style) {
+    if (style == HexStyle{}) return [] { return PlainToHexConverter(); };
+    return [style] {
+        return BatchConverter([style](const InputLineList& batch, std::size_t, OutputLineList& out) {
+            StringLinesToHex(batch, out, style);
+            return std::size_t{0};
+        });
+    };
+}
+
+LineConverterFactory FromHex(HexFormat format) {
+    if (format == HexFormat::kPlain) return [] { return PlainFromHexConverter(1); };
+    return [format] {
+        return BatchConverter([format](const InputLineList& batch, std::size_t, OutputLineList& out) {
+            return HexLinesToString(batch, 1, out, format);
+        });
+    };
 }
 
 }  // namespace
@@ -84,5 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(many.output == one.output);
     Check(many.failure == one.failure);
     Check(many.linesDone == one.linesDone);
+    Check(many.errorLines == one.errorLines);
+    // Any bytes to hex and back are those bytes, breaks and all, in every
+    // format (Plain reads upper-case digits only).
+    const HexStyle style{kHexFormats[data[0] % kHexFormats.size()], (data[0] & 0x80) != 0};
+    const HexFormat reading = style == HexStyle{HexFormat::kPlain, true} ? HexFormat::kSpaced : style.format;
+    const Outcome hex = Convert(stream, ToHex(style), threads, block, data[1]);
+    const Outcome back = Convert(hex.output, FromHex(reading), threads, block, data[2]);
+    Check(back.failure.empty() && back.errorLines == 0 && back.output == stream);
     return 0;
 }

@@ -15,12 +15,16 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
+// The lines, each followed by its break.
 std::vector<std::string> Split(std::string_view stream, std::uint8_t seed) {
     std::vector<std::string> lines;
-    const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
-        for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Get(i));
-    };
     LineSplitter splitter;
+    const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
+        for (std::size_t i = 0; i < batch.Count(); ++i) {
+            lines.emplace_back(batch.Get(i));
+            lines.emplace_back(splitter.BreakOf(i));
+        }
+    };
     std::size_t at = 0;
     unsigned state = seed;
     while (at < stream.size()) {
@@ -41,14 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> whole = Split(stream, 0);
     Check(Split(stream, data[0] == 0 ? 1 : data[0]) == whole);
 
-    std::size_t lfs = 0, crLfs = 0, lineBytes = 0;
-    for (std::size_t i = 0; i < stream.size(); ++i) {
-        if (stream[i] != '\n') continue;
-        ++lfs;
-        if (i > 0 && stream[i - 1] == '\r') ++crLfs;
+    std::size_t lfs = 0;
+    for (const char c : stream) lfs += c == '\n';
+    std::string joined;
+    for (std::size_t i = 0; i < whole.size(); i += 2) {
+        Check(!whole[i].ends_with('\r') || whole[i + 1].empty());  // a CR before a LF is the break's
+        Check(whole[i + 1] == "\n" || whole[i + 1] == "\r\n" ||
+              (whole[i + 1].empty() && i + 2 == whole.size()));
+        joined += whole[i] + whole[i + 1];
     }
-    for (const auto& line : whole) lineBytes += line.size();
-    Check(lineBytes + lfs + crLfs == stream.size());
-    Check(whole.size() == lfs + (stream.empty() || stream.back() == '\n' ? 0 : 1));
+    Check(joined == stream);
+    Check(whole.size() / 2 == lfs + (stream.empty() || stream.back() == '\n' ? 0 : 1));
     return 0;
 }

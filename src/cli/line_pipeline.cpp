@@ -25,6 +25,7 @@ public:
     }
     void Finish(ByteSink& out) override { out.Commit(encoder_.Finish(out.Room(StreamToHex::kMostFinish))); }
     std::size_t LinesDone() const override { return 0; }
+    std::size_t ErrorLines() const override { return 0; }
     std::size_t CurrentLineBytes() const override { return 0; }
 
 private:
@@ -37,6 +38,7 @@ public:
     void Feed(std::string_view bytes, ByteSink& out) override { decoder_.Feed(bytes, out); }
     void Finish(ByteSink& out) override { decoder_.Finish(out); }
     std::size_t LinesDone() const override { return decoder_.LinesDone(); }
+    std::size_t ErrorLines() const override { return decoder_.ErrorLines(); }
     std::size_t CurrentLineBytes() const override { return decoder_.CurrentLineBytes(); }
 
 private:
@@ -47,35 +49,44 @@ class Batches final : public LineConverter {
 public:
     explicit Batches(BatchConversion convert) : convert_(std::move(convert)) {}
     void Feed(std::string_view bytes, ByteSink& out) override {
-        Lines lines(out, done_);
-        splitter_.Feed(bytes, [&](const InputLineList& batch) { convert_(batch, done_ + 1, lines); });
+        splitter_.Feed(bytes, [&](const InputLineList& batch) { Convert(batch, out); });
     }
     void Finish(ByteSink& out) override {
-        Lines lines(out, done_);
-        splitter_.Finish([&](const InputLineList& batch) { convert_(batch, done_ + 1, lines); });
+        splitter_.Finish([&](const InputLineList& batch) { Convert(batch, out); });
     }
     std::size_t LinesDone() const override { return done_; }
+    std::size_t ErrorLines() const override { return errorLines_; }
     std::size_t CurrentLineBytes() const override { return splitter_.CurrentLineBytes(); }
 
 private:
-    // Each result line goes out as it is made, ended by LF.
+    // Each result line goes out as it is made, ended by its input line's
+    // break.
     class Lines final : public OutputLineList {
     public:
-        Lines(ByteSink& out, std::size_t& done) : out_(out), done_(done) {}
+        Lines(ByteSink& out, std::size_t& done, const LineSplitter& splitter)
+            : out_(out), done_(done), splitter_(splitter) {}
         void Append(std::string_view line) override {
             out_.Write(line);
-            out_.Write("\n");
+            out_.Write(splitter_.BreakOf(appended_++));
             ++done_;
         }
 
     private:
         ByteSink& out_;
         std::size_t& done_;
+        const LineSplitter& splitter_;
+        std::size_t appended_ = 0;
     };
+
+    void Convert(const InputLineList& batch, ByteSink& out) {
+        Lines lines(out, done_, splitter_);
+        errorLines_ += convert_(batch, done_ + 1, lines);
+    }
 
     BatchConversion convert_;
     LineSplitter splitter_;
     std::size_t done_ = 0;
+    std::size_t errorLines_ = 0;
 };
 
 // Bytes in memory that is used again: a run of blocks would otherwise
@@ -121,15 +132,16 @@ private:
 };
 
 struct BlockResult {
-    Buffer input;               // the block, given back
-    BlockOutput output;         // the lines before a failure, if one came
-    std::size_t lines = 0;      // result lines in `output`
-    std::size_t lineBytes = 0;  // of the failing line
+    Buffer input;                // the block, given back
+    BlockOutput output;          // the lines before a failure, if one came
+    std::size_t lines = 0;       // result lines in `output`
+    std::size_t errorLines = 0;  // of them
+    std::size_t lineBytes = 0;   // of the failing line
     std::exception_ptr failure;
 };
 
 BlockResult ConvertBlock(Buffer block, Buffer output, const LineConverterFactory& make) {
-    BlockResult result{std::move(block), BlockOutput(std::move(output)), 0, 0, nullptr};
+    BlockResult result{std::move(block), BlockOutput(std::move(output)), 0, 0, 0, nullptr};
     try {
         const std::unique_ptr<LineConverter> converter = make();
         try {
@@ -140,6 +152,7 @@ BlockResult ConvertBlock(Buffer block, Buffer output, const LineConverterFactory
             throw;
         }
         result.lines = converter->LinesDone();
+        result.errorLines = converter->ErrorLines();
     } catch (...) {
         result.failure = std::current_exception();
     }
@@ -251,7 +264,7 @@ void ConvertOnOneThread(const ReadInput& read, ByteSink& out, const LineConverte
             converter->Feed(std::string_view(buffer.data(), got), out);
         converter->Finish(out);
     });
-    progress = {converter->LinesDone(), 0};
+    progress = {converter->LinesDone(), 0, converter->ErrorLines()};
 }
 
 }  // namespace
@@ -272,7 +285,7 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
                   std::size_t blockSize, LinesProgress& progress) {
     progress = {};
     if (threads <= 1) return ConvertOnOneThread(read, out, make, blockSize, progress);
-    std::size_t linesWritten = 0;
+    std::size_t linesWritten = 0, errorLinesWritten = 0;
     std::optional<Converters> converters;  // threads - 1 of them, started with the second block
     std::size_t blocks = 0;
     std::deque<std::future<BlockResult>> converting;
@@ -290,7 +303,8 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
         converting.pop_front();
         out.Write(result.output.Bytes());
         linesWritten += result.lines;
-        progress = {linesWritten, result.lineBytes};
+        errorLinesWritten += result.errorLines;
+        progress = {linesWritten, result.lineBytes, errorLinesWritten};
         if (result.failure) std::rethrow_exception(result.failure);
         spareBlocks.push_back(std::move(result.input));
         spareOutputs.push_back(result.output.Release());
@@ -322,6 +336,7 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
             bytes.remove_prefix(part.size());
             if (lineFeed != std::string_view::npos) {
                 linesWritten += longLine->LinesDone();
+                errorLinesWritten += longLine->ErrorLines();
                 longLine.reset();
             }
         }
@@ -376,7 +391,7 @@ void ConvertLines(const ReadInput& read, ByteSink& out, const LineConverterFacto
         last->Feed(pending.View(), out);
         last->Finish(out);
     });
-    progress = {linesWritten + last->LinesDone(), 0};
+    progress = {linesWritten + last->LinesDone(), 0, errorLinesWritten + last->ErrorLines()};
 }
 
 }  // namespace hexlines

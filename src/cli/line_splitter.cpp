@@ -5,13 +5,16 @@
 namespace hexlines {
 
 void LineSplitter::AddLine(std::string_view lineWithoutLf) {
-    if (lineWithoutLf.ends_with('\r')) lineWithoutLf.remove_suffix(1);
+    const bool crLf = lineWithoutLf.ends_with('\r');
+    if (crLf) lineWithoutLf.remove_suffix(1);
     currentLineBytes_ = lineWithoutLf.size();
     batch_.Add(lineWithoutLf);
+    breaks_.push_back(crLf ? "\r\n" : "\n");
 }
 
 void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
     batch_.RemoveAll();
+    breaks_.clear();
     if (chunk.empty()) return;
     std::size_t lineStart = 0;
     const char* const data = chunk.data();
@@ -39,8 +42,10 @@ void LineSplitter::Feed(std::string_view chunk, const BatchHandler& handle) {
 
 void LineSplitter::Finish(const BatchHandler& handle) {
     batch_.RemoveAll();
+    breaks_.clear();
     if (partialLine_.empty()) return;
     batch_.Add(partialLine_);
+    breaks_.emplace_back();
     currentLineBytes_ = partialLine_.size();
     handle(batch_);
     partialLine_.clear();

@@ -78,16 +78,17 @@ LineConverterFactory ConverterFor(const Options& options, LineTranscoder* transc
                     StringLinesToHex(batch, out, options.style);
                 } else if (transcoder != nullptr) {
                     TranscodedOutputLines transcoded(out, *transcoder, firstLine);
-                    HexLinesToString(batch, options.start, transcoded, options.style.format);
+                    return HexLinesToString(batch, options.start, transcoded, options.style.format);
                 } else {
-                    HexLinesToString(batch, options.start, out, options.style.format);
+                    return HexLinesToString(batch, options.start, out, options.style.format);
                 }
+                return std::size_t{0};
             });
     };
 }
 
-// Converts the whole input.
-void ConvertStream(int inputFd, const Options& options, Output& output, LineTranscoder* transcoder) {
+// Converts the whole input; returns how many error lines it wrote.
+std::size_t ConvertStream(int inputFd, const Options& options, Output& output, LineTranscoder* transcoder) {
     const ReadInput read = [&](char* data, std::size_t size) {
         const std::ptrdiff_t got = platform::ReadSome(inputFd, data, size);
         if (got < 0) throw IoError("cannot read '" + options.file + "': " + ErrnoText());
@@ -101,9 +102,13 @@ void ConvertStream(int inputFd, const Options& options, Output& output, LineTran
         ConvertLines(read, output, ConverterFor(options, transcoder), threads, kBufferSize, progress);
     };
     // Bytes to hex fails at no line.
-    if (options.toHex && options.style == HexStyle{} && transcoder == nullptr) return convert();
+    if (options.toHex && options.style == HexStyle{} && transcoder == nullptr) {
+        convert();
+        return 0;
+    }
     NumberingFailures(
         convert, [&] { return progress.linesDone; }, [&] { return progress.lineBytes; });
+    return progress.errorLines;
 }
 
 // Writes the lines converted before a failure, so that none is lost; false
@@ -142,10 +147,15 @@ int main(int argc, char** argv) {
         const Options& options = line.options;
         if (options.codePage) transcoder.emplace(*options.codePage, options.toHex);
         const int inputFd = OpenInput(options.file);
-        ConvertStream(inputFd, options, output, transcoder ? &*transcoder : nullptr);
+        const std::size_t errorLines =
+            ConvertStream(inputFd, options, output, transcoder ? &*transcoder : nullptr);
         if (inputFd != platform::kStandardInput) platform::Close(inputFd);
         output.Flush();
-        return transcoder && transcoder->LostAny() ? kConversionFailed : 0;
+        // Every line is written first, as basenc and xxd -r would fail.
+        if (errorLines > 0)
+            PrintError(std::to_string(errorLines) + (errorLines == 1 ? " line was" : " lines were") +
+                       " not hex text (written as \"" + std::string(kErrorLinePrefix) + "\" lines)");
+        return errorLines > 0 || (transcoder && transcoder->LostAny()) ? kConversionFailed : 0;
     } catch (const ClosedPipe&) {
         return kRunFailed;
     } catch (const FailedLine& failure) {

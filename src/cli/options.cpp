@@ -263,11 +263,13 @@ std::string UsageText() {
     }
     text +=
         "\n"
-        "Lines end at LF; a CR before the LF is part of the line break. Exit status:\n"
-        "0 done, 1 a pair that is no hex number (after the lines before it) or a\n"
-        "character or bytes the code pages could not carry over (each is reported,\n"
-        "the line is written with '?' or U+FFFD in its place), 2 usage or\n"
-        "input/output error or not enough memory.\n";
+        "Lines end at LF; a CR before the LF is part of the line break. Each output\n"
+        "line ends with its input line's break (LF, CR LF, or none after the last).\n"
+        "Exit status: 0 done, 1 an '-- Error --:' line written (after every line),\n"
+        "a pair that is no hex number (after the lines before it) or a character or\n"
+        "bytes the code pages could not carry over (each is reported, the line is\n"
+        "written with '?' or U+FFFD in its place), 2 usage or input/output error or\n"
+        "not enough memory.\n";
     return text;
 }
 

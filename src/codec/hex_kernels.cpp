@@ -299,11 +299,13 @@ HWY_INLINE uint8_t* EncodeLinesStep(const uint8_t* in, uint8_t* dest) {
         hn::StoreInterleaved2(high, low, d, dest);
         return dest + 2 * hn::Lanes(d);
     }
-    // A LF keeps its first byte, as itself; a CR before a LF keeps none.
-    const auto breakCr = hn::And(isCarriageReturn, hn::Eq(hn::LoadU(d, in + 1), lineFeed));
-    const auto first = hn::IfThenElse(isLineFeed, lineFeed, high);
-    const auto keepFirst = hn::VecFromMask(d, hn::Not(breakCr));
-    const auto keepSecond = hn::VecFromMask(d, hn::Not(hn::Or(isLineFeed, breakCr)));
+    // A break's bytes (a LF, a CR before a LF) stay themselves, one byte
+    // each, where every other byte gives two.
+    const auto isBreak =
+        hn::Or(isLineFeed, hn::And(isCarriageReturn, hn::Eq(hn::LoadU(d, in + 1), lineFeed)));
+    const auto first = hn::IfThenElse(isBreak, v, high);
+    const auto keepSecond = hn::VecFromMask(d, hn::Not(isBreak));
+    const auto keepFirst = hn::Set(d, uint8_t{0xFF});
     // The output so far is at most twice the input: there is room for
     // whole vectors.
     dest += CompressBytesStore(d, hn::InterleaveLower(d, first, low),
@@ -447,7 +449,8 @@ DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
         }
         const auto last = static_cast<size_t>(63 - std::countl_zero(taken));
         const uint64_t pairStarts = digits & within & ((~evenCarries & kEven) | (~oddCarries & ~kEven));
-        const uint64_t keptBits = pairStarts | taken;
+        // A line's CR (a lone one made the line no plain line) stays with its LF.
+        const uint64_t keptBits = pairStarts | taken | (carriageReturns & within);
         uint8_t keep[8];
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(keep, &keptBits, sizeof keep);  // one store, which the loads below read back
@@ -459,8 +462,9 @@ DecodedLines DecodeHexLinesImpl(const char* text, size_t size, char* out) {
             const auto c = hn::LoadU(d, step + j);
             const auto high = upperValues(c, isDigit);
             const auto low = upperValues(hn::LoadU(d, step + j + 1), isDigit);
-            const auto value = hn::IfThenElse(hn::Eq(c, hn::Set(d, uint8_t{'\n'})), hn::Set(d, uint8_t{'\n'}),
-                                              hn::Or(hn::ShiftLeft<4>(high), low));
+            const auto isBreak =
+                hn::Or(hn::Eq(c, hn::Set(d, uint8_t{'\n'})), hn::Eq(c, hn::Set(d, uint8_t{'\r'})));
+            const auto value = hn::IfThenElse(isBreak, c, hn::Or(hn::ShiftLeft<4>(high), low));
             dest += CompressBytesStore(d, value, keep + j / 8, dest);
         }
         read += last + 1;
@@ -575,9 +579,9 @@ std::size_t DecodeHexUnitsScalar(const char* text, std::size_t size, std::string
 char* EncodeHexLinesScalar(const char* bytes, std::size_t size, char* out) {
     for (std::size_t i = 0; i < size; ++i) {
         const char c = bytes[i];
-        if (c == '\n') {
-            *out++ = '\n';
-        } else if (c != '\r' || i + 1 == size || bytes[i + 1] != '\n') {
+        if (c == '\n' || (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')) {
+            *out++ = c;
+        } else {
             const auto& pair = kEncodedPairs[ByteValue(c)];
             *out++ = pair[0];
             *out++ = pair[1];
@@ -607,8 +611,10 @@ DecodedLines DecodeHexLinesScalar(const char* text, std::size_t size, char* out)
             decoded.out[pairs] = static_cast<char>((high << 4) | low);
         }
         std::size_t lineFeed = at + 2 * pairs;
-        if (lineFeed < size && text[lineFeed] == '\r') ++lineFeed;
+        const bool carriageReturn = lineFeed < size && text[lineFeed] == '\r';
+        if (carriageReturn) ++lineFeed;
         if (lineFeed >= size || text[lineFeed] != '\n') break;
+        if (carriageReturn) decoded.out[pairs++] = '\r';
         decoded.out[pairs] = '\n';
         decoded.out += pairs + 1;
         ++decoded.lines;

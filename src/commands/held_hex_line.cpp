@@ -48,6 +48,7 @@ void BytePieces::Clear() {
 }
 
 void HeldHexLine::Append(std::string_view piece) {
+    if (piece.empty()) return;  // a held CR still waits for what follows it
     size_ += piece.size();
     if (crHeld_) {
         crHeld_ = false;
@@ -61,6 +62,7 @@ void HeldHexLine::Append(std::string_view piece) {
 }
 
 void HeldHexLine::End(bool atLineFeed) {
+    endedByCrLf_ = crHeld_ && atLineFeed;
     if (crHeld_ && !atLineFeed) Take("\r");
     crHeld_ = false;
     // An odd number of digits: not hex text, an error line from its text.
@@ -69,7 +71,7 @@ void HeldHexLine::End(bool atLineFeed) {
 
 void HeldHexLine::Clear() {
     size_ = 0;
-    crHeld_ = decoding_ = triedDecoding_ = false;
+    crHeld_ = endedByCrLf_ = decoding_ = triedDecoding_ = false;
     leading_ = 0;
     text_.clear();
     bytes_.Clear();

@@ -54,6 +54,8 @@ public:
     // to be converted from its text (Text()).
     void End(bool atLineFeed);
     bool Decoded() const { return decoding_; }
+    // Whether End found the line ended by CR LF (not a LF alone).
+    bool EndedByCrLf() const { return endedByCrLf_; }
     const BytePieces& Bytes() const { return bytes_; }
     std::string& Text() { return text_; }
     // Ready for the next line.
@@ -67,7 +69,8 @@ private:
 
     std::int32_t start_;
     std::size_t size_ = 0;
-    bool crHeld_ = false;    // the last piece ended in a CR, a break if the line ends here
+    bool crHeld_ = false;  // the last piece ended in a CR, a break if the line ends here
+    bool endedByCrLf_ = false;
     bool decoding_ = false;  // held as bytes
     bool triedDecoding_ = false;
     std::size_t leading_ = 0;  // the bytes 0..32 the line starts with, as far as seen

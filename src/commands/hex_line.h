@@ -39,8 +39,8 @@ inline unsigned UpperHexPairValue(const char* pair) {
 // MostHexLineResult(line.size()) bytes; returns the end. A ConversionError
 // leaves nothing written that counts. Decoded bytes may be written over the
 // line itself (`out` at or before its first byte): each is written only
-// behind the digits it came from.
-char* HexLineToString(std::string_view line, std::int32_t start, char* out);
+// behind the digits it came from. An error line adds one to `errorLines`.
+char* HexLineToString(std::string_view line, std::int32_t start, char* out, std::size_t& errorLines);
 constexpr std::size_t MostHexLineResult(std::size_t lineSize) {
     return kErrorLinePrefix.size() + lineSize;
 }

@@ -28,6 +28,8 @@ namespace {
 constexpr std::size_t kShortestDecodedText = 2;
 // Texts up to this long are tried as plain upper-case pairs first.
 constexpr std::size_t kShortText = 32;
+// The usual dump line: xxd's, of 16 bytes in 67 characters.
+constexpr std::size_t kXxdLineBytes = 16, kXxdLine = 67;
 
 std::string_view TrimControlAndBlanks(std::string_view line) {
     std::size_t first = 0;
@@ -60,7 +62,7 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexSty
     }
 }
 
-char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
+char* HexLineToString(std::string_view line, std::int32_t start, char* out, std::size_t& errorLines) {
     // Most lines have nothing to trim or cut.
     const bool plain = !line.empty() && !IsTrimmedByte(line.front()) && !IsTrimmedByte(line.back()) &&
                        (start <= 1 || start >= static_cast<std::int64_t>(line.size()));
@@ -83,6 +85,7 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
         }
     }
     if (IsHexText(text)) return DecodeHexTo(text, out);
+    ++errorLines;
     std::memcpy(out, kErrorLinePrefix.data(), kErrorLinePrefix.size());
     std::memcpy(out + kErrorLinePrefix.size(), text.data(), text.size());
     return out + kErrorLinePrefix.size() + text.size();
@@ -91,32 +94,36 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out) {
 namespace {
 
 // A line under a lenient format: its bytes, an empty line for a text under
-// two bytes, or the error line.
-void LenientHexLineToString(std::string_view line, std::int32_t start, HexFormat format,
+// two bytes, or the error line (then true).
+bool LenientHexLineToString(std::string_view line, std::int32_t start, HexFormat format,
                             std::string& result) {
     result.clear();
     const std::string_view text = TrimAndCut(line, start);
-    if (text.size() < kShortestDecodedText || AppendLenientHexDecoded(text, result, format)) return;
+    if (text.size() < kShortestDecodedText || AppendFormattedHexDecoded(text, format, result)) return false;
     result.append(kErrorLinePrefix).append(text);
+    return true;
 }
 
 }  // namespace
 
-void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
-                      HexFormat format) {
+std::size_t HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
+                             HexFormat format) {
     std::string result;
+    std::size_t errorLines = 0;
     const std::size_t count = input.Count();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view line = input.Get(i);
         if (format != HexFormat::kPlain) {
-            LenientHexLineToString(line, start, format, result);
+            errorLines += LenientHexLineToString(line, start, format, result);
             output.Append(result);
             continue;
         }
         result.resize(MostHexLineResult(line.size()));
-        result.resize(static_cast<std::size_t>(HexLineToString(line, start, result.data()) - result.data()));
+        result.resize(static_cast<std::size_t>(HexLineToString(line, start, result.data(), errorLines) -
+                                               result.data()));
         output.Append(result);
     }
+    return errorLines;
 }
 
 std::size_t LikelyHexLinesResult(HexFormat format, std::size_t lines, std::size_t bytes) {
@@ -134,6 +141,9 @@ std::size_t LikelyHexLinesResult(HexFormat format, std::size_t lines, std::size_
             return bytes / 4;  // \x41
         case HexFormat::kUrl:
             return bytes / 3;  // %41
+        case HexFormat::kDump:
+            // xxd's lines: 16 bytes in 67 characters.
+            return bytes / kXxdLine * kXxdLineBytes + bytes % kXxdLine * kXxdLineBytes / kXxdLine;
     }
     return bytes / 2;
 }

@@ -30,22 +30,24 @@ std::size_t NextLineFeed(std::string_view block, std::size_t from) {
 
 char* StreamToHex::Feed(std::string_view block, char* out) {
     if (block.empty()) return out;
-    if (crHeld_) {  // a CR that ended the last block: a break if a LF follows
-        if (block.front() != '\n') out = kernels::EncodeHexLines("\r", 1, out);
+    if (crHeld_) {  // a CR that ended the last block: a break's if a LF follows
+        if (block.front() == '\n') {
+            *out++ = '\r';
+        } else {
+            out = kernels::EncodeHexLines("\r", 1, out);
+        }
         crHeld_ = false;
     }
     // A CR at the end waits for the next block to say what it is.
     const bool endsInCr = block.back() == '\r';
     out = kernels::EncodeHexLines(block.data(), block.size() - (endsInCr ? 1 : 0), out);
     crHeld_ = endsInCr;
-    lineOpen_ = block.back() != '\n';
     return out;
 }
 
 char* StreamToHex::Finish(char* out) {
     if (crHeld_) out = kernels::EncodeHexLines("\r", 1, out);
-    if (lineOpen_) *out++ = '\n';
-    crHeld_ = lineOpen_ = false;
+    crHeld_ = false;
     return out;
 }
 
@@ -53,8 +55,8 @@ char* StreamToHex::Finish(char* out) {
 // sink is asked once for many short lines.
 class StreamFromHex::Writer {
 public:
-    Writer(ByteSink& sink, std::int32_t start, std::size_t& linesDone)
-        : sink_(sink), start_(start), linesDone_(linesDone) {}
+    Writer(ByteSink& sink, std::int32_t start, std::size_t& linesDone, std::size_t& errorLines)
+        : sink_(sink), start_(start), linesDone_(linesDone), errorLines_(errorLines) {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -71,10 +73,11 @@ public:
         Commit();
     }
 
-    void Line(std::string_view line) {
-        MakeRoom(MostHexLineResult(line.size()) + 1);
-        at_ = HexLineToString(line, start_, at_);
-        *at_++ = '\n';
+    // A line's result and its break as it came ("\r\n", "\n", or none).
+    void Line(std::string_view line, std::string_view lineBreak) {
+        MakeRoom(MostHexLineResult(line.size()) + lineBreak.size());
+        at_ = HexLineToString(line, start_, at_, errorLines_);
+        at_ = std::copy(lineBreak.begin(), lineBreak.end(), at_);
         ++linesDone_;
     }
 
@@ -112,6 +115,7 @@ private:
     ByteSink& sink_;
     std::int32_t start_;
     std::size_t& linesDone_;
+    std::size_t& errorLines_;
     char* room_ = nullptr;
     char* at_ = nullptr;
     char* end_ = nullptr;
@@ -123,9 +127,6 @@ StreamFromHex::StreamFromHex(std::int32_t start)
 StreamFromHex::~StreamFromHex() = default;
 
 void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
-    const auto withoutCr = [](std::string_view line) {
-        return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
-    };
     std::size_t at = 0;
     if (!held_->Empty()) {
         const std::size_t lineFeed = block.find('\n');
@@ -141,7 +142,7 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
     // are long.
     const bool plainLines = start_ <= 1;
     bool tryPlain = plainLines;
-    Writer(sink, start_, linesDone_).Write([&](Writer& writer) {
+    Writer(sink, start_, linesDone_, errorLines_).Write([&](Writer& writer) {
         while (at < block.size()) {
             if (tryPlain) {
                 if (const std::size_t next = writer.PlainLines(block, at); next != at) {
@@ -151,7 +152,8 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
             }
             const std::size_t lineFeed = NextLineFeed(block, at);
             if (lineFeed == std::string_view::npos) break;
-            writer.Line(withoutCr(block.substr(at, lineFeed - at)));
+            const bool crLf = lineFeed > at && block[lineFeed - 1] == '\r';
+            writer.Line(block.substr(at, lineFeed - at - (crLf ? 1 : 0)), crLf ? "\r\n" : "\n");
             tryPlain = plainLines && lineFeed - at < kernels::kPlainLinesStep;
             at = lineFeed + 1;
         }
@@ -162,9 +164,10 @@ void StreamFromHex::Feed(std::string_view block, ByteSink& sink) {
 
 void StreamFromHex::ConvertHeldLine(bool atLineFeed, ByteSink& sink) {
     held_->End(atLineFeed);
+    const std::string_view lineBreak = !atLineFeed ? "" : held_->EndedByCrLf() ? "\r\n" : "\n";
     if (held_->Decoded()) {
         for (const std::string_view bytes : held_->Bytes().Pieces()) sink.Write(bytes);
-        sink.Write("\n");
+        sink.Write(lineBreak);
         ++linesDone_;
         held_->Clear();
         return;
@@ -175,12 +178,14 @@ void StreamFromHex::ConvertHeldLine(bool atLineFeed, ByteSink& sink) {
     std::string& line = held_->Text();
     const std::string_view text = TrimAndCut(line, start_);
     if (text.size() >= 2 && !IsHexText(text)) {
-        Writer(sink, start_, linesDone_).Write([&](Writer& writer) { writer.Line(line); });
+        Writer(sink, start_, linesDone_, errorLines_).Write([&](Writer& writer) {
+            writer.Line(line, lineBreak);
+        });
     } else {
         char* const held = line.data();
-        const char* end = HexLineToString(line, start_, held);
+        const char* end = HexLineToString(line, start_, held, errorLines_);
         sink.Write(std::string_view(held, static_cast<std::size_t>(end - held)));
-        sink.Write("\n");
+        sink.Write(lineBreak);
         ++linesDone_;
     }
     held_->Clear();

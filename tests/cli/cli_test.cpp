@@ -88,24 +88,27 @@ TEST_F(CliTest, ConvertsEachLineOfStandardInput) {
         std::string input;
         std::string out;
     };
+    // Each result line ends as its input line did: LF, CR LF, or nothing
+    // after a last line without one.
     const Case cases[] = {
-        {"to-hex", "abc\r\nde\n\nx", "616263\n6465\n\n78\n"},
+        {"to-hex", "abc\r\nde\n\nx", "616263\r\n6465\n\n78"},
         {"to-hex", "f\nfo\nfoo\nfoob\nfooba\nfoobar\n",
          "66\n666F\n666F6F\n666F6F62\n666F6F6261\n666F6F626172\n"},
+        {"to-hex", "GET / HTTP/1.1\r\n", "474554202F20485454502F312E31\r\n"},
+        {"to-hex", "a\rb\r\r\n\r", "610D620D\r\n0D"},  // a lone CR is a byte of its line
         {"from-hex", "6\n 6 \n66\n", "\n\nf\n"},
         {"to-hex", "", ""},
         {"to-hex -", " a\n", "2061\n"},
-        {"from-hex", "  616263  \n6a\n0x4142", "abc\n-- Error --:6a\nAB\n"},
+        {"from-hex", "  616263  \r\n0x4142", "abc\r\nAB"},
         {"from-hex", "410042\n410D0A42\n", "A\0B\nA\r\nB\n"s},
         {"from-hex --start 3", "41424344\n  41424344\n", "BCD\nBCD\n"},
-        {"from-hex --start=-2147483648", "41424344", "ABCD\n"},
-        {"from-hex --start 2147483647", "41424344", "ABCD\n"},
-        {"from-hex -- -", "41", "A\n"},
-        {"to-hex --format spaced", "abc\r\n\nd", "61 62 63\n\n64\n"},
+        {"from-hex --start=-2147483648", "41424344", "ABCD"},
+        {"from-hex --start 2147483647", "41424344\n", "ABCD\n"},
+        {"from-hex -- -", "41", "A"},
+        {"to-hex --format spaced", "abc\r\n\nd", "61 62 63\r\n\n64"},
         {"to-hex --format=c-bytes --lower", "\xAB\x01\n", "0xab, 0x01\n"},
-        {"to-hex --lower --format url", "a\xFF", "%61%ff\n"},
-        {"from-hex --format escaped", "\\x41\\x42\n41:42\r\n 0x41, 0x62 \n41x2\n4\n",
-         "AB\nAB\nAb\n-- Error --:41x2\n\n"},
+        {"to-hex --lower --format url", "a\xFF", "%61%ff"},
+        {"from-hex --format escaped", "\\x41\\x42\n41:42\r\n 0x41, 0x62 \n4\n", "AB\nAB\r\nAb\n\n"},
         {"from-hex --format colons --start 3", "..41:42\n", "AB\n"},
         {"from-hex --format plain", "4142\n", "AB\n"},
     };
@@ -114,6 +117,31 @@ TEST_F(CliTest, ConvertsEachLineOfStandardInput) {
         EXPECT_EQ(run.status, 0) << c.args << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.args;
         EXPECT_EQ(run.err, "") << c.args;
+    }
+}
+
+TEST_F(CliTest, ErrorLinesAreWrittenAndEndTheRunWithStatusOne) {
+    // Every line is written, the error lines among them; then a count on
+    // standard error and status 1, on one thread or several.
+    struct Case {
+        std::string args;
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"from-hex", "4142\nzz\n", "AB\n-- Error --:zz\n",
+         "hexlines-cli: 1 line was not hex text (written as \"-- Error --:\" lines)\n"},
+        {"from-hex --threads 3", "6a\n41\r\n41 42", "-- Error --:6a\nA\r\n-- Error --:41 42",
+         "hexlines-cli: 2 lines were not hex text (written as \"-- Error --:\" lines)\n"},
+        {"from-hex --format spaced", "41x2\n41 42\n", "-- Error --:41x2\nAB\n",
+         "hexlines-cli: 1 line was not hex text (written as \"-- Error --:\" lines)\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args, c.input);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_EQ(run.out, c.out) << c.args;
+        EXPECT_EQ(run.err, c.err) << c.args;
     }
 }
 
@@ -198,12 +226,12 @@ TEST_F(CliTest, CodePageConvertsBetweenTheLocalesTextAndTheChosenOne) {
         std::string out;
     };
     const Case cases[] = {
-        {"to-hex --code-page 949", LocaleText("\xED\x95\x9C\xEA\xB8\x80\r\nabc\n"), "C7D1B1DB\n616263\n"},
+        {"to-hex --code-page 949", LocaleText("\xED\x95\x9C\xEA\xB8\x80\r\nabc\n"), "C7D1B1DB\r\n616263\n"},
         {"from-hex --code-page=cp949", "C7D1B1DB\n\n", LocaleText("\xED\x95\x9C\xEA\xB8\x80\n\n")},
-        {"to-hex --code-page Shift_JIS", LocaleText("\xE6\x97\xA5\xE6\x9C\xAC"), "93FA967B\n"},
-        {"from-hex --code-page big5", "A4A4A4E5", LocaleText("\xE4\xB8\xAD\xE6\x96\x87\n")},
-        {"to-hex --code-page UTF-8", LocaleText("\xED\x95\x9C"), "ED959C\n"},
-        {"from-hex --start 3 --code-page 1252", "  0xC6", LocaleText("\xC3\x86\n")},  // Æ
+        {"to-hex --code-page Shift_JIS", LocaleText("\xE6\x97\xA5\xE6\x9C\xAC"), "93FA967B"},
+        {"from-hex --code-page big5", "A4A4A4E5", LocaleText("\xE4\xB8\xAD\xE6\x96\x87")},
+        {"to-hex --code-page UTF-8", LocaleText("\xED\x95\x9C"), "ED959C"},
+        {"from-hex --start 3 --code-page 1252", "  0xC6", LocaleText("\xC3\x86")},  // Æ
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(c.args, c.input);
@@ -252,7 +280,7 @@ TEST_F(CliTest, ReadsANamedFileAndLinesLongerThanItsBuffer) {
     std::ofstream(dir_ / "long", std::ios::binary) << line << "\n" << line;
     const CliRun run = RunCli("to-hex " + (dir_ / "long").string(), "");
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.out.size(), 2 * (2 * line.size() + 1));
+    ASSERT_EQ(run.out.size(), 2 * 2 * line.size() + 1);  // no break after the last line, as it came
     EXPECT_EQ(run.out.find_first_not_of("7E\n"), std::string::npos);
 }
 

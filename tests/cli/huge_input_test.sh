@@ -25,8 +25,8 @@ max_rss_kb() {  # output file, command...; runs it and prints its peak memory in
 # All 256 byte values: the LF splits them into two lines; both come back.
 printf "$(printf '\\%03o' {0..255})" >"$work/all"
 "$cli" to-hex "$work/all" >"$work/all.hex"
-check "all bytes: two hex lines" test "$(wc -l <"$work/all.hex")" -eq 2
-"$cli" from-hex "$work/all.hex" | head -c -1 >"$work/all.back"
+check "all bytes: two hex lines, the last without a break as it came" test "$(wc -l <"$work/all.hex")" -eq 1
+"$cli" from-hex "$work/all.hex" >"$work/all.back"
 check "all bytes: round trip" cmp -s "$work/all" "$work/all.back"
 
 # One line of 100 MB both ways: to-hex in fixed memory, from-hex holding the
@@ -34,12 +34,11 @@ check "all bytes: round trip" cmp -s "$work/all" "$work/all.back"
 line_mb=100
 head -c $((line_mb << 20)) /dev/urandom | tr '\n\r' 'ab' >"$work/big"
 rss=$(max_rss_kb "$work/big.hex" "$cli" to-hex "$work/big")
-check "100 MB line: hex size" test "$(stat -c %s "$work/big.hex")" -eq $((2 * (line_mb << 20) + 1))
+check "100 MB line: hex size" test "$(stat -c %s "$work/big.hex")" -eq $((2 * (line_mb << 20)))
 $memory_bound && check "100 MB line: to-hex memory ${rss} KiB under 64 MB" test "$rss" -lt $((64 << 10))
 rss=$(max_rss_kb "$work/big.back" "$cli" from-hex "$work/big.hex")
 $memory_bound && check "100 MB line: from-hex memory ${rss} KiB under 1.2x its 100 MB of bytes" \
   test "$rss" -lt $((12 * (line_mb << 10) / 10))
-truncate -s -1 "$work/big.back"
 check "100 MB line: round trip" cmp -s "$work/big" "$work/big.back"
 rm -f "$work"/big*
 
@@ -50,10 +49,27 @@ for command in to-hex from-hex; do
   check "1M empty lines: $command" cmp -s "$work/empty" "$work/empty.out"
 done
 
-# CR LF input, NUL and lone CR survive.
-printf 'ab\r\n\0b\rc\n' >"$work/mixed"
+# CR LF and LF breaks, NUL, lone CRs and no break after the last line survive.
+printf 'ab\r\n\0b\rc\n\r\r\nd\r' >"$work/mixed"
 "$cli" to-hex "$work/mixed" | "$cli" from-hex >"$work/mixed.back"
-check "CR LF, NUL and lone CR" cmp -s <(printf 'ab\n\0b\rc\n') "$work/mixed.back"
+check "CR LF, LF, NUL, lone CR, no last break" cmp -s "$work/mixed" "$work/mixed.back"
+
+# Random bytes (every break and none at the end) come back byte for byte on
+# any number of threads, in every format that reads what it writes.
+for size_mb in 1 64; do
+  head -c $((size_mb << 20)) /dev/urandom >"$work/random"
+  for threads in 1 2 3 8; do
+    "$cli" to-hex --threads "$threads" "$work/random" | "$cli" from-hex --threads "$threads" >"$work/random.back"
+    check "$size_mb MB of random bytes, $threads threads" cmp -s "$work/random" "$work/random.back"
+  done
+  [[ $size_mb == 1 ]] || continue
+  for format in spaced colons c-bytes escaped url; do
+    "$cli" to-hex --format "$format" --lower "$work/random" |
+      "$cli" from-hex --format "$format" --threads 2 >"$work/random.back"
+    check "$size_mb MB of random bytes as $format" cmp -s "$work/random" "$work/random.back"
+  done
+done
+rm -f "$work"/random*
 
 # The extreme start values cut nothing.
 for start in -2147483648 2147483647; do

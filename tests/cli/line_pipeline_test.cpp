@@ -7,6 +7,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codec/errors.h"
 #include "commands/line_commands.h"
@@ -22,6 +24,7 @@ struct Outcome {
     std::string failure;  // the message of what stopped it, if anything did
     std::size_t linesDone = 0;
     std::size_t lineBytes = 0;
+    std::size_t errorLines = 0;
 };
 
 // Reads `input` in pieces of 1 to 97 bytes, failing after `failAfter` of
@@ -51,6 +54,7 @@ Outcome Convert(const std::string& input, const LineConverterFactory& make, unsi
     run.output = sink.text;
     run.linesDone = progress.linesDone;
     run.lineBytes = progress.lineBytes;
+    run.errorLines = progress.errorLines;
     return run;
 }
 
@@ -59,6 +63,9 @@ void ExpectSameRun(const Outcome& one, const Outcome& many, const std::string& w
     EXPECT_EQ(many.failure, one.failure) << what;
     if (!one.failure.empty()) {
         EXPECT_EQ(many.linesDone, one.linesDone) << what;
+    } else {
+        EXPECT_EQ(std::pair(many.linesDone, many.errorLines), std::pair(one.linesDone, one.errorLines))
+            << what;
     }
 }
 
@@ -93,12 +100,13 @@ TEST(LinePipeline, EveryCommandGivesWhatOneThreadGives) {
          [] {
              return BatchConverter([](const InputLineList& batch, std::size_t, OutputLineList& out) {
                  StringLinesToHex(batch, out, {HexFormat::kSpaced, true});
+                 return std::size_t{0};
              });
          }},
         {"colons from-hex", hex,
          [] {
              return BatchConverter([](const InputLineList& batch, std::size_t, OutputLineList& out) {
-                 HexLinesToString(batch, 1, out, HexFormat::kColons);
+                 return HexLinesToString(batch, 1, out, HexFormat::kColons);
              });
          }},
     };
@@ -113,6 +121,92 @@ TEST(LinePipeline, EveryCommandGivesWhatOneThreadGives) {
                 ExpectSameRun(one, Convert(c.input, c.make, threads, block),
                               std::string(c.name) + ", block " + std::to_string(block) + ", " +
                                   std::to_string(threads) + " threads");
+    }
+}
+
+// Random bytes with every kind of break: LF, CR LF, a lone CR (in a line,
+// at its end, at the very end), CR CR LF, and no break after the last line.
+std::string RandomBytesWithBreaks(std::mt19937& random, std::size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) {
+        switch (random() % 9) {
+            case 0:
+                bytes += '\n';
+                break;
+            case 1:
+                bytes += "\r\n";
+                break;
+            case 2:
+                bytes += '\r';
+                break;
+            case 3:
+                bytes += "\r\r\n";
+                break;
+            default:
+                bytes += static_cast<char>(random());
+                break;
+        }
+    }
+    return bytes;
+}
+
+LineConverterFactory ToHexIn(HexStyle style) {
+    if (style == HexStyle{}) return [] { return PlainToHexConverter(); };
+    return [style] {
+        return BatchConverter([style](const InputLineList& batch, std::size_t, OutputLineList& out) {
+            StringLinesToHex(batch, out, style);
+            return std::size_t{0};
+        });
+    };
+}
+
+LineConverterFactory FromHexIn(HexFormat format) {
+    if (format == HexFormat::kPlain) return [] { return PlainFromHexConverter(1); };
+    return [format] {
+        return BatchConverter([format](const InputLineList& batch, std::size_t, OutputLineList& out) {
+            return HexLinesToString(batch, 1, out, format);
+        });
+    };
+}
+
+TEST(LinePipeline, ToHexThenFromHexGivesBackEveryByteAndBreak) {
+    std::mt19937 random(17);
+    std::vector<std::string> inputs = {"", "\n", "\r\n", "\r", "a", "ab\r", "ab\r\n\n", "\n\nab"};
+    for (int i = 0; i < 6; ++i) inputs.push_back(RandomBytesWithBreaks(random, 3000 + random() % 64));
+    for (const HexFormat format : kHexFormats) {
+        for (const bool lowerCase : {false, true}) {
+            const HexStyle style{format, lowerCase};
+            for (const std::string& bytes : inputs) {
+                for (const unsigned threads : {1u, 3u}) {
+                    for (const std::size_t block : {std::size_t{16}, std::size_t{500}}) {
+                        const std::string what =
+                            std::string(FormatName(format)) + (lowerCase ? " lower" : "") + ", " +
+                            std::to_string(bytes.size()) + " bytes, " + std::to_string(threads) +
+                            " threads, block " + std::to_string(block);
+                        const Outcome hex = Convert(bytes, ToHexIn(style), threads, block);
+                        // Plain reads upper-case digits only; the lenient formats read both.
+                        const HexFormat reading =
+                            style == HexStyle{HexFormat::kPlain, true} ? HexFormat::kSpaced : format;
+                        const Outcome back = Convert(hex.output, FromHexIn(reading), threads, block);
+                        ASSERT_EQ(back.failure, "") << what;
+                        ASSERT_EQ(back.errorLines, 0u) << what;
+                        ASSERT_EQ(back.output, bytes) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(LinePipeline, ErrorLinesAreCountedOnEveryThreadCount) {
+    const std::string text = "4142\nzz\r\n41 42\n\n" + std::string(300, 'A') + "G\n6a\n43";
+    for (const HexFormat format : {HexFormat::kPlain, HexFormat::kSpaced}) {
+        const Outcome one = Convert(text, FromHexIn(format), 1, 16);
+        EXPECT_EQ(one.errorLines, format == HexFormat::kPlain ? 4u : 2u);
+        for (const unsigned threads : {2u, 4u})
+            for (const std::size_t block : {std::size_t{5}, std::size_t{64}})
+                ExpectSameRun(one, Convert(text, FromHexIn(format), threads, block),
+                              FormatName(format).data());
     }
 }
 

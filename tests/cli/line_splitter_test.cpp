@@ -5,21 +5,23 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hexlines {
 namespace {
 
 using namespace std::string_literals;
-using Lines = std::vector<std::string>;
+// Each line with the break that ended it.
+using Lines = std::vector<std::pair<std::string, std::string>>;
 
 // Splits `stream` fed in chunks of the given sizes, in turn.
 Lines SplitInChunks(const std::string& stream, const std::vector<std::size_t>& chunkSizes) {
     Lines lines;
-    const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
-        for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Get(i));
-    };
     LineSplitter splitter;
+    const LineSplitter::BatchHandler collect = [&](const InputLineList& batch) {
+        for (std::size_t i = 0; i < batch.Count(); ++i) lines.emplace_back(batch.Get(i), splitter.BreakOf(i));
+    };
     std::size_t at = 0;
     for (std::size_t i = 0; at < stream.size(); ++i) {
         const std::size_t size = std::min(chunkSizes[i % chunkSizes.size()], stream.size() - at);
@@ -30,22 +32,22 @@ Lines SplitInChunks(const std::string& stream, const std::vector<std::size_t>& c
     return lines;
 }
 
-TEST(LineSplitter, EndsLinesAtLfWithAnOptionalCr) {
+TEST(LineSplitter, EndsLinesAtLfWithAnOptionalCrAndKeepsEachBreak) {
     struct Case {
         std::string stream;
         Lines lines;
     };
     const Case cases[] = {
         {"", {}},
-        {"abc", {"abc"}},
-        {"abc\n", {"abc"}},
-        {"abc\r\n", {"abc"}},
-        {"\n", {""}},
-        {"\n\n", {"", ""}},
-        {"a\r\nb\nc", {"a", "b", "c"}},
-        {"a\rb\r\r\n", {"a\rb\r"}},
-        {"tail\r", {"tail\r"}},
-        {"\0\n\0"s, {"\0"s, "\0"s}},
+        {"abc", {{"abc", ""}}},
+        {"abc\n", {{"abc", "\n"}}},
+        {"abc\r\n", {{"abc", "\r\n"}}},
+        {"\n", {{"", "\n"}}},
+        {"\n\n", {{"", "\n"}, {"", "\n"}}},
+        {"a\r\nb\nc", {{"a", "\r\n"}, {"b", "\n"}, {"c", ""}}},
+        {"a\rb\r\r\n", {{"a\rb\r", "\r\n"}}},
+        {"tail\r", {{"tail\r", ""}}},
+        {"\0\n\0"s, {{"\0"s, "\n"}, {"\0"s, ""}}},
     };
     for (const auto& c : cases) {
         for (std::size_t chunk : {1u, 2u, 3u, 1000u})

@@ -102,14 +102,14 @@ std::string EncodeLines(char* (*encode)(const char*, std::size_t, char*), std::s
     return out;
 }
 
-TEST(HexKernels, LinesGiveDigitsForBytesAndALineFeedForEachBreak) {
+TEST(HexKernels, LinesGiveDigitsForBytesAndKeepEachBreak) {
     struct Case {
         std::string_view bytes;
         std::string_view hex;
     };
     const Case cases[] = {
-        {"", ""},     {"a\nb", "61\n62"}, {"a\r\nb", "61\n62"}, {"\r\r\n", "0D\n"},
-        {"\r", "0D"}, {"\n\r", "\n0D"},   {"a\rb", "610D62"},   {std::string_view("\0\xFF", 2), "00FF"},
+        {"", ""},     {"a\nb", "61\n62"}, {"a\r\nb", "61\r\n62"}, {"\r\r\n", "0D\r\n"},
+        {"\r", "0D"}, {"\n\r", "\n0D"},   {"a\rb", "610D62"},     {std::string_view("\0\xFF", 2), "00FF"},
     };
     for (const Case& c : cases) EXPECT_EQ(EncodeLines(EncodeHexLinesScalar, c.bytes), c.hex) << c.bytes;
 }
@@ -222,8 +222,8 @@ TEST(HexKernels, PlainLinesDecodeUpToTheFirstLineOfAnyOtherKind) {
     };
     const Case cases[] = {
         {"", 0, ""},
-        {"4142\n\r\n\n", 8, "AB\n\n\n"},
-        {"41\r\n42", 4, "A\n"},       // the last line is not whole
+        {"4142\n\r\n\n", 8, "AB\n\r\n\n"},
+        {"41\r\n42", 4, "A\r\n"},     // the last line is not whole
         {"41\n414\n42\n", 3, "A\n"},  // an odd count of digits
         {"41\n4a\n", 3, "A\n"},       // lower case
         {"41\n4x\n", 3, "A\n"},       // the x the acceptance test lets pass

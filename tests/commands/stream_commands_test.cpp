@@ -28,18 +28,18 @@ std::string Hex(const std::string& stream, std::size_t blockSize = 0) {
     return out;
 }
 
-TEST(StreamToHex, EveryByteTwoDigitsEveryBreakALineFeed) {
+TEST(StreamToHex, EveryByteTwoDigitsEveryBreakAsItCame) {
     struct Case {
         std::string stream;
         std::string hex;
     };
     const std::vector<Case> cases = {
         {"", ""},
-        {"a", "61\n"},                   // a last line without LF
-        {"\n\n", "\n\n"},                // empty lines stay empty
-        {"ab\r\ncd\n", "6162\n6364\n"},  // CR LF is a break
-        {"a\rb\n\r", "610D62\n0D\n"},    // lone CRs are bytes, also at the end
-        {"\r\r\n", "0D\n"},              // only the CR before the LF belongs to it
+        {"a", "61"},                       // a last line without LF stays so
+        {"\n\n", "\n\n"},                  // empty lines stay empty
+        {"ab\r\ncd\n", "6162\r\n6364\n"},  // CR LF is a break
+        {"a\rb\n\r", "610D62\n0D"},        // lone CRs are bytes, also at the end
+        {"\r\r\n", "0D\r\n"},              // only the CR before the LF belongs to it
         {"\0\xFF\n"s, "00FF\n"},
     };
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST(StreamToHex, LongLinesAndWindowsFullOfBreaksGiveTheSame) {
             expected += kDigits[static_cast<unsigned char>(c) >> 4];
             expected += kDigits[static_cast<unsigned char>(c) & 15];
         }
-        expected += '\n';
+        expected += length % 2 == 0 ? "\r\n" : "\n";
     }
     for (const std::size_t block : {0u, 1u, 63u, 64u, 65u, 1000u})
         EXPECT_EQ(Hex(stream, block), expected) << block;
@@ -70,6 +70,7 @@ TEST(StreamToHex, LongLinesAndWindowsFullOfBreaksGiveTheSame) {
 struct Decoded {
     std::string text;
     std::size_t lines = 0;
+    std::size_t errorLines = 0;
     bool failed = false;
 };
 
@@ -87,38 +88,42 @@ Decoded FromHex(const std::string& stream, std::int32_t start, std::size_t block
     }
     decoded.text = sink.text;
     decoded.lines = decoder.LinesDone();
+    decoded.errorLines = decoder.ErrorLines();
     return decoded;
 }
 
-TEST(StreamFromHex, EachLineAsHexLinesToStringReadsIt) {
+TEST(StreamFromHex, EachLineAsHexLinesToStringReadsItEndedAsItCame) {
     struct Case {
         std::string stream;
         std::int32_t start;
         std::string text;
         bool failed;
+        std::size_t errorLines = 0;
     };
     const std::vector<Case> cases = {
         {"", 1, "", false},
         {"4142\n", 1, "AB\n", false},
-        {"4142", 1, "AB\n", false},                    // a last line without LF
-        {" 0x4142\t\r\n4\n\n", 1, "AB\n\n\n", false},  // trimmed, 0x, too short, empty
-        {"4a\nZZ\n", 1, "-- Error --:4a\n-- Error --:ZZ\n", false},
-        {"XX4142\n", 3, "AB\n", false},      // cut at the start position
-        {"41\r\n4x\n42\n", 1, "A\n", true},  // the run ends at 4x
+        {"4142", 1, "AB", false},                        // a last line without LF
+        {" 0x4142\t\r\n4\n\n", 1, "AB\r\n\n\n", false},  // trimmed, 0x, too short, empty
+        {"4a\nZZ\r\n", 1, "-- Error --:4a\n-- Error --:ZZ\r\n", false, 2},
+        {"XX4142\n", 3, "AB\n", false},        // cut at the start position
+        {"41\r\n4x\n42\n", 1, "A\r\n", true},  // the run ends at 4x
         {"00FF0D0A\n", 1, "\0\xFF\r\n\n"s, false},
-        {"414\n4142 \n0x\n4142ab\n41\r", 1, "-- Error --:414\nAB\n\n-- Error --:4142ab\nA\n", false},
-        {"XX4142\nXX41\n", 5, "B\n-- Error --:XX41\n", false},  // cut only inside the line
+        {"414\n4142 \n0x\n4142ab\n41\r", 1, "-- Error --:414\nAB\n\n-- Error --:4142ab\nA", false, 2},
+        {"XX4142\nXX41\n", 5, "B\n-- Error --:XX41\n", false, 1},  // cut only inside the line
         {"41x242\n", 1, "", true},
         {"414x\n", 1, "", true},
         // Lines either side of the length read in one pass, ended by CR LF.
         {std::string(32, '4') + "\r\n" + std::string(34, '4') + "\r\n", 1,
-         std::string(16, 'D') + "\n" + std::string(17, 'D') + "\n", false},
+         std::string(16, 'D') + "\r\n" + std::string(17, 'D') + "\r\n", false},
+        {"41\r\r\n\r\n\r", 1, "A\r\n\r\n", false},  // a CR before the break's is trimmed
     };
     for (const Case& c : cases) {
         for (const std::size_t block : {0u, 1u, 2u, 3u, 5u}) {
             const Decoded decoded = FromHex(c.stream, c.start, block);
             EXPECT_EQ(decoded.text, c.text) << c.stream << " / " << block;
             EXPECT_EQ(decoded.failed, c.failed) << c.stream << " / " << block;
+            if (!c.failed) EXPECT_EQ(decoded.errorLines, c.errorLines) << c.stream << " / " << block;
         }
     }
     EXPECT_EQ(FromHex("41\r\n4x\n42\n", 1).lines, 1u);  // the failing line is the second
@@ -130,7 +135,8 @@ TEST(StreamFromHex, ALineLongerThanABlockIsReadWhole) {
         hex += "4A";
         bytes += 'J';
     }
-    EXPECT_EQ(FromHex(hex + "\r\n" + hex, 1, 4096).text, bytes + "\n" + bytes + "\n");
+    EXPECT_EQ(FromHex(hex + "\r\n" + hex, 1, 4096).text, bytes + "\r\n" + bytes);
+    EXPECT_EQ(FromHex(hex + "\n" + hex + "\r\n", 1, 4096).text, bytes + "\n" + bytes + "\r\n");
     // Long lines that turn out late not to be plain pairs give what the
     // line command gives for them.
     const std::string lines[] = {
@@ -146,14 +152,15 @@ TEST(StreamFromHex, ALineLongerThanABlockIsReadWhole) {
             } catch (const ConversionError&) {
                 failed = true;
             }
-            const std::string text = expected.lines.empty() ? "" : expected.lines.front() + "\n";
+            const std::string text = expected.lines.empty() ? "" : expected.lines.front();
             for (const std::size_t block : {4096u, 4095u}) {
                 const Decoded decoded = FromHex(line, start, block);
                 EXPECT_EQ(decoded.text, text) << line.substr(0, 4) << "…" << line.substr(line.size() - 4);
                 EXPECT_EQ(decoded.failed, failed);
                 const Decoded ended = FromHex(line + "\n", start, block);
-                EXPECT_EQ(ended.text,
-                          line.ends_with('\r') ? FromHex(line.substr(0, line.size() - 1), start).text : text);
+                EXPECT_EQ(ended.text, line.ends_with('\r')
+                                          ? FromHex(line.substr(0, line.size() - 1), start).text + "\r\n"
+                                          : (failed ? "" : text + "\n"));
             }
         }
     }

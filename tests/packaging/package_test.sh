@@ -26,7 +26,7 @@ export PATH="$root/usr/bin:$PATH"
 echo "== the unpacked programs"
 check "hexlines-cli --version" [ "$(hexlines-cli --version)" = "hexlines-cli $(dpkg-deb -f "$deb" Version)" ]
 check "to-hex and from-hex round trip" \
-  [ "$(printf 'abc\n\x01\xff\n' | hexlines-cli to-hex | hexlines-cli from-hex | od -An -tx1 | tr -d ' \n')" = "6162630a01ff0a" ]
+  [ "$(printf 'abc\r\n\x01\xff' | hexlines-cli to-hex | hexlines-cli from-hex | od -An -tx1 | tr -d ' \n')" = "6162630d0a01ff" ]
 window_closes() {
   # The window opens offscreen; it is closed as a window manager would, by SIGTERM's clean quit.
   QT_QPA_PLATFORM=offscreen timeout 20 hexlines &

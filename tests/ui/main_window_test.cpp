@@ -756,8 +756,8 @@ private slots:
 
     void savedOutputHoldsTheResultBytesExactly() {
         QVERIFY(!saveOutputAction()->isEnabled());  // nothing to save yet
-        // Results holding 00, FF, CR LF, a lone CR and a lone LF; as the CLI
-        // writes them, each ended by LF instead of CR LF.
+        // Results holding 00, FF, CR LF, a lone CR and a lone LF; the CLI
+        // writes the same bytes.
         setInput("4100FF0D0A42\r\n0D410A\r\n43");
         click(toTextButton());
         QVERIFY(saveOutputAction()->isEnabled());
@@ -765,7 +765,7 @@ private slots:
         const FileDialogSeen dialog = answerFileDialogsDuring(path, [&] { pressSaveShortcut(); });
         QCOMPARE(dialog.count, 1);
         QCOMPARE(readFile(path), "A\0\xFF\r\nB\r\n\rA\n\r\nC\r\n"s);
-        QCOMPARE(runCli("from-hex", "4100FF0D0A42\r\n0D410A\r\n43"), "A\0\xFF\r\nB\n\rA\n\nC\n"s);
+        QCOMPARE(runCli("from-hex", "4100FF0D0A42\r\n0D410A\r\n43"), "A\0\xFF\r\nB\r\n\rA\n\r\nC"s);
 
         // The dialog opens where the last file went; the context menu saves too.
         const QString again = inFolder("again.bin");

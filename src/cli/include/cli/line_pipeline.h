@@ -22,6 +22,8 @@ public:
     virtual void Finish(ByteSink& out) = 0;
     // Result lines written so far: where a failure is numbered from.
     virtual std::size_t LinesDone() const = 0;
+    // How many of them are "-- Error --:" lines.
+    virtual std::size_t ErrorLines() const = 0;
     // The length of the line being converted, as far as it has come.
     virtual std::size_t CurrentLineBytes() const = 0;
 };
@@ -33,9 +35,10 @@ std::unique_ptr<LineConverter> PlainToHexConverter();
 // "Hex -> String" of plain hex, in place (StreamFromHex).
 std::unique_ptr<LineConverter> PlainFromHexConverter(std::int32_t start);
 // Any command over batches of whole lines (LineSplitter): `convert` appends
-// a batch's result lines, each of which goes out ended by LF.
+// a batch's result lines, one for each of its lines, each of which goes out
+// ended by that line's break, and returns how many are error lines.
 using BatchConversion =
-    std::function<void(const InputLineList& batch, std::size_t firstLine, OutputLineList& out)>;
+    std::function<std::size_t(const InputLineList& batch, std::size_t firstLine, OutputLineList& out)>;
 std::unique_ptr<LineConverter> BatchConverter(BatchConversion convert);
 
 // Reads into `data` at most `size` bytes: how many, 0 at the end. Throws
@@ -43,10 +46,12 @@ std::unique_ptr<LineConverter> BatchConverter(BatchConversion convert);
 using ReadInput = std::function<std::size_t(char* data, std::size_t size)>;
 
 // How far a run came when it stopped: the result lines written before the
-// failing one, and how long that one was as far as it was read.
+// failing one, and how long that one was as far as it was read; after a
+// whole run, the lines written and how many were error lines.
 struct LinesProgress {
     std::size_t linesDone = 0;
     std::size_t lineBytes = 0;
+    std::size_t errorLines = 0;
 };
 
 // Converts what `read` gives into `out`, in input order. With one thread,

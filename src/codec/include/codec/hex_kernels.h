@@ -30,8 +30,8 @@ std::size_t DecodeHexUnits(const char* text, std::size_t size, std::string_view 
 std::size_t DecodeHexUnitsScalar(const char* text, std::size_t size, std::string_view prefix,
                                  std::string_view separator, char* out);
 
-// The same for bytes that hold line breaks: a LF stays a LF, a CR right
-// before a LF is dropped, every other byte becomes its two digits. Returns
+// The same for bytes that hold line breaks: a break stays as it is (a LF,
+// a CR right before a LF), every other byte becomes its two digits. Returns
 // where the output ends (at most 2 * size bytes are written).
 char* EncodeHexLines(const char* bytes, std::size_t size, char* out);
 char* EncodeHexLinesScalar(const char* bytes, std::size_t size, char* out);
@@ -43,7 +43,7 @@ std::size_t DecodeHex(const char* text, std::size_t pairs, char* out);
 std::size_t DecodeHexScalar(const char* text, std::size_t pairs, char* out);
 
 // Decodes the plain lines at the start of `text` (upper-case digits in
-// pairs, then LF or CR LF) into their bytes and a LF each, stopping before
+// pairs, then LF or CR LF) into their bytes and their break, stopping before
 // the first line of any other kind or not whole in `size`. The SIMD form
 // takes 64 bytes a step while 65 are left and a step's lines are all plain,
 // so it may stop earlier than the scalar form. `out` needs room for `size`

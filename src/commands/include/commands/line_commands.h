@@ -22,9 +22,9 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexSty
 // ConversionError from the decoder ends the run; the lines appended before it
 // stay. Under a format other than plain, a text is read the lenient way
 // (AppendLenientHexDecoded): no ConversionError, an error line for a text
-// that is not such hex.
-void HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
-                      HexFormat format = HexFormat::kPlain);
+// that is not such hex. Returns how many error lines it appended.
+std::size_t HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
+                             HexFormat format = HexFormat::kPlain);
 
 // The bytes "Hex -> String" likely gives for `lines` lines of `bytes` bytes
 // in all: what lines of whole hex in `format` decode to, with no start cut.

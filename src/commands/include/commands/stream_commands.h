@@ -24,14 +24,15 @@ public:
 // "String -> Hex" over a stream that arrives in blocks of any size: the
 // lines StringLinesToHex gives for the stream's lines (a line ends at LF;
 // a CR right before the LF belongs to the break; a last line without LF is
-// a line), each ended by LF. A block is converted in one pass, without
-// splitting it into lines: every byte becomes its two digits, a break
-// becomes LF. Its memory is that of one block's result, whatever the lines.
+// a line), each ended by the break it had: LF, CR LF or none. A block is
+// converted in one pass, without splitting it into lines: every byte
+// becomes its two digits, a break stays as it is. Its memory is that of one
+// block's result, whatever the lines.
 class StreamToHex {
 public:
     // The most bytes Feed writes for a block of `size` bytes, and Finish.
     static constexpr std::size_t MostOutput(std::size_t size) { return 2 * size + 2; }
-    static constexpr std::size_t kMostFinish = 3;
+    static constexpr std::size_t kMostFinish = 2;
 
     // Writes the hex of `block` from `out` on; returns where it ends.
     char* Feed(std::string_view block, char* out);
@@ -39,15 +40,14 @@ public:
     char* Finish(char* out);
 
 private:
-    bool crHeld_ = false;    // the last block ended in a CR, which a LF may make a break
-    bool lineOpen_ = false;  // bytes of a line without its LF so far
+    bool crHeld_ = false;  // the last block ended in a CR, which a LF may make a break
 };
 
 // "Hex -> String" over a stream that arrives in blocks of any size: the
 // lines HexLinesToString gives for the stream's lines (split as above),
-// each ended by LF, written in place with no line copied except one that
-// spans blocks. A ConversionError ends the run after the lines before the
-// failing one are written.
+// each ended by the break it had, written in place with no line copied
+// except one that spans blocks. A ConversionError ends the run after the
+// lines before the failing one are written.
 class HeldHexLine;
 
 class StreamFromHex {
@@ -61,8 +61,10 @@ public:
     // Converts a last line that has no LF.
     void Finish(ByteSink& sink);
 
-    // How many result lines are written.
+    // How many result lines are written, and how many of them are
+    // "-- Error --:" lines.
     std::size_t LinesDone() const { return linesDone_; }
+    std::size_t ErrorLines() const { return errorLines_; }
     // The length of the line being read, as far as it has come: what a
     // report says when the line cannot be held.
     std::size_t CurrentLineBytes() const { return currentLineBytes_; }
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<HeldHexLine> held_;
     std::size_t currentLineBytes_ = 0;
     std::size_t linesDone_ = 0;
+    std::size_t errorLines_ = 0;
 };
 
 }  // namespace hexlines
