@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(many.output == one.output);
     Check(many.failure == one.failure);
     Check(many.linesDone == one.linesDone);
-    Check(many.errorLines == one.errorLines);
+    Check(!one.failure.empty() || many.errorLines == one.errorLines);  // a failure ends the count
     // Any bytes to hex and back are those bytes, breaks and all, in every
     // format (Plain reads upper-case digits only).
     const HexStyle style{kHexFormats[data[0] % kHexFormats.size()], (data[0] & 0x80) != 0};

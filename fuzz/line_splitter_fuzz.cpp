@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char c : stream) lfs += c == '\n';
     std::string joined;
     for (std::size_t i = 0; i < whole.size(); i += 2) {
-        Check(!whole[i].ends_with('\r') || whole[i + 1].empty());  // a CR before a LF is the break's
+        Check(!(whole[i].ends_with('\r') && whole[i + 1] == "\n"));  // a CR before a LF is the break's
         Check(whole[i + 1] == "\n" || whole[i + 1] == "\r\n" ||
               (whole[i + 1].empty() && i + 2 == whole.size()));
         joined += whole[i] + whole[i + 1];
