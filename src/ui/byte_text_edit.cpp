@@ -185,8 +185,9 @@ void ByteTextEdit::tellScreenReaders(const EditUpdate& update) {
     if (update.accessibleChange) {
         const AccessibleTextChange& change = *update.accessibleChange;
         const int offset = accessibleOffset(change.offset);
-        const QString removed = QString::fromStdU16String(change.removed);
-        const QString inserted = QString::fromStdU16String(change.inserted);
+        // A text that starts with U+FEFF keeps it (fromUtf16 would drop it).
+        const QString removed = QStringView(change.removed).toString();
+        const QString inserted = QStringView(change.inserted).toString();
         if (removed.isEmpty() && !inserted.isEmpty()) {
             QAccessibleTextInsertEvent event(this, offset, inserted);
             QAccessible::updateAccessibility(&event);

@@ -117,7 +117,9 @@ QString ByteTextEditAccessible::text(int startOffset, int endOffset) const {
     if (endOffset <= startOffset) return {};
     const std::u16string text =
         area_.editSession().Offsets().TextUpTo(positionOf(startOffset), positionOf(endOffset), kLongestText);
-    return QString::fromStdU16String(text);
+    // Not fromUtf16, which takes a leading U+FEFF for a byte order mark of
+    // the UTF-16 and drops it.
+    return QStringView(text).toString();
 }
 
 std::pair<int, int> ByteTextEditAccessible::lineAround(std::size_t row, int near) const {

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVariant>
 #include <array>
 
 #include "commands/text_area.h"
@@ -38,6 +40,24 @@ std::string utf8WithCrLfBreaksOf(QStringView text) {
     return utf8WithCrLfBreaksOf(text, size);
 }
 
+namespace {
+
+// UTF-8 bytes held as text, read back in this program (a paste, a drop, Qt's
+// own line edits) with a leading U+FEFF kept: QMimeData would read them with
+// QString::fromUtf8, which takes it for a byte order mark and drops it.
+class Utf8MimeData final : public QMimeData {
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        QVariant data = QMimeData::retrieveData(mimeType, type);
+        if (type != QMetaType::fromType<QString>() || data.metaType() != QMetaType::fromType<QByteArray>())
+            return data;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return QString(decoder.decode(data.toByteArray()));
+    }
+};
+
+}  // namespace
+
 // Text for the clipboard or a drag, in the form the platform hands to other
 // programs. X11 programs ask for UTF-8, which Qt's xcb plugin serves from
 // bytes held as they are: held as a QString, Qt would make them only when
@@ -45,11 +65,13 @@ std::string utf8WithCrLfBreaksOf(QStringView text) {
 // memory ends the process. Elsewhere Qt serves the QString's own form
 // (Windows' UTF-16) or converts it itself.
 std::unique_ptr<QMimeData> mimeDataOf(const QString& text) {
-    auto data = std::make_unique<QMimeData>();
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto data = std::make_unique<Utf8MimeData>();
         data->setData(QStringLiteral("text/plain"), text.toUtf8());
-    else
-        data->setText(text);
+        return data;
+    }
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
     return data;
 }
 

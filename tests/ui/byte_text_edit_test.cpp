@@ -360,6 +360,82 @@ private slots:
         QCOMPARE(edit_->editSession().Cursor(), std::size_t{5});
     }
 
+    // A byte order mark, which no face draws, shows as a blob as a control
+    // byte does, at the start of a line or inside it; the caret steps over
+    // it as one character, and its bytes stay through copy and paste.
+    void aByteOrderMarkIsABlobOfItsOwnThatTheCaretStepsOver() {
+        const std::string bom = "\xEF\xBB\xBF";
+        const std::string bytes = bom + "ABC\r\n"s + '\0' + "ABC\r\nA" + bom + "B";
+        edit_->setBytes(bytes);
+        QPalette plain = edit_->palette();
+        plain.setColor(QPalette::Base, Qt::white);
+        plain.setColor(QPalette::Text, Qt::black);
+        edit_->setPalette(plain);
+        // As wide as NUL's blob (both names have three letters), more than
+        // a character.
+        QVERIFY(distance(0, 0, 1) > distance(0, 1, 2));
+        QCOMPARE(distance(0, 0, 1), distance(1, 0, 1));
+        QCOMPARE(distance(2, 1, 2), distance(1, 0, 1));
+        // Drawn as NUL's is: a dark box with its name in the light colour.
+        const QImage image = edit_->viewport()->grab().toImage();
+        const auto darkShare = [&](long line, long column) {
+            const QPoint from = edit_->pointAt(line, column);
+            const QPoint to = edit_->pointAt(line, column + 1);
+            const int top = from.y() - edit_->lineHeight() / 2;
+            int dark = 0;
+            int all = 0;
+            for (int y = top + 2; y < top + edit_->lineHeight() - 2; ++y) {
+                for (int x = from.x() + 2; x < to.x() - 2; ++x) {
+                    ++all;
+                    dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
+                }
+            }
+            return all == 0 ? 0.0 : static_cast<double>(dark) / all;
+        };
+        const double nul = darkShare(1, 0);
+        QVERIFY2(nul > 0.5, qPrintable(QString::number(nul)));
+        for (const auto& [line, column] : {std::pair(0L, 0L), std::pair(2L, 1L)}) {
+            const double mark = darkShare(line, column);
+            QVERIFY2(std::abs(mark - nul) < 0.15,
+                     qPrintable(QString("%1 against NUL's %2").arg(mark).arg(nul)));
+        }
+        // One step over it each way; selected, copied and pasted back as its
+        // bytes (U+FEFF), as a character is.
+        key(Qt::Key_Home, Qt::ControlModifier);
+        key(Qt::Key_Right);
+        QCOMPARE(edit_->editSession().Cursor(), std::size_t{3});
+        QCOMPARE(edit_->cursorColumn(), 1L);
+        key(Qt::Key_Left);
+        QCOMPARE(edit_->editSession().Cursor(), std::size_t{0});
+        key(Qt::Key_Right, Qt::ShiftModifier);
+        edit_->copy();
+        QCOMPARE(QApplication::clipboard()->text(), QString(QChar(0xFEFF)));
+        key(Qt::Key_Delete);
+        QCOMPARE(text(), bytes.substr(3));
+        key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text(), bytes);
+        key(Qt::Key_Backspace);  // the whole mark
+        QCOMPARE(text(), bytes.substr(3));
+        key(Qt::Key_Z, Qt::ControlModifier);
+        edit_->selectAll();
+        edit_->copy();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString(QChar(0xFEFF)) + "ABC\n" + QChar(0x2400) + "ABC\nA" + QChar(0xFEFF) + "B");
+        // Screen readers get it as the character it is, one offset, as they
+        // get a control byte's blob as its picture.
+        QAccessibleTextInterface* reader =
+            QAccessible::queryAccessibleInterface(edit_.get())->textInterface();
+        int start = 0;
+        int end = 0;
+        QCOMPARE(reader->textAtOffset(0, QAccessible::CharBoundary, &start, &end), QString(QChar(0xFEFF)));
+        QCOMPARE(std::pair(start, end), std::pair(0, 1));
+        QCOMPARE(reader->textAtOffset(11, QAccessible::CharBoundary, &start, &end), QString(QChar(0xFEFF)));
+        QCOMPARE(std::pair(start, end), std::pair(11, 12));
+        QCOMPARE(reader->textAtOffset(5, QAccessible::CharBoundary, &start, &end), QString(QChar(0x2400)));
+        QCOMPARE(reader->textAtOffset(1, QAccessible::LineBoundary, &start, &end),
+                 QString(QChar(0xFEFF)) + "ABC");
+    }
+
     void charactersTakeOneOrTwoCellsAndTabsAlignToEight() {
         edit_->setBytes("aaaaaaaaaa\r\n\xED\x95\x9C\xEA\xB8\x80x\r\n\tz\r\nab\tz");
         const int eightCells = distance(0, 0, 8);  // pixels are whole, cells need not be

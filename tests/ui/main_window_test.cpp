@@ -778,6 +778,38 @@ private slots:
         QVERIFY(!saveOutputAction()->isEnabled());  // the run left no output
     }
 
+    // A file that starts with a UTF-8 byte order mark: the mark shows in
+    // both areas, before the hex and inside the error line, and its bytes go
+    // through both commands and Save as they are.
+    void aByteOrderMarkShowsInBothAreasAndKeepsItsBytesThroughTheCommands() {
+        const std::string bom = "\xEF\xBB\xBF";
+        const QString path = inFolder("marked.txt");
+        writeFile(path, bom + "414243");
+        answerFileDialogsDuring(path, [&] { child<QAction>("openFileAction")->trigger(); });
+        QCOMPARE(input(), bom + "414243");
+        // A mark wider than a character, where a face draws nothing.
+        const auto columnWidth = [](const ByteTextEdit* edit, long column) {
+            return edit->pointAt(0, column + 1).x() - edit->pointAt(0, column).x();
+        };
+        QVERIFY(columnWidth(inputEdit(), 0) > columnWidth(inputEdit(), 1));
+        click(toTextButton());
+        const std::string errorLine = "-- Error --:" + bom + "414243";
+        QCOMPARE(output().substr(0, errorLine.size()), errorLine);
+        QVERIFY(columnWidth(outputEdit(), 12) > columnWidth(outputEdit(), 13));
+        click(toHexButton());
+        QCOMPARE(output().substr(0, 18), "EFBBBF343134323433"s);
+        setInput("EFBBBF414243\r\n41EFBBBF42");
+        click(toTextButton());
+        const std::string result = bom + "ABC\r\nA" + bom + "B";
+        QCOMPARE(output().substr(0, result.size()), result);
+        const QString saved = inFolder("saved.bin");
+        answerFileDialogsDuring(saved, [&] { pressSaveShortcut(); });
+        // Whatever breaks the lines, each line's bytes as they were.
+        const std::string file = readFile(saved);
+        QCOMPARE(file.substr(0, 6), bom + "ABC");
+        QVERIFY(file.find("A" + bom + "B") != std::string::npos);
+    }
+
     void openFilePutsAFilesLinesIntoTheInputAsOneUndoStep() {
         const QString path = inFolder("lines.txt");
         writeFile(path, "41\n4142\r\nab\rc\x00\n"s);

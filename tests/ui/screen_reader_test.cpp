@@ -152,6 +152,24 @@ private slots:
         QVERIFY(window_->isVisible());  // alive
     }
 
+    // A byte order mark shows as a mark; readers get it as the character it
+    // is (U+FEFF), one offset, as they get a control byte's mark as its
+    // picture, at a text's start too.
+    void aByteOrderMarkIsHeardAsItsCharacterAsAControlByteAsItsPicture() {
+        input()->setBytes("EFBBBF41\r\n0041\r\n41EFBBBF");
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+        // The result, with or without a break after its last line.
+        const QString result = "\\ufeffA\\n\\u2400A\\nA\\ufeff";
+        const auto resultHeard = [&] {
+            readEvents();
+            return events_.contains(event("object:text-changed:insert", 0, 8, result, "Output")) ||
+                   events_.contains(event("object:text-changed:insert", 0, 9, result + "\\n", "Output"));
+        };
+        QTRY_VERIFY(resultHeard());
+        QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(output())->textInterface();
+        QCOMPARE(reader->text(0, 3), QString(QChar(0xFEFF)) + "A\n");
+    }
+
     void aJobsProgressIsReadAndTheFocusComesBackToTheAreaAfterIt() {
         const QTemporaryDir folder;
         const QByteArray fifo = QFile::encodeName(folder.filePath("fifo"));

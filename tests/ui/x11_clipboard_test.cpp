@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -145,6 +146,31 @@ private slots:
         QCOMPARE(failures.value(0).value(0).toString(),
                  "Nothing was pasted: the program that holds the clipboard did not answer.");
         QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    // A byte order mark at a copy's start is the text's first character, not
+    // a mark of its encoding: another program gets its bytes, and our own
+    // paste, Qt's line edits (Find what) and a paste of another program's
+    // copy keep it.
+    void aByteOrderMarkAtACopysStartStaysThroughTheClipboard() {
+        const std::string bom = "\xEF\xBB\xBF";
+        edit_->setBytes(bom + "ABC");
+        edit_->selectAll();
+        edit_->copy();
+        QProcess xclip;
+        xclip.start(xclip_, {"-o", "-selection", "clipboard"});
+        QTRY_VERIFY(xclip.state() == QProcess::NotRunning);  // the event loop serves it
+        QCOMPARE(xclip.readAllStandardOutput(), QByteArray::fromStdString(bom + "ABC"));
+        QLineEdit findWhat;
+        findWhat.paste();
+        QCOMPARE(findWhat.text(), QChar(0xFEFF) + QString("ABC"));
+        edit_->setBytes("");
+        edit_->paste();
+        QCOMPARE(edit_->bytes(), bom + "ABC");
+        offerByAnotherProgram(QByteArray::fromStdString(bom + "DEF"));
+        edit_->setBytes("");
+        edit_->paste();
+        QCOMPARE(edit_->bytes(), bom + "DEF");
     }
 
     void anotherProgramPastesALargeCopyWhileOurMemoryIsShort() {
