@@ -90,6 +90,7 @@ public:
     // In the room, and in all.
     std::size_t InPlace() const { return static_cast<std::size_t>(at_ - start_); }
     std::size_t Written() const { return InPlace() + (spill_ != nullptr ? spill_->bytes.size() : 0); }
+    std::size_t Lines() const { return lines_; }
     std::size_t ErrorLines() const { return errorLines_; }
     std::size_t LongestRow() const { return longestRow_; }
 
@@ -124,6 +125,7 @@ struct Part {
     std::size_t final = 0;               // where it ends up
     std::vector<std::size_t> rowStarts;  // behind each of its rows, from its start
     LineRows lineRows;                   // its lines from its first
+    std::size_t lines = 0;
     std::size_t errorLines = 0;
     std::size_t longestRow = 0;
     std::exception_ptr failure;
@@ -213,6 +215,7 @@ bool ConvertParts(const InputLineList& input, const LineCommand& command, std::v
             part.written = region.Written();
             part.spill = std::move(spill.bytes);
             part.longestRow = region.LongestRow();
+            part.lines = region.Lines();
             part.errorLines = region.ErrorLines();
         });
         // Each part's place behind the parts before it, up to the first
@@ -260,6 +263,7 @@ AreaConversion Finished(std::vector<Part>& parts, const JobControl& control, Are
     result.text.rowStarts = std::move(parts[0].rowStarts);
     result.text.longestRow = parts[0].longestRow;
     result.lineRows = std::move(parts[0].lineRows);
+    result.lines = parts[0].lines;
     result.errorLines = parts[0].errorLines;
     result.failure = parts[0].failure;
     std::size_t offset = parts[0].written;
@@ -269,6 +273,7 @@ AreaConversion Finished(std::vector<Part>& parts, const JobControl& control, Are
         for (const std::size_t start : part.rowStarts) result.text.rowStarts.push_back(offset + start);
         result.text.longestRow = std::max(result.text.longestRow, part.longestRow);
         result.lineRows.Append(part.lineRows, part.begin);
+        result.lines += part.lines;
         result.errorLines += part.errorLines;
         offset += part.written;
         result.failure = part.failure;
@@ -289,6 +294,12 @@ AreaConversion Finished(std::vector<Part>& parts, const JobControl& control, Are
 }
 
 }  // namespace
+
+void DropLastBreak(AreaConversion& result) {
+    if (result.failure || result.lines == 0) return;
+    result.text.bytes.resize(result.text.bytes.size() - kAreaLineBreak.size());
+    result.text.rowStarts.pop_back();
+}
 
 unsigned ConversionThreads() {
     return platform::UsableCores();

@@ -149,7 +149,9 @@ AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control) {
         const std::uint64_t lineFeeds = CountLineFeeds(bytes);
         if (!platform::MemoryAllows(lineFeeds + (lineFeeds + 1) * kIndexBytesPerLine))
             return Failed(AreaFile::Outcome::kNotEnoughMemory, 0, file.bytesRead);
-        file.text = FileLinesAsAreaText(std::move(bytes));
+        FileLines lines = FileLinesAsAreaText(std::move(bytes));
+        file.text = std::move(lines.text);
+        file.lineBreaks = lines.lineBreaks;
     } catch (const Failure& failure) {
         return Failed(failure.outcome, failure.error, control.Done());
     } catch (const JobCancelled&) {
@@ -160,8 +162,8 @@ AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control) {
     return file;
 }
 
-int WriteIntoSpecialFile(const std::string& utf8Path, std::string_view bytes, JobControl& control) {
-    control.SetTotal(bytes.size());
+int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, JobControl& control) {
+    control.SetTotal(pieces.Size());
     // A FIFO without a reader yet: waited for, as a shell's redirection
     // does, but only until Cancel. Nothing tells when one comes without
     // waiting for it in open() itself, so it is looked for again and again.
@@ -173,18 +175,21 @@ int WriteIntoSpecialFile(const std::string& utf8Path, std::string_view bytes, Jo
     }
     if (opened < 0) return errno;
     const Descriptor descriptor(opened);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        control.CheckCancelled();
-        if (!platform::WaitWritable(descriptor.get(), kWaitMilliseconds)) continue;
-        const std::ptrdiff_t wrote = platform::WriteSome(descriptor.get(), bytes.data() + written,
-                                                         std::min(bytes.size() - written, kWriteCall));
-        if (wrote < 0) {
-            if (errno == EAGAIN) continue;  // the reader has not read yet
-            return errno;
+    std::uint64_t done = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+        while (!piece.empty()) {
+            control.CheckCancelled();
+            if (!platform::WaitWritable(descriptor.get(), kWaitMilliseconds)) continue;
+            const std::ptrdiff_t wrote =
+                platform::WriteSome(descriptor.get(), piece.data(), std::min(piece.size(), kWriteCall));
+            if (wrote < 0) {
+                if (errno == EAGAIN) continue;  // the reader has not read yet
+                return errno;
+            }
+            piece.remove_prefix(static_cast<std::size_t>(wrote));
+            done += static_cast<std::size_t>(wrote);
+            control.SetDone(done);
         }
-        written += static_cast<std::size_t>(wrote);
-        control.SetDone(written);
     }
     return 0;
 }

@@ -51,12 +51,19 @@ std::string WithCrLfBreaks(std::string text) {
     return out;
 }
 
-std::string FileLinesAsAreaText(std::string bytes) {
-    std::size_t loneLineFeeds = 0;
-    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', lf + 1))
+FileLines FileLinesAsAreaText(std::string bytes) {
+    std::size_t lineFeeds = 0, loneLineFeeds = 0;
+    for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', lf + 1)) {
+        ++lineFeeds;
         loneLineFeeds += lf == 0 || bytes[lf - 1] != '\r';
-    if (loneLineFeeds == 0) return bytes;
-    std::string text;
+    }
+    FileLines lines;
+    lines.lineBreaks = LineBreakStyleOf(lineFeeds, lineFeeds - loneLineFeeds);
+    if (loneLineFeeds == 0) {
+        lines.text = std::move(bytes);
+        return lines;
+    }
+    std::string& text = lines.text;
     text.reserve(bytes.size() + loneLineFeeds);
     std::size_t from = 0;
     for (std::size_t lf = bytes.find('\n'); lf != std::string::npos; lf = bytes.find('\n', lf + 1)) {
@@ -65,7 +72,7 @@ std::string FileLinesAsAreaText(std::string bytes) {
         from = lf + 1;
     }
     text.append(bytes, from);
-    return text;
+    return lines;
 }
 
 void CrLfBreaksAppender::Append(std::string_view piece) {

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "commands/area_file.h"
+#include "commands/area_text_pieces.h"
 #include "commands/job_control.h"
 #include "platform/files.h"
 #include "ui/amount_text.h"
@@ -33,18 +34,20 @@ QString AreaFiles::askToSave() {
     return path;
 }
 
-std::optional<IndexedBytes> AreaFiles::read(const std::string& systemPath) {
+std::optional<OpenedFile> AreaFiles::read(const std::string& systemPath) {
     const QString shownPath = shownPathOf(systemPath);
     AreaFile file;
     std::uint64_t size = 0;
-    IndexedBytes text;
+    OpenedFile opened;
     try {
         const bool finished = jobs_->run(tr("Opening \"%1\"…").arg(shownPath), JobRunner::Unit::kBytes,
                                          [&](JobControl& control) {
                                              file = ReadAreaFile(systemPath, control);
                                              size = std::max(control.Total(), file.bytesRead);
-                                             if (file.outcome == AreaFile::Outcome::kRead)
-                                                 text = IndexRows(std::move(file.text));
+                                             if (file.outcome == AreaFile::Outcome::kRead) {
+                                                 opened.text = IndexRows(std::move(file.text));
+                                                 opened.lineBreaks = file.lineBreaks;
+                                             }
                                          });
         if (!finished) return std::nullopt;
     } catch (const std::bad_alloc&) {
@@ -53,7 +56,7 @@ std::optional<IndexedBytes> AreaFiles::read(const std::string& systemPath) {
     switch (file.outcome) {
         case AreaFile::Outcome::kRead:
             Announcer::say(window_, tr("Opened \"%1\".").arg(shownPath));
-            return text;
+            return opened;
         case AreaFile::Outcome::kCancelled:
             break;
         case AreaFile::Outcome::kNotEnoughMemory:
@@ -67,54 +70,64 @@ std::optional<IndexedBytes> AreaFiles::read(const std::string& systemPath) {
     return std::nullopt;
 }
 
-void AreaFiles::save(const QString& path, std::string_view bytes) {
+void AreaFiles::save(const QString& path, const TextBuffer& text, const LineRows& lineRows,
+                     LineBreakStyle style) {
     const std::string systemPath = systemPathOf(path);
+    // Made here, where the text may be made contiguous; the job only reads it.
+    AreaTextPieces pieces(text, lineRows, style);
     QString reason;
-    const bool finished =
-        jobs_->run(tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
-                   [&](JobControl& control) {
-                       const platform::FileKind kind = platform::KindOf(systemPath);
-                       if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
-                           // A device or FIFO is written into: a new file renamed over
-                           // it would take its place.
-                           if (const int error = WriteIntoSpecialFile(systemPath, bytes, control); error != 0)
-                               reason = qt_error_string(error);
-                           return;
-                       }
-                       // Written beside the target (a link's target) and renamed over it
-                       // only when complete, so a failure or Cancel leaves an existing
-                       // file as it was; the temporary and its blocks are gone before
-                       // the box opens.
-                       QSaveFile file(path);
-                       if (!writeWhole(file, bytes, control)) reason = file.errorString();
-                   });
+    const bool finished = jobs_->run(
+        tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
+        [&](JobControl& control) {
+            const platform::FileKind kind = platform::KindOf(systemPath);
+            if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
+                // A device or FIFO is written into: a new file renamed over
+                // it would take its place.
+                if (const int error = WriteIntoSpecialFile(systemPath, pieces, control); error != 0)
+                    reason = qt_error_string(error);
+                return;
+            }
+            // Written beside the target (a link's target) and renamed over it
+            // only when complete, so a failure or Cancel leaves an existing
+            // file as it was; the temporary and its blocks are gone before
+            // the box opens.
+            QSaveFile file(path);
+            if (!writeWhole(file, pieces, control)) reason = file.errorString();
+        });
     if (finished && !reason.isNull())
         emit failed(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
     else if (finished)
-        Announcer::say(window_, tr("Saved \"%1\".").arg(QDir::toNativeSeparators(path)));
+        Announcer::say(window_, tr("Saved \"%1\" with %2 line breaks.")
+                                    .arg(QDir::toNativeSeparators(path), lineBreakName(style)));
 }
 
-bool AreaFiles::writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control) {
+bool AreaFiles::writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& control) {
     // Unbuffered, and on after a short write: the write that then fails
     // carries the system's reason ("No space left on device"), where a
     // short write alone has none.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    control.SetTotal(bytes.size());
-    // Written in pieces, so that Cancel is looked at while it writes.
-    constexpr std::size_t kPiece = std::size_t{16} << 20;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        if (control.Cancelled()) {
-            file.cancelWriting();
-            throw JobCancelled{};
+    control.SetTotal(pieces.Size());
+    // Written a piece at a time, so that Cancel is looked at while it writes.
+    std::uint64_t done = 0;
+    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+        while (!piece.empty()) {
+            if (control.Cancelled()) {
+                file.cancelWriting();
+                throw JobCancelled{};
+            }
+            const qint64 wrote = file.write(piece.data(), static_cast<qint64>(piece.size()));
+            if (wrote <= 0) return false;
+            piece.remove_prefix(static_cast<std::size_t>(wrote));
+            done += static_cast<std::uint64_t>(wrote);
+            control.SetDone(done);
         }
-        const std::size_t piece = std::min(kPiece, bytes.size() - written);
-        const qint64 wrote = file.write(bytes.data() + written, static_cast<qint64>(piece));
-        if (wrote <= 0) return false;
-        written += static_cast<std::size_t>(wrote);
-        control.SetDone(written);
     }
     return file.commit();
+}
+
+QString AreaFiles::lineBreakName(LineBreakStyle style) {
+    const std::string_view name = LineBreakName(style);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 std::string AreaFiles::systemPathOf(const QString& path) {

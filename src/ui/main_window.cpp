@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -214,6 +216,27 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     saveOutputAction_->setEnabled(false);
     outputEdit_->addAction(saveOutputAction_);  // its context menu, and the shortcut anywhere in the window
     connect(saveOutputAction_, &QAction::triggered, this, &MainWindow::saveOutput);
+    // The style Save writes the output's breaks in, shown and chosen as
+    // Kate's and Notepad++'s menus show a document's.
+    auto* lineBreaksMenu = new QMenu(this);
+    lineBreaksAction_ = lineBreaksMenu->menuAction();
+    lineBreaksAction_->setText(tr("Line &Breaks"));
+    lineBreaksAction_->setObjectName("lineBreaksAction");
+    lineBreaksAction_->setEnabled(false);
+    auto* lineBreakStyles = new QActionGroup(lineBreaksMenu);
+    for (const auto& [style, text] : {std::pair(LineBreakStyle::kLf, tr("&LF (Linux, macOS)")),
+                                      std::pair(LineBreakStyle::kCrLf, tr("&CR LF (Windows)"))}) {
+        QAction* item = lineBreaksMenu->addAction(text);
+        item->setObjectName(style == LineBreakStyle::kLf ? "lfAction" : "crLfAction");
+        item->setCheckable(true);
+        item->setData(static_cast<int>(style));
+        lineBreakStyles->addAction(item);
+    }
+    connect(lineBreakStyles, &QActionGroup::triggered, this, [this](QAction* item) {
+        setOutputLineBreaks(static_cast<LineBreakStyle>(item->data().toInt()));
+    });
+    outputEdit_->addAction(lineBreaksAction_);
+    setOutputLineBreaks(outputLineBreaks_);
     openFileAction_ = new QAction(tr("&Open File…"), this);
     openFileAction_->setObjectName("openFileAction");
     openFileAction_->setShortcut(QKeySequence::Open);
@@ -283,6 +306,7 @@ void MainWindow::showJobRunning(bool running) {
     inputEdit_->setEditingPaused(running);
     openFileAction_->setEnabled(!running);
     saveOutputAction_->setEnabled(!running && saveWasEnabled_);
+    lineBreaksAction_->setEnabled(saveOutputAction_->isEnabled());
     if (running) return;
     if (focusBeforeJob_ != nullptr && focusBeforeJob_->isEnabled()) focusBeforeJob_->setFocus();
     if (closeAfterJob_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -299,6 +323,7 @@ void MainWindow::clearOnFirstShow() {
     outputEdit_->clear();
     links_->setOutputRows(LineRows());
     saveOutputAction_->setEnabled(false);
+    lineBreaksAction_->setEnabled(false);
     outputEdit_->setReadOnly(true);
     setLineCaption(inputLineLabel_, inputLineName(), "");
     setLineCaption(outputLineLabel_, outputLineName(), "");
@@ -371,6 +396,9 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
     const auto notEnoughMemory = [&] {
         showError(tr("Not enough memory to convert %1 lines (%2).")
                       .arg(countText(lines.Count()), sizeText(inputSize)));
+    // The result ends as the input does: with a break behind its last line
+    // or without one.
+    const bool lastLineBreak = lines.Count() < inputEdit_->textBuffer().RowCount();
     };
     // The result with its breaks, and the output area's index of it.
     if (!platform::MemoryAllows(mostResult(lines.Count(), inputSize) +
@@ -389,14 +417,18 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
+                if (!lastLineBreak) DropLastBreak(result);
         return notEnoughMemory();
     }
-    const std::size_t resultLines = result.text.rowStarts.size() - 1;  // behind the last break: none
     outputEdit_->setBytes(std::move(result.text));
     links_->setOutputRows(std::move(result.lineRows));
     links_->link();
-    announceResult(button, resultLines, result.errorLines);
-    saveOutputAction_->setEnabled(!outputEdit_->isEmpty());
+    setOutputLineBreaks(inputLineBreaks_);
+    announceResult(button, result.lines, result.errorLines);
+    // An empty input's result is an empty file to save; a run that failed
+    // before its first line left nothing.
+    saveOutputAction_->setEnabled(!outputEdit_->isEmpty() || !result.failure);
+    lineBreaksAction_->setEnabled(saveOutputAction_->isEnabled());
     if (!result.failure) return;
     try {
         std::rethrow_exception(result.failure);
@@ -451,22 +483,30 @@ void MainWindow::openDroppedFiles(const QList<QUrl>& files) {
 }
 
 void MainWindow::loadFile(const std::string& systemPath) {
-    if (std::optional<IndexedBytes> text = files_->read(systemPath)) {
-        inputEdit_->replaceText(std::move(*text));
+    if (std::optional<OpenedFile> file = files_->read(systemPath)) {
+        inputEdit_->replaceText(std::move(file->text));
+        inputLineBreaks_ = file->lineBreaks;
         inputEdit_->goToLine(0);  // a file opens at its start, as editors open it
     }
 }
 
 void MainWindow::saveOutput() {
-    if (outputEdit_->isEmpty()) return;
+    if (!saveOutputAction_->isEnabled()) return;
     const QString path = files_->askToSave();
-    if (!path.isEmpty()) files_->save(path, outputEdit_->bytes());
+    if (!path.isEmpty())
+        files_->save(path, outputEdit_->textBuffer(), links_->outputRows(), outputLineBreaks_);
     focusAfterDialog(outputEdit_);
 }
 
 void MainWindow::focusAfterDialog(QWidget* area) {
     // The window manager may leave no window active when a dialog closes
     // (a file chosen with Return): a screen reader would then hear nothing.
+void MainWindow::setOutputLineBreaks(LineBreakStyle style) {
+    outputLineBreaks_ = style;
+    for (QAction* item : lineBreaksAction_->menu()->actions())
+        item->setChecked(static_cast<LineBreakStyle>(item->data().toInt()) == style);
+}
+
     activateWindow();
     area->setFocus(Qt::OtherFocusReason);
     // Qt tells screen readers of a focus that changes in an active window

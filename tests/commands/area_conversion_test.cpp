@@ -108,12 +108,13 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
                     EXPECT_EQ(result.text.longestRow, longest);
                     // Each result line's rows and the error lines, from the line
                     // converted alone.
-                    std::size_t row = 0, errorLines = 0;
+                    std::size_t row = 0, errorLines = 0, converted = 0;
                     for (std::size_t line = 0; line < storage.size(); ++line) {
                         LineViews alone;
                         alone.Add(storage[line]);
                         const Expected one = OneRun(alone, command);
                         if (!one.failure.empty()) break;
+                        ++converted;
                         errorLines += one.text.starts_with(kErrorLinePrefix);
                         std::size_t extra = 0;
                         for (std::size_t at = one.text.find("\r\n"); at + 2 < one.text.size();
@@ -125,6 +126,7 @@ TEST(ConvertAreaLines, InPartsGivesWhatOneRunGivesRowsAndFailuresIncluded) {
                         row += extra + 1;
                     }
                     EXPECT_EQ(result.errorLines, errorLines);
+                    EXPECT_EQ(result.lines, converted);
                 }
         }
     }
@@ -175,6 +177,31 @@ TEST(ConvertAreaLines, AResultLargerThanItsBoundStopsInsteadOfWritingPastIt) {
     const AreaConversion result = ConvertAreaLines(lines, kFromHex, tooLittle, 9, 1, control, {}, 1);
     EXPECT_EQ(result.text.bytes, "A\r\nAB\r\n");
     EXPECT_THROW(std::rethrow_exception(result.failure), std::logic_error);
+}
+
+TEST(DropLastBreak, AResultEndsWithoutABreakWhenEveryLineWasConverted) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::string text;  // what stays
+        std::vector<std::size_t> rowStarts;
+    };
+    const Case cases[] = {
+        {{}, "", {0}},
+        {{"41", "42"}, "A\r\nB", {0, 3}},
+        {{"41", ""}, "A\r\n", {0, 3}},      // reads as one line: the text cannot tell
+        {{"410D0A"}, "A\r\n", {0, 3}},      // the line's own CR LF stays
+        {{"41", "41x2"}, "A\r\n", {0, 3}},  // a failure: the line before it keeps its break
+    };
+    for (const Case& c : cases) {
+        LineViews lines;
+        for (const std::string& line : c.lines) lines.Add(line);
+        JobControl control;
+        AreaConversion result = ConvertAreaLines(lines, kFromHex, kMostFromHex, BytesOf(c.lines), 1, control);
+        DropLastBreak(result);
+        EXPECT_EQ(result.text.bytes, c.text) << ::testing::PrintToString(c.lines);
+        EXPECT_EQ(result.text.rowStarts, c.rowStarts) << ::testing::PrintToString(c.lines);
+        EXPECT_EQ(result.text.rowStarts, IndexRows(c.text).rowStarts);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,11 +48,24 @@ protected:
     std::filesystem::path folder_;
 };
 
+// An area's text and its pieces as a file takes them.
+struct AreaText {
+    explicit AreaText(const std::string& bytes, LineBreakStyle style = LineBreakStyle::kCrLf) {
+        buffer.SetBytes(bytes);
+        pieces.emplace(buffer, lineRows, style);
+    }
+    AreaTextPieces& Pieces() { return *pieces; }
+    TextBuffer buffer;
+    LineRows lineRows;
+    std::optional<AreaTextPieces> pieces;
+};
+
 TEST_F(AreaFileTest, ARegularFileBecomesTheAreasTextWithItsProgress) {
     JobControl control;
     const AreaFile file = ReadAreaFile(Write("lines.txt", "ab\ncd\r\ne\rf"), control);
     EXPECT_EQ(file.outcome, AreaFile::Outcome::kRead);
     EXPECT_EQ(file.text, "ab\r\ncd\r\ne\rf");
+    EXPECT_EQ(file.lineBreaks, LineBreakStyle::kLf);  // as many LF as CR LF breaks
     EXPECT_EQ(file.bytesRead, 10u);
     EXPECT_EQ(control.Total(), 10u);
     EXPECT_EQ(control.Done(), 10u);
@@ -123,7 +137,12 @@ TEST_F(AreaFileTest, AFifoWithoutAWriterIsCancelled) {
 TEST_F(AreaFileTest, WritingIntoAFifoWaitsForItsReaderUntilCancelled) {
     const std::string fifo = PathOf("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string bytes(std::size_t{4} << 20, 'x');
+    // Lines of CR LF written with LF breaks.
+    std::string bytes, written;
+    for (int i = 0; i < 4096; ++i) {
+        bytes += std::string(1022, 'x') + "\r\n";
+        written += std::string(1022, 'x') + "\n";
+    }
     for (const bool readerComes : {false, true}) {
         JobControl control;
         int reader = -1;
@@ -133,11 +152,13 @@ TEST_F(AreaFileTest, WritingIntoAFifoWaitsForItsReaderUntilCancelled) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             control.Cancel();
         });
-        EXPECT_THROW(WriteIntoSpecialFile(fifo, bytes, control), JobCancelled) << readerComes;
+        AreaText text(bytes, LineBreakStyle::kLf);
+        EXPECT_THROW(WriteIntoSpecialFile(fifo, text.Pieces(), control), JobCancelled) << readerComes;
         canceller.join();
+        EXPECT_EQ(control.Total(), written.size());
         if (readerComes) {
             EXPECT_GT(control.Done(), 0u);
-            EXPECT_LT(control.Done(), bytes.size());
+            EXPECT_LT(control.Done(), written.size());
             ::close(reader);
         }
     }
@@ -150,10 +171,10 @@ TEST_F(AreaFileTest, WritingIntoAFifoWaitsForItsReaderUntilCancelled) {
             drained.append(buffer, static_cast<std::size_t>(got));
         ::close(descriptor);
     });
-    EXPECT_EQ(WriteIntoSpecialFile(fifo, bytes, control), 0);
+    EXPECT_EQ(WriteIntoSpecialFile(fifo, AreaText(bytes, LineBreakStyle::kLf).Pieces(), control), 0);
     reader.join();
-    EXPECT_EQ(drained, bytes);
-    EXPECT_EQ(control.Done(), bytes.size());
+    EXPECT_EQ(drained, written);
+    EXPECT_EQ(control.Done(), written.size());
 
     // A reader that goes part way: the write fails with the reason (SIGPIPE
     // ignored, as the window does).
@@ -164,15 +185,15 @@ TEST_F(AreaFileTest, WritingIntoAFifoWaitsForItsReaderUntilCancelled) {
         [[maybe_unused]] const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
         ::close(descriptor);
     });
-    EXPECT_EQ(WriteIntoSpecialFile(fifo, bytes, control), EPIPE);
+    EXPECT_EQ(WriteIntoSpecialFile(fifo, AreaText(bytes).Pieces(), control), EPIPE);
     goneReader.join();
 }
 
 TEST_F(AreaFileTest, WritingIntoADeviceGivesItsReason) {
     JobControl control;
-    EXPECT_EQ(WriteIntoSpecialFile("/dev/null", "abc", control), 0);
-    EXPECT_EQ(WriteIntoSpecialFile("/dev/full", "abc", control), ENOSPC);
-    EXPECT_EQ(WriteIntoSpecialFile(PathOf("missing"), "abc", control), ENOENT);
+    EXPECT_EQ(WriteIntoSpecialFile("/dev/null", AreaText("abc").Pieces(), control), 0);
+    EXPECT_EQ(WriteIntoSpecialFile("/dev/full", AreaText("abc").Pieces(), control), ENOSPC);
+    EXPECT_EQ(WriteIntoSpecialFile(PathOf("missing"), AreaText("abc").Pieces(), control), ENOENT);
 }
 #endif
 

@@ -87,17 +87,34 @@ TEST(WithCrLfBreaks, TurnsLoneCrAndLfIntoCrLf) {
     }
 }
 
-TEST(FileLinesAsAreaText, LfOrCrLfEndsALineALoneCrIsAByte) {
+TEST(FileLinesAsAreaText, LfOrCrLfEndsALineALoneCrIsAByteTheMoreBreaksGiveTheStyle) {
+    constexpr LineBreakStyle kLf = LineBreakStyle::kLf, kCrLf = LineBreakStyle::kCrLf;
+    const LineBreakStyle kNone = PlatformLineBreakStyle();
     struct Case {
         std::string bytes;
         std::string text;
+        LineBreakStyle style;
     };
     const Case cases[] = {
-        {"", ""},         {"abc", "abc"},       {"a\nb\n", "a\r\nb\r\n"},   {"a\r\nb", "a\r\nb"},
-        {"a\rb", "a\rb"}, {"\n\n", "\r\n\r\n"}, {"\r\r\n\n", "\r\r\n\r\n"}, {"\0\n"s, "\0\r\n"s},
+        {"", "", kNone},
+        {"abc", "abc", kNone},
+        {"a\rb", "a\rb", kNone},  // a lone CR is no break
+        {"a\nb\n", "a\r\nb\r\n", kLf},
+        {"a\nb", "a\r\nb", kLf},
+        {"a\r\nb", "a\r\nb", kCrLf},
+        {"a\r\nb\r\n", "a\r\nb\r\n", kCrLf},
+        {"\n\n", "\r\n\r\n", kLf},
+        {"\r\n", "\r\n", kCrLf},
+        {"\r\r\n\n", "\r\r\n\r\n", kLf},  // one of each: LF
+        {"\0\n"s, "\0\r\n"s, kLf},
+        {"a\r\nb\r\nc\n", "a\r\nb\r\nc\r\n", kCrLf},
+        {"a\r\nb\nc\n", "a\r\nb\r\nc\r\n", kLf},
+        {"a\rb\r\n\r\r", "a\rb\r\n\r\r", kCrLf},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FileLinesAsAreaText(c.bytes), c.text) << c.bytes;
+        const FileLines file = FileLinesAsAreaText(c.bytes);
+        EXPECT_EQ(file.text, c.text) << c.bytes;
+        EXPECT_EQ(file.lineBreaks, c.style) << c.bytes;
         // Its lines are the lines the commands read from the file.
         const AreaInputLines lines(c.text);
         std::vector<std::string> expected;
@@ -112,6 +129,17 @@ TEST(FileLinesAsAreaText, LfOrCrLfEndsALineALoneCrIsAByte) {
         ASSERT_EQ(lines.Count(), expected.size()) << c.bytes;
         for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines.Get(i), expected[i]) << c.bytes;
     }
+}
+
+TEST(LineBreakStyle, TypedTextTakesThePlatformsStyle) {
+#ifdef _WIN32
+    EXPECT_EQ(PlatformLineBreakStyle(), LineBreakStyle::kCrLf);
+#else
+    EXPECT_EQ(PlatformLineBreakStyle(), LineBreakStyle::kLf);
+#endif
+    EXPECT_EQ(LineBreakBytes(LineBreakStyle::kLf), "\n");
+    EXPECT_EQ(LineBreakBytes(LineBreakStyle::kCrLf), "\r\n");
+    EXPECT_EQ(LineBreakName(LineBreakStyle::kCrLf), "CR LF");
 }
 
 TEST(AreaLines, RowsAreLinesButAnEmptyLastRow) {

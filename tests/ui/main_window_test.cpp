@@ -48,6 +48,7 @@
 
 #include "codec/errors.h"
 #include "encoding/code_page.h"
+#include "commands/line_break_style.h"
 #include "platform/memory.h"
 #include "platform/termination.h"
 #include "text_view/edit_session.h"
@@ -155,6 +156,57 @@ private:
 
     void pressSaveShortcut() { QTest::keyClick(toHexButton(), Qt::Key_S, Qt::ControlModifier); }
 
+    // A literal's bytes, zero bytes included.
+    template <std::size_t N>
+    static QByteArray bytesOf(const char (&literal)[N]) {
+        return {literal, N - 1};
+    }
+    QAction* lineBreaksAction() const { return child<QAction>("lineBreaksAction"); }
+    // The style a user reads in the output's Line Breaks menu.
+    static QString lineBreaks(LineBreakStyle style) {
+        return style == LineBreakStyle::kCrLf ? QString("CR LF") : QString("LF");
+    }
+    QString checkedLineBreaks() const {
+        QStringList checked;
+        for (QAction* item : lineBreaksAction()->menu()->actions())
+            if (item->isChecked()) checked << item->text().section(" (", 0, 0).remove('&');
+        return checked.join('|');
+    }
+    // Chooses the output's line-break style from the keyboard: the context
+    // menu, B for Line Breaks, then the style's letter. Gives the style that
+    // was checked as the submenu opened.
+    QString chooseOutputLineBreaks(Qt::Key styleKey) {
+        QString before;
+        const AnswerOnShow<QMenu> answer([&](QMenu* menu) {
+            if (menu == lineBreaksAction()->menu()) {
+                before = checkedLineBreaks();
+                QTest::keyClick(menu, styleKey);
+            } else {
+                QTest::keyClick(menu, Qt::Key_B);
+            }
+        });
+        const QPoint point(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, point,
+                                outputEdit()->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(outputEdit()->viewport(), &event);
+        QApplication::setActiveWindow(window_.get());  // the menu had it: the shortcuts need it back
+        return before;
+    }
+    // Opens `path` with Open File in the input area's context menu shortcut.
+    void openFileInInput(const QString& path) {
+        QApplication::setActiveWindow(window_.get());  // as after the last dialog, for the shortcut
+        inputEdit()->setFocus();
+        const FileDialogSeen seen = answerFileDialogsDuring(
+            path, [&] { QTest::keyClick(inputEdit(), Qt::Key_O, Qt::ControlModifier); });
+        QCOMPARE(seen.count, 1);
+    }
+    // What the window told screen readers last.
+    QString announced() const {
+        auto* announcer = window_->findChild<Announcer*>("announcer");
+        return announcer == nullptr
+                   ? QString()
+                   : QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name);
+    }
     static std::string textOf(const ByteTextEdit* edit) { return std::string(edit->bytes()); }
     void setInput(const std::string& text) { inputEdit()->setBytes(text); }
     std::string input() const { return textOf(inputEdit()); }
@@ -253,11 +305,14 @@ private slots:
             std::string output;
         };
         const Case cases[] = {
-            {toHexButton(), "abc\r\na\r\n\r\n a", 1, "616263\r\n61\r\n\r\n2061\r\n"},
-            {toTextButton(), "  616263  \r\n6a\r\n0x4142", 1, "abc\r\n-- Error --:6a\r\nAB\r\n"},
-            {toTextButton(), "41424344\r\n  41424344", 3, "BCD\r\nBCD\r\n"},
-            {toTextButton(), "410042\r\n4\r\n42", 1, "A\0B\r\n\r\nB\r\n"s},
-            {toTextButton(), "410D0A42", 1, "A\r\nB\r\n"},
+            // The result ends as the input does: with a break or without.
+            {toHexButton(), "abc\r\na\r\n\r\n a", 1, "616263\r\n61\r\n\r\n2061"},
+            {toHexButton(), "abc\r\n\r\n", 1, "616263\r\n\r\n"},
+            {toTextButton(), "  616263  \r\n6a\r\n0x4142", 1, "abc\r\n-- Error --:6a\r\nAB"},
+            {toTextButton(), "41424344\r\n  41424344\r\n", 3, "BCD\r\nBCD\r\n"},
+            {toTextButton(), "410042\r\n4\r\n42", 1, "A\0B\r\n\r\nB"s},
+            {toTextButton(), "410D0A42", 1, "A\r\nB"},
+            {toTextButton(), "410D0A42\r\n", 1, "A\r\nB\r\n"},
             {toHexButton(), "", 1, ""},  // the old output goes all the same
         };
         for (const auto& c : cases) {
@@ -278,7 +333,7 @@ private slots:
         QApplication::clipboard()->setText("43\n44\r45");
         QTest::keyClick(inputEdit(), Qt::Key_V, Qt::ControlModifier);
         click(toTextButton());
-        QCOMPARE(output(), "A\r\nBC\r\nD\r\nE\r\n"s);
+        QCOMPARE(output(), "A\r\nBC\r\nD\r\nE"s);
         // Pasting replaces the selection and is undone in one step.
         inputEdit()->selectAll();
         QTest::keyClick(inputEdit(), Qt::Key_Insert, Qt::ShiftModifier);
@@ -287,7 +342,7 @@ private slots:
         QCOMPARE(input(), "41\r\n4243\r\n44\r\n45"s);
         QTest::keyClicks(outputEdit(), "x");
         QTest::keyClick(outputEdit(), Qt::Key_V, Qt::ControlModifier);  // read-only: nothing pasted
-        QCOMPARE(output(), "A\r\nBC\r\nD\r\nE\r\n"s);
+        QCOMPARE(output(), "A\r\nBC\r\nD\r\nE"s);
     }
 
     void conversionFailureShowsOneBoxPerPressAndKeepsEarlierLines() {
@@ -314,7 +369,7 @@ private slots:
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         setInput("4142");
         click(toTextButton());
-        QCOMPARE(output(), "AB\r\n"s);
+        QCOMPARE(output(), "AB"s);
     }
 
     void startFieldHoldsItsBoundsAndCountsUnreadableTextAsOne() {
@@ -348,7 +403,7 @@ private slots:
         setInput("0x4142\r\n410x42\r\n41424344");
         startSpinBox()->setValue(3);
         click(toTextButton());
-        QCOMPARE(output(), "AB\r\nB\r\nBCD\r\n"s);
+        QCOMPARE(output(), "AB\r\nB\r\nBCD"s);
     }
 
     void leftClickShowsTheLineOfTheSelectionStart() {
@@ -415,7 +470,7 @@ private slots:
         QCOMPARE(outputLineLabel()->text(), QString("4"));
         setInput("41");
         click(toTextButton());
-        QCOMPARE(output(), "A\r\n"s);
+        QCOMPARE(output(), "A"s);
         QCOMPARE(outputLineLabel()->text(), QString("4"));
         QCOMPARE(inputLineLabel()->text(), QString(""));
     }
@@ -479,8 +534,8 @@ private slots:
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
               "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Save Output &As…", "&Find…", "Find Ne&xt", "Find Pre&vious",
-              "&Go to Line…", "Scroll &Together"}},
+             {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
+              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
         };
         for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
     }
@@ -621,30 +676,30 @@ private slots:
         QCOMPARE(box->currentText(), QString("C bytes  0x41, 0x42, 0x43"));
         setInput("AB\xAB\r\n\r\nz");
         click(toHexButton());
-        QCOMPARE(output(), "0x41, 0x42, 0xab\r\n\r\n0x7a\r\n"s);
+        QCOMPARE(output(), "0x41, 0x42, 0xab\r\n\r\n0x7a"s);
         setInput(" 0x41, 0x42, 0xab \r\n%7A\r\n41x2");
         click(toTextButton());  // no box for '41x2' here: an error line
-        QCOMPARE(output(), "AB\xAB\r\nz\r\n-- Error --:41x2\r\n"s);
+        QCOMPARE(output(), "AB\xAB\r\nz\r\n-- Error --:41x2"s);
 
         // Plain is today's reading, untouched.
         chooseFormat(HexFormat::kPlain);
         setInput("41 42\r\n4142");
         click(toTextButton());
-        QCOMPARE(output(), "-- Error --:41 42\r\nAB\r\n"s);
+        QCOMPARE(output(), "-- Error --:41 42\r\nAB"s);
     }
 
     void bothCommandsUseTheChosenCodePageAndTheTextStaysTheSame() {
         const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80";  // 한글 in UTF-8
         setInput(hangul);
         click(toHexButton());
-        QCOMPARE(output(), "ED959CEAB880\r\n"s);
+        QCOMPARE(output(), "ED959CEAB880"s);
 
         chooseCodePage("949");
         QCOMPARE(codePageBox()->currentData().toString(), QString("949"));
         QCOMPARE(input(), "\xC7\xD1\xB1\xDB"s);  // the same two syllables, now in 949
         QCOMPARE(inputEdit()->codePage().ToText(inputEdit()->bytes()), hangul);
         click(toHexButton());
-        QCOMPARE(output(), "C7D1B1DB\r\n"s);
+        QCOMPARE(output(), "C7D1B1DB"s);
 
         // The unmapped pair and a lone lead byte are marked byte by byte;
         // nothing after them is lost.
@@ -720,7 +775,7 @@ private slots:
         QCOMPARE(codePageBox()->currentData().toString(), QString("1252"));
         QCOMPARE(input(), "caf\xE9 ?"s);
         click(toHexButton());
-        QCOMPARE(output(), "636166E9203F\r\n"s);
+        QCOMPARE(output(), "636166E9203F"s);
     }
 
     void theCodePageCanBeChosenAtStartUp() {
@@ -751,27 +806,38 @@ private slots:
         QCOMPARE(codePageBox()->currentData().toString(), QString("949"));
         setInput("\xC7\xD1");
         click(toHexButton());
-        QCOMPARE(output(), "C7D1\r\n"s);
+        QCOMPARE(output(), "C7D1"s);
     }
 
     void savedOutputHoldsTheResultBytesExactly() {
         QVERIFY(!saveOutputAction()->isEnabled());  // nothing to save yet
-        // Results holding 00, FF, CR LF, a lone CR and a lone LF; the CLI
-        // writes the same bytes.
+        QVERIFY(!lineBreaksAction()->isEnabled());
+        // Results holding 00, FF, CR LF, a lone CR and a lone LF, of typed
+        // lines: the breaks between them in the platform's style, the
+        // decoded CR LF as it is, and none behind the last line, which had
+        // none.
         setInput("4100FF0D0A42\r\n0D410A\r\n43");
         click(toTextButton());
         QVERIFY(saveOutputAction()->isEnabled());
         const QString path = inFolder("out.bin");
         const FileDialogSeen dialog = answerFileDialogsDuring(path, [&] { pressSaveShortcut(); });
         QCOMPARE(dialog.count, 1);
-        QCOMPARE(readFile(path), "A\0\xFF\r\nB\r\n\rA\n\r\nC\r\n"s);
-        QCOMPARE(runCli("from-hex", "4100FF0D0A42\r\n0D410A\r\n43"), "A\0\xFF\r\nB\r\n\rA\n\r\nC"s);
+#ifdef _WIN32
+        QCOMPARE(readFile(path), "A\0\xFF\r\nB\r\n\rA\n\r\nC"s);
+        QCOMPARE(announced(), "Saved \"" + QDir::toNativeSeparators(path) + "\" with CR LF line breaks.");
+#else
+        QCOMPARE(readFile(path), "A\0\xFF\r\nB\n\rA\n\nC"s);
+        QCOMPARE(announced(), "Saved \"" + path + "\" with LF line breaks.");
+#endif
+        // In CR LF, the bytes the CLI writes, which keeps the input's breaks.
+        QCOMPARE(chooseOutputLineBreaks(Qt::Key_C), QString(lineBreaks(PlatformLineBreakStyle())));
 
         // The dialog opens where the last file went; the context menu saves too.
         const QString again = inFolder("again.bin");
         const FileDialogSeen second = answerFileDialogsDuring(again, [&] { saveOutputAction()->trigger(); });
         QCOMPARE(second.folder, folderPath());
-        QCOMPARE(readFile(again), readFile(path));
+        QCOMPARE(readFile(again), runCli("from-hex", "4100FF0D0A42\r\n0D410A\r\n43"));
+        QCOMPARE(readFile(again), "A\0\xFF\r\nB\r\n\rA\n\r\nC"s);
 
         setInput("4x");
         answerBoxesDuring([&] { click(toTextButton()); });
@@ -967,6 +1033,73 @@ private slots:
         setInput("41\r\n42");
         click(toTextButton());
         const auto save = [&](const QString& path) {
+        QVERIFY(!lineBreaksAction()->isEnabled());
+    }
+
+    // Open a text file, String -> Hex, save the hex, open it, Hex -> String
+    // and save that: the file comes back byte for byte, its breaks and the
+    // break after its last line (or none) included, through the real dialogs.
+    void aWindowRoundTripGivesTheFileBackByteForByte_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addColumn<QString>("style");
+        const QString none = lineBreaks(PlatformLineBreakStyle());
+        QTest::newRow("LF, the last line ended")
+            << bytesOf("ab\rc\n\n\xFF\0 z\t\n") << QByteArray("61620D63\n\nFF00207A09\n") << "LF";
+        QTest::newRow("LF, the last line open")
+            << bytesOf("ab\rc\n\n\xFF\0 z\t") << QByteArray("61620D63\n\nFF00207A09") << "LF";
+        QTest::newRow("CR LF, the last line ended")
+            << bytesOf("ab\rc\r\n\r\n\xFF\0 z\t\r\n") << QByteArray("61620D63\r\n\r\nFF00207A09\r\n")
+            << "CR LF";
+        QTest::newRow("CR LF, the last line open")
+            << bytesOf("ab\rc\r\n\r\n\xFF\0 z\t") << QByteArray("61620D63\r\n\r\nFF00207A09") << "CR LF";
+        QTest::newRow("empty") << QByteArray() << QByteArray() << none;
+        QTest::newRow("one line without a break") << QByteArray("x") << QByteArray("78") << none;
+        QTest::newRow("one empty line") << QByteArray("\r\n") << QByteArray("\r\n") << "CR LF";
+    }
+
+    void aWindowRoundTripGivesTheFileBackByteForByte() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, hex);
+        QFETCH(QString, style);
+        const QString original = inFolder("file.txt"), hexFile = inFolder("hex.txt"),
+                      back = inFolder("back.txt");
+        writeFile(original, file.toStdString());
+        openFileInInput(original);
+        click(toHexButton());
+        QCOMPARE(checkedLineBreaks(), style);
+        answerFileDialogsDuring(hexFile, [&] { pressSaveShortcut(); });
+        QCOMPARE(QByteArray::fromStdString(readFile(hexFile)), hex);
+        QCOMPARE(announced(),
+                 "Saved \"" + QDir::toNativeSeparators(hexFile) + "\" with " + style + " line breaks.");
+        openFileInInput(hexFile);
+        click(toTextButton());
+        QCOMPARE(checkedLineBreaks(), style);
+        answerFileDialogsDuring(back, [&] { pressSaveShortcut(); });
+        QCOMPARE(QByteArray::fromStdString(readFile(back)), file);
+    }
+
+    void theOutputsLineBreaksShowInItsContextMenuAndCanBeChanged() {
+        // A file mostly of CR LF breaks is saved in CR LF throughout.
+        writeFile(inFolder("mixed.txt"), "41\r\n42\n43\r\n");
+        openFileInInput(inFolder("mixed.txt"));
+        click(toTextButton());
+        QVERIFY(lineBreaksAction()->isEnabled());
+        QCOMPARE(chooseOutputLineBreaks(Qt::Key_L), QString("CR LF"));
+        QCOMPARE(checkedLineBreaks(), QString("LF"));
+        answerFileDialogsDuring(inFolder("out.txt"), [&] { pressSaveShortcut(); });
+        QCOMPARE(readFile(inFolder("out.txt")), "A\nB\nC\n"s);
+        QCOMPARE(chooseOutputLineBreaks(Qt::Key_C), QString("LF"));
+        answerFileDialogsDuring(inFolder("out.txt"), [&] { pressSaveShortcut(); });
+        QCOMPARE(readFile(inFolder("out.txt")), "A\r\nB\r\nC\r\n"s);
+        // The next result takes its input's style again.
+        chooseOutputLineBreaks(Qt::Key_L);
+        click(toHexButton());
+        QCOMPARE(checkedLineBreaks(), QString("CR LF"));
+        // Its items: a mnemonic each, one checked.
+        QStringList items;
+        for (QAction* item : lineBreaksAction()->menu()->actions()) items << item->text();
+        QCOMPARE(items, QStringList({"&LF (Linux, macOS)", "&CR LF (Windows)"}));
             return answerBoxesDuring(
                 [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
         };
@@ -1058,7 +1191,7 @@ private slots:
         // The second result holds a CR LF: two rows of one line.
         setInput("41\r\n410D0A42\r\n43");
         click(toTextButton());
-        QCOMPARE(output(), "A\r\nA\r\nB\r\nC\r\n"s);
+        QCOMPARE(output(), "A\r\nA\r\nB\r\nC"s);
         using Rows = ByteTextEdit::RowRange;
         inputEdit()->goToLine(1);
         QCOMPARE(outputEdit()->linkedRows(), Rows(1, 2));
@@ -1238,7 +1371,7 @@ private slots:
         box = answerBoxesDuring([&] { click(toHexButton()); });
         platform::FixAvailableMemory(std::nullopt);
         QCOMPARE(box.text, "Not enough memory to convert 1 lines (21.0 MB).");
-        QCOMPARE(output(), "AB\r\n"s);
+        QCOMPARE(output(), "AB"s);
     }
 
     void enlargingTheWindowGivesTheHeightToTheOutput() {

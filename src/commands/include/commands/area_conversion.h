@@ -19,6 +19,8 @@ namespace hexlines {
 // CR LF ends a row).
 struct AreaConversion {
     IndexedBytes text;
+    // How many result lines `text` holds (a line holding CR LF is one).
+    std::size_t lines = 0;
     // The result lines that take more than one row.
     LineRows lineRows;
     // How many result lines are "-- Error --:" lines.
@@ -49,6 +51,11 @@ AreaConversion ConvertAreaLines(const InputLineList& input, const LineCommand& c
                                 const MostResult& mostResult, std::size_t inputBytes, unsigned threads,
                                 JobControl& control, const MostResult& likelyResult = {},
                                 std::size_t leastLinesPerPart = std::size_t{1} << 16);
+
+// The result of an input whose last line has no break ends without one
+// too: the CR LF behind its last line goes, when every line was converted
+// (a failure leaves the lines before it, each with the break it had).
+void DropLastBreak(AreaConversion& result);
 
 // The threads a conversion may use: the cores the system says there are.
 unsigned ConversionThreads();

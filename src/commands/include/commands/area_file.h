@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "commands/area_text_pieces.h"
 #include "commands/job_control.h"
+#include "commands/line_break_style.h"
 
 namespace hexlines {
 
@@ -21,8 +23,10 @@ struct AreaFile {
     int error = 0;  // errno
     // The bytes read: all of them, or as far as the reading came.
     std::uint64_t bytesRead = 0;
-    // What the file's lines make in an area (FileLinesAsAreaText).
+    // What the file's lines make in an area, and the style of its breaks
+    // (FileLinesAsAreaText).
     std::string text;
+    LineBreakStyle lineBreaks = LineBreakStyle::kLf;
 };
 
 // Reads the file at `utf8Path` whole, as a job: a regular file by its size
@@ -35,13 +39,13 @@ struct AreaFile {
 // instead of taking the system's last memory.
 AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control);
 
-// Writes `bytes` into the existing file at `utf8Path` that is not a regular
-// one (a device, a FIFO, a socket: it cannot be replaced by a new file the
-// way a regular one can) as it is, as a job: progress in bytes, and Cancel
-// looked at between writes, while a FIFO waits for its reader, and while
-// the reader does not read. Returns 0, or the errno of the failure ("No
-// space left on device" from a full device, "Broken pipe" when the reader
-// goes).
-int WriteIntoSpecialFile(const std::string& utf8Path, std::string_view bytes, JobControl& control);
+// Writes the pieces into the existing file at `utf8Path` that is not a
+// regular one (a device, a FIFO, a socket: it cannot be replaced by a new
+// file the way a regular one can) as they are, as a job: progress in bytes,
+// and Cancel looked at between writes, while a FIFO waits for its reader,
+// and while the reader does not read. Returns 0, or the errno of the
+// failure ("No space left on device" from a full device, "Broken pipe" when
+// the reader goes).
+int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, JobControl& control);
 
 }  // namespace hexlines

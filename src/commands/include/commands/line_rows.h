@@ -23,6 +23,20 @@ public:
     // The line that `row` belongs to.
     std::size_t LineOfRow(std::size_t row) const;
 
+    // The rows that end inside their line, at a CR LF that is the line's
+    // own bytes rather than its break: run `i` of InnerRunCount() is
+    // `count` rows from `first`, in row order.
+    struct InnerRun {
+        std::size_t first;
+        std::size_t count;
+    };
+    std::size_t InnerRunCount() const { return splits_.size(); }
+    InnerRun InnerRunAt(std::size_t i) const { return {splits_[i].FirstRow(), splits_[i].extra}; }
+    // How many rows end inside their line, in all.
+    std::size_t InnerRows() const {
+        return splits_.empty() ? 0 : splits_.back().extraBefore + splits_.back().extra;
+    }
+
     bool operator==(const LineRows&) const = default;
 
 private:

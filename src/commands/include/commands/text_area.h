@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/line_break_style.h"
 #include "commands/line_list.h"
 #include "text_buffer/text_buffer.h"
 
@@ -22,10 +23,18 @@ std::size_t AreaLineCount(std::size_t rowCount, std::size_t textSize, bool lastR
 // without a copy.
 std::string WithCrLfBreaks(std::string text);
 
+// A file's lines as an area's text, and the style its breaks were in.
+struct FileLines {
+    std::string text;
+    LineBreakStyle lineBreaks = LineBreakStyle::kLf;
+};
+
 // A file's lines, each ended by LF or CR LF as the commands read them, as an
 // area's text: every LF without a CR before it gets one; a lone CR stays a
-// byte of its line. A text with no such LF comes back without a copy.
-std::string FileLinesAsAreaText(std::string bytes);
+// byte of its line. A file's last line keeps its break or its lack of one.
+// A text with no such LF comes back without a copy. The style is
+// LineBreakStyleOf the file's breaks, found in the same pass.
+FileLines FileLinesAsAreaText(std::string bytes);
 
 // WithCrLfBreaks for a text that arrives in pieces, appended to `out`: a CR at
 // the end of a piece waits for the next to say whether a LF follows it.

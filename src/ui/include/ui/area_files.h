@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/line_break_style.h"
 #include "text_buffer/text_buffer.h"
 
 class QSaveFile;
@@ -14,8 +15,17 @@ class QWidget;
 
 namespace hexlines {
 
+class AreaTextPieces;
 class JobControl;
 class JobRunner;
+class LineRows;
+
+// A file read for the input area: its lines as the area's text, and the
+// style its breaks were in.
+struct OpenedFile {
+    IndexedBytes text;
+    LineBreakStyle lineBreaks = LineBreakStyle::kLf;
+};
 
 // Files for the window's areas: a file read into the input area's text and
 // the output's bytes written to one, each as a job, with the dialogs that
@@ -29,12 +39,17 @@ public:
     // A file chosen in the Open File or Save dialog; empty when cancelled.
     QString askToOpen();
     QString askToSave();
-    // The bytes of the file, indexed into rows; nothing when the read was
-    // cancelled or failed (then `failed` has said why).
-    std::optional<IndexedBytes> read(const std::string& systemPath);
-    // Writes `bytes` to `path` as they are. An existing file is replaced
-    // only once they are all written; a device or FIFO is written into.
-    void save(const QString& path, std::string_view bytes);
+    // The file's lines, indexed into rows, with its style; nothing when the
+    // read was cancelled or failed (then `failed` has said why).
+    std::optional<OpenedFile> read(const std::string& systemPath);
+    // Writes the output area's `text` to `path` with each break between its
+    // lines (`lineRows`) in `style` and its other bytes as they are, a piece
+    // at a time. An existing file is replaced only once it is all written; a
+    // device or FIFO is written into.
+    void save(const QString& path, const TextBuffer& text, const LineRows& lineRows, LineBreakStyle style);
+
+    // How the window names a style ("LF", "CR LF").
+    static QString lineBreakName(LineBreakStyle style);
 
     // A path as the platform layer takes it, and as the window shows it.
     static std::string systemPathOf(const QString& path);
@@ -46,7 +61,7 @@ signals:
     void failed(const QString& message);
 
 private:
-    static bool writeWhole(QSaveFile& file, std::string_view bytes, JobControl& control);
+    static bool writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& control);
 
     QWidget* window_;
     JobRunner* jobs_;

@@ -26,6 +26,7 @@ public:
 
     // The rows each line of the output area's new text takes.
     void setOutputRows(LineRows rows) { outputRows_ = std::move(rows); }
+    const LineRows& outputRows() const { return outputRows_; }
     // Marks the lines that belong to the carets' lines anew.
     void link();
     // The area whose caret leads when they scroll together: the one used last.

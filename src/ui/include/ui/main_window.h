@@ -10,6 +10,7 @@
 
 #include "codec/hex_format.h"
 #include "commands/area_conversion.h"
+#include "commands/line_break_style.h"
 
 class QAction;
 class QCheckBox;
@@ -56,9 +57,13 @@ private:
     void convertToHex();
     void convertToText();
 
-    // Writes the output area's bytes, exactly as the last command made them,
-    // to a file the user chooses.
+    // Writes the output area's bytes, exactly as the last command made them
+    // but for the breaks between its lines, which are written in the
+    // output's style, to a file the user chooses.
     void saveOutput();
+    // The style the output's breaks are saved in, as its Line Breaks menu
+    // shows it.
+    void setOutputLineBreaks(LineBreakStyle style);
     // Puts a file's bytes into the input area as its text (one undo step);
     // the file is chosen in a dialog or dropped on the area.
     void openFile();
@@ -116,6 +121,11 @@ private:
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;
+    QAction* lineBreaksAction_;  // its submenu: one item a style
+    // The style of the file opened last (the platform's for typed text), and
+    // the one the output is saved in: the input's when the command ran.
+    LineBreakStyle inputLineBreaks_ = PlatformLineBreakStyle();
+    LineBreakStyle outputLineBreaks_ = PlatformLineBreakStyle();
     QAction* openFileAction_;
     AreaSearch* search_;
     LinkedLines* links_;
