@@ -7,8 +7,11 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <algorithm>
@@ -481,6 +484,68 @@ int main(int argc, char** argv) {
             w.input->goToLine(0);
             const double keyStartMs = MedianMs(kKeyRuns, typing);
             w.input->goToLine(static_cast<long>(lines / 2));
+// Answers every file dialog that shows with `path`, overwriting it.
+class FileDialogAnswer : public QObject {
+public:
+    explicit FileDialogAnswer(QString path) : path_(std::move(path)) { qApp->installEventFilter(this); }
+    ~FileDialogAnswer() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QFileDialog*>(watched) : nullptr;
+        if (dialog == nullptr) return false;
+        QMetaObject::invokeMethod(
+            dialog,
+            [this, dialog] {
+                dialog->setOption(QFileDialog::DontConfirmOverwrite);
+                dialog->selectFile(path_);
+                static_cast<QDialog*>(dialog)->accept();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QString path_;
+};
+
+// LINES lines of 8 printable bytes after String -> Hex (18 bytes a line in
+// the output), saved with Save Output As into a new folder in FOLDER: the
+// median of five saves from the action to the file in place, in each
+// line-break style the window offers (one, as the command made it, in a
+// window that offers none), and of a one-line output, which is the dialog's
+// own time.
+int RunSave(std::size_t lines, const char* folder) {
+    Window w;
+    std::string text;
+    text.reserve(lines * 10);
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> printable(0x20, 0x7E);
+    for (std::size_t i = 0; i < lines; ++i) {
+        for (int j = 0; j < 8; ++j) text += static_cast<char>(printable(random));
+        text += "\r\n";
+    }
+    w.input->setBytes(std::move(text));
+    QTest::mouseClick(w.toHex, Qt::LeftButton);
+    auto* save = w.window.findChild<QAction*>("saveOutputAction");
+    const QTemporaryDir saved(QString::fromLocal8Bit(folder) + "/window_bench_save-XXXXXX");
+    const QString path = saved.filePath("saved.txt");
+    const FileDialogAnswer answer(path);
+    std::vector<std::pair<const char*, QAction*>> styles = {{"as made", nullptr}};
+    if (auto* lf = w.window.findChild<QAction*>("lfAction"))
+        styles = {{"LF", lf}, {"CR LF", w.window.findChild<QAction*>("crLfAction")}};
+    for (const auto& [name, style] : styles) {
+        if (style != nullptr) style->trigger();
+        const double ms = MedianMs(5, [&] { save->trigger(); });
+        const double megabytes = static_cast<double>(QFileInfo(path).size()) / 1e6;
+        std::printf("save %zu lines (%.1f MB) %s: %.1f ms\n", lines, megabytes, name, ms);
+    }
+    w.input->setBytes("a");
+    QTest::mouseClick(w.toHex, Qt::LeftButton);
+    std::printf("save 1 line (the dialog): %.1f ms\n", MedianMs(5, [&] { save->trigger(); }));
+    return 0;
+}
+
             const double keyMiddleMs = MedianMs(kKeyRuns, typing);
             w.input->moveCursorToEnd();
             const double keyMs = MedianMs(kKeyRuns, typing);
@@ -506,6 +571,9 @@ int main(int argc, char** argv) {
     if (argc > 2) return 0;
     for (bool toHex : commands) {
         Window w;
+    // window_bench LINES save [FOLDER]
+    if (argc > 2 && std::string_view(argv[2]) == "save")
+        return RunSave(std::stoul(argv[1]), argc > 3 ? argv[3] : "/tmp");
         w.input->setBytes(Lines(lineCounts.back(), !toHex));
         std::printf("%zu lines, %s:\n", lineCounts.back(), toHex ? "String -> Hex" : "Hex -> String");
         PrintStepBreakdown(w, toHex);
