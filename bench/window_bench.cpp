@@ -10,8 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <algorithm>
@@ -417,73 +417,6 @@ int RunTextQuestions(std::size_t lines, std::size_t rowBytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
-    // window_bench screen-reader [LINES]: on the display and platform the
-    // environment gives, waiting up to 10 s for a listening screen reader.
-    const bool screenReader = argc > 1 && std::string_view(argv[1]) == "screen-reader";
-    if (!screenReader) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
-    QApplication qt(argc, argv);
-    if (screenReader) {
-        // The bridge turns on once it has asked the bus whether one listens.
-        const QDeadlineTimer patience(10000);
-        while (qEnvironmentVariableIsSet("HEXLINES_EXPECT_SCREEN_READER") && !QAccessible::isActive() &&
-               !patience.hasExpired())
-            QTest::qWait(50);
-        return RunScreenReaderComparison(argc > 2 ? std::stoul(argv[2]) : 1'000'000, 5);
-    }
-    // window_bench LINES text-questions [ROW_BYTES]
-    if (argc > 2 && std::string_view(argv[2]) == "text-questions")
-        return RunTextQuestions(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : 100u << 20);
-    // window_bench BYTES row-end
-    if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
-    // window_bench LINES paste
-    if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
-    // window_bench LINES code-page
-    if (argc > 2 && std::string_view(argv[2]) == "code-page") return RunCodePage(std::stoul(argv[1]));
-    // window_bench FILE open
-    if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
-    // window_bench LINES edits [PASTED]
-    if (argc > 2 && std::string_view(argv[2]) == "edits")
-        return RunEdits(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : std::stoul(argv[1]) / 10);
-    const int runs = 3;
-    std::printf("%-10s %-14s %10s %10s %10s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste",
-                "set input", "click", "loop wait", "key start", "key middle", "key at end", "peak RSS MB",
-                "peak/text");
-    std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
-    std::vector<bool> commands = {true, false};  // String -> Hex, Hex -> String
-    if (argc > 1) lineCounts = {std::stoul(argv[1])};
-    // A single command, for its own peak memory: window_bench LINES to-hex|from-hex
-    if (argc > 2) commands = {std::string_view(argv[2]) == "to-hex"};
-    for (std::size_t lines : lineCounts) {
-        for (bool toHex : commands) {
-            Window w;
-            std::string input = Lines(lines, !toHex);
-            const std::size_t inputBytes = input.size();
-            QPushButton* button = toHex ? w.toHex : w.toText;
-            const double setMs = MedianMs(runs, [&] { w.input->setBytes(input); });
-            // From here on the area holds the only copy of the input, as
-            // after a paste, and the peak is the window's own from then on.
-            w.input->setBytes(std::move(input));
-            ResetPeakRss();
-            std::vector<double> waits;
-            const double clickMs = MedianMs(runs, [&] {
-                LoopWatch watch;
-                QTest::mouseClick(button, Qt::LeftButton);
-                Show(w.output);
-                waits.push_back(watch.LongestMs());
-            });
-            std::sort(waits.begin(), waits.end());
-            const long peakMb = PeakRssMb();  // of the conversions
-            w.input->setFocus();
-            const auto typing = [&] {
-                QTest::keyClick(w.input, Qt::Key_A);
-                QCoreApplication::processEvents();  // the view repaints what changed
-            };
-            w.input->goToLine(0);
-            const double keyStartMs = MedianMs(kKeyRuns, typing);
-            w.input->goToLine(static_cast<long>(lines / 2));
 // Answers every file dialog that shows with `path`, overwriting it.
 class FileDialogAnswer : public QObject {
 public:
@@ -546,6 +479,76 @@ int RunSave(std::size_t lines, const char* folder) {
     return 0;
 }
 
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    // window_bench screen-reader [LINES]: on the display and platform the
+    // environment gives, waiting up to 10 s for a listening screen reader.
+    const bool screenReader = argc > 1 && std::string_view(argv[1]) == "screen-reader";
+    if (!screenReader) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.text.font.db=false");
+    QApplication qt(argc, argv);
+    if (screenReader) {
+        // The bridge turns on once it has asked the bus whether one listens.
+        const QDeadlineTimer patience(10000);
+        while (qEnvironmentVariableIsSet("HEXLINES_EXPECT_SCREEN_READER") && !QAccessible::isActive() &&
+               !patience.hasExpired())
+            QTest::qWait(50);
+        return RunScreenReaderComparison(argc > 2 ? std::stoul(argv[2]) : 1'000'000, 5);
+    }
+    // window_bench LINES text-questions [ROW_BYTES]
+    if (argc > 2 && std::string_view(argv[2]) == "text-questions")
+        return RunTextQuestions(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : 100u << 20);
+    // window_bench BYTES row-end
+    if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
+    // window_bench LINES paste
+    if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
+    // window_bench LINES code-page
+    if (argc > 2 && std::string_view(argv[2]) == "code-page") return RunCodePage(std::stoul(argv[1]));
+    // window_bench LINES save [FOLDER]
+    if (argc > 2 && std::string_view(argv[2]) == "save")
+        return RunSave(std::stoul(argv[1]), argc > 3 ? argv[3] : "/tmp");
+    // window_bench FILE open
+    if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
+    // window_bench LINES edits [PASTED]
+    if (argc > 2 && std::string_view(argv[2]) == "edits")
+        return RunEdits(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : std::stoul(argv[1]) / 10);
+    const int runs = 3;
+    std::printf("%-10s %-14s %10s %10s %10s %10s %10s %10s %10s %12s %10s\n", "lines", "command", "paste",
+                "set input", "click", "loop wait", "key start", "key middle", "key at end", "peak RSS MB",
+                "peak/text");
+    std::vector<std::size_t> lineCounts = {10'000, 100'000, 1'000'000};
+    std::vector<bool> commands = {true, false};  // String -> Hex, Hex -> String
+    if (argc > 1) lineCounts = {std::stoul(argv[1])};
+    // A single command, for its own peak memory: window_bench LINES to-hex|from-hex
+    if (argc > 2) commands = {std::string_view(argv[2]) == "to-hex"};
+    for (std::size_t lines : lineCounts) {
+        for (bool toHex : commands) {
+            Window w;
+            std::string input = Lines(lines, !toHex);
+            const std::size_t inputBytes = input.size();
+            QPushButton* button = toHex ? w.toHex : w.toText;
+            const double setMs = MedianMs(runs, [&] { w.input->setBytes(input); });
+            // From here on the area holds the only copy of the input, as
+            // after a paste, and the peak is the window's own from then on.
+            w.input->setBytes(std::move(input));
+            ResetPeakRss();
+            std::vector<double> waits;
+            const double clickMs = MedianMs(runs, [&] {
+                LoopWatch watch;
+                QTest::mouseClick(button, Qt::LeftButton);
+                Show(w.output);
+                waits.push_back(watch.LongestMs());
+            });
+            std::sort(waits.begin(), waits.end());
+            const long peakMb = PeakRssMb();  // of the conversions
+            w.input->setFocus();
+            const auto typing = [&] {
+                QTest::keyClick(w.input, Qt::Key_A);
+                QCoreApplication::processEvents();  // the view repaints what changed
+            };
+            w.input->goToLine(0);
+            const double keyStartMs = MedianMs(kKeyRuns, typing);
+            w.input->goToLine(static_cast<long>(lines / 2));
             const double keyMiddleMs = MedianMs(kKeyRuns, typing);
             w.input->moveCursorToEnd();
             const double keyMs = MedianMs(kKeyRuns, typing);
@@ -571,9 +574,6 @@ int RunSave(std::size_t lines, const char* folder) {
     if (argc > 2) return 0;
     for (bool toHex : commands) {
         Window w;
-    // window_bench LINES save [FOLDER]
-    if (argc > 2 && std::string_view(argv[2]) == "save")
-        return RunSave(std::stoul(argv[1]), argc > 3 ? argv[3] : "/tmp");
         w.input->setBytes(Lines(lineCounts.back(), !toHex));
         std::printf("%zu lines, %s:\n", lineCounts.back(), toHex ? "String -> Hex" : "Hex -> String");
         PrintStepBreakdown(w, toHex);

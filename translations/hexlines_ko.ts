@@ -309,6 +309,10 @@
         <translation>출력 줄</translation>
     </message>
     <message>
+        <source>Dump</source>
+        <translation>덤프</translation>
+    </message>
+    <message>
         <source>Converting lines…</source>
         <translation>줄을 변환하는 중…</translation>
     </message>

@@ -71,9 +71,10 @@ constexpr std::array kOptions = {
     Option{{"--start", "N", OptionScope::kFromHex, "the start position for from-hex (default 1)"},
            ApplyStart},
     Option{{"--format", "NAME", OptionScope::kBothCommands,
-            "how the hex is written: {formats}; from-hex under any but plain reads pairs of either "
-            "case, each after an optional 0x, \\x or %, separated by any spaces, tabs, colons, dashes "
-            "or commas"},
+            "how the hex is written: {formats}; from-hex under dump reads the bytes of dump lines "
+            "(xxd, hexdump -C, od -A x -t x1z, Wireshark), under the others pairs of either case, each "
+            "after an optional 0x, \\x or %, separated by any spaces, tabs, colons, dashes or commas, "
+            "and C arrays ({0x41, 0x42}) and Python bytes (b'AB')"},
            ApplyFormat},
     Option{{"--lower", "", OptionScope::kToHex, "to-hex writes lower-case digits"},
            [](CommandLine& line, std::string_view) { line.options.style.lowerCase = true; }},

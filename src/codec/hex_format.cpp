@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "codec/code_literals.h"
+#include "codec/dump_line.h"
 #include "codec/hex_codec.h"
 #include "codec/hex_kernels.h"
 
@@ -26,6 +28,8 @@ constexpr FormatParts PartsOf(HexFormat format) {
             return {"escaped", "\\x", ""};
         case HexFormat::kUrl:
             return {"url", "%", ""};
+        case HexFormat::kDump:  // its bytes' part of the line
+            return {"dump", "", " "};
     }
     return {};
 }
@@ -66,12 +70,21 @@ std::optional<HexFormat> FormatNamed(std::string_view name) {
 }
 
 std::size_t FormattedHexSize(std::size_t size, HexStyle style) {
+    if (style.format == HexFormat::kDump) return DumpLineSize(size);
     const FormatParts parts = PartsOf(style.format);
     return (parts.prefix.size() + 2 + parts.separator.size()) * size;
 }
 
+std::size_t FormattedHexLinesSize(std::size_t lines, std::size_t bytes, HexStyle style) {
+    if (style.format != HexFormat::kDump) return FormattedHexSize(bytes, style);
+    // A line's columns with one byte, and each further byte's pair,
+    // separator and character.
+    return lines * DumpLineSize(1) + bytes * (DumpLineSize(2) - DumpLineSize(1));
+}
+
 char* WriteHexFormatted(std::string_view bytes, HexStyle style, char* out) {
     if (bytes.empty()) return out;
+    if (style.format == HexFormat::kDump) return WriteDumpLine(bytes, style.lowerCase, out);
     const FormatParts parts = PartsOf(style.format);
     if (style == HexStyle{}) {
         kernels::EncodeHex(bytes.data(), bytes.size(), out);
@@ -124,14 +137,21 @@ bool AppendLenientHexDecoded(std::string_view text, std::string& out, HexFormat 
         high = at < end ? ClassOf(*at) : unsigned{kOther};
         const unsigned low = at + 1 < end ? ClassOf(at[1]) : unsigned{kOther};
         if (high >= 16 || low >= 16) {
+            // Source code's bytes: their braces and quotes are no lenient
+            // hex, so they are looked for only here.
             out.resize(start);
-            return false;
+            return AppendCodeLiteralDecoded(text, out) == LiteralReading::kRead;
         }
         *written++ = static_cast<char>(high << 4 | low);
         at += 2;
     }
     out.resize(static_cast<std::size_t>(written - out.data()));
     return out.size() > start;
+}
+
+bool AppendFormattedHexDecoded(std::string_view text, HexFormat format, std::string& out) {
+    if (format == HexFormat::kDump) return AppendDumpLineDecoded(text, out);
+    return AppendLenientHexDecoded(text, out, format);
 }
 
 }  // namespace hexlines

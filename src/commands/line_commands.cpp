@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "codec/dump_line.h"
 #include "codec/hex_codec.h"
 #include "hex_line.h"
 
@@ -28,8 +29,6 @@ namespace {
 constexpr std::size_t kShortestDecodedText = 2;
 // Texts up to this long are tried as plain upper-case pairs first.
 constexpr std::size_t kShortText = 32;
-// The usual dump line: xxd's, of 16 bytes in 67 characters.
-constexpr std::size_t kXxdLineBytes = 16, kXxdLine = 67;
 
 std::string_view TrimControlAndBlanks(std::string_view line) {
     std::size_t first = 0;
@@ -93,13 +92,16 @@ char* HexLineToString(std::string_view line, std::int32_t start, char* out, std:
 
 namespace {
 
-// A line under a lenient format: its bytes, an empty line for a text under
-// two bytes, or the error line (then true).
+// A line under any format but Plain: its bytes, an empty line for a text under
+// two bytes (an empty one under Dump), or the error line (then true).
 bool LenientHexLineToString(std::string_view line, std::int32_t start, HexFormat format,
                             std::string& result) {
     result.clear();
     const std::string_view text = TrimAndCut(line, start);
-    if (text.size() < kShortestDecodedText || AppendFormattedHexDecoded(text, format, result)) return false;
+    // Under Dump only an empty text is an empty line: hexdump's and od's
+    // "*" says that lines were left out.
+    const std::size_t shortest = format == HexFormat::kDump ? 1 : kShortestDecodedText;
+    if (text.size() < shortest || AppendFormattedHexDecoded(text, format, result)) return false;
     result.append(kErrorLinePrefix).append(text);
     return true;
 }
@@ -142,8 +144,7 @@ std::size_t LikelyHexLinesResult(HexFormat format, std::size_t lines, std::size_
         case HexFormat::kUrl:
             return bytes / 3;  // %41
         case HexFormat::kDump:
-            // xxd's lines: 16 bytes in 67 characters.
-            return bytes / kXxdLine * kXxdLineBytes + bytes % kXxdLine * kXxdLineBytes / kXxdLine;
+            return DumpLinesBytes(lines, bytes);  // "00000000: 41 42  AB"
     }
     return bytes / 2;
 }

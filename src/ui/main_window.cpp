@@ -393,12 +393,12 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
                             const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const BufferLines lines(inputEdit_->textBuffer());
-    const auto notEnoughMemory = [&] {
-        showError(tr("Not enough memory to convert %1 lines (%2).")
-                      .arg(countText(lines.Count()), sizeText(inputSize)));
     // The result ends as the input does: with a break behind its last line
     // or without one.
     const bool lastLineBreak = lines.Count() < inputEdit_->textBuffer().RowCount();
+    const auto notEnoughMemory = [&] {
+        showError(tr("Not enough memory to convert %1 lines (%2).")
+                      .arg(countText(lines.Count()), sizeText(inputSize)));
     };
     // The result with its breaks, and the output area's index of it.
     if (!platform::MemoryAllows(mostResult(lines.Count(), inputSize) +
@@ -414,10 +414,10 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
                 control.SetTotal(lines.Count());
                 result = ConvertAreaLines(lines, command, mostResult, inputSize, ConversionThreads(), control,
                                           likelyResult);
+                if (!lastLineBreak) DropLastBreak(result);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
-                if (!lastLineBreak) DropLastBreak(result);
         return notEnoughMemory();
     }
     outputEdit_->setBytes(std::move(result.text));
@@ -498,15 +498,15 @@ void MainWindow::saveOutput() {
     focusAfterDialog(outputEdit_);
 }
 
-void MainWindow::focusAfterDialog(QWidget* area) {
-    // The window manager may leave no window active when a dialog closes
-    // (a file chosen with Return): a screen reader would then hear nothing.
 void MainWindow::setOutputLineBreaks(LineBreakStyle style) {
     outputLineBreaks_ = style;
     for (QAction* item : lineBreaksAction_->menu()->actions())
         item->setChecked(static_cast<LineBreakStyle>(item->data().toInt()) == style);
 }
 
+void MainWindow::focusAfterDialog(QWidget* area) {
+    // The window manager may leave no window active when a dialog closes
+    // (a file chosen with Return): a screen reader would then hear nothing.
     activateWindow();
     area->setFocus(Qt::OtherFocusReason);
     // Qt tells screen readers of a focus that changes in an active window

@@ -153,15 +153,27 @@ TEST(HexLinesToString, UnderAnotherFormatReadsLinesLenientlyAndNeverStopsTheRun)
     EXPECT_EQ(FromHexArea("xx41:42\r\nab\r\n", 3, HexFormat::kColons), "AB\r\n\xAB\r\n");
 }
 
+TEST(HexLinesToString, UnderDumpReadsDumpLinesAndOnlyAnEmptyTextIsAnEmptyLine) {
+    // An xxd line, hexdump's closing offset, its squeezed repeat, a line of
+    // one character and plain hex.
+    EXPECT_EQ(FromHexArea("00000000: 4142 0a  AB.\r\n00000010\r\n*\r\nA\r\n\r\n4142\r\n  0000  41 42  AB  ",
+                          1, HexFormat::kDump),
+              "AB\n\r\n\r\n-- Error --:*\r\n-- Error --:A\r\n\r\n-- Error --:4142\r\nAB\r\n");
+    // The start cut comes first.
+    EXPECT_EQ(FromHexArea("xx00000000: 41  A\r\n", 3, HexFormat::kDump), "A\r\n");
+}
+
 TEST(LikelyHexLinesResult, IsExactlyWhatWholeHexInEachFormatDecodesTo) {
     const std::vector<std::string> lines = {"", "A", "AB", "hello world", std::string(300, '\xFF')};
     for (const HexFormat format : kHexFormats) {
         std::size_t bytes = 0, decoded = 0;
         for (const std::string& line : lines) {
+            if (format == HexFormat::kDump && line.empty()) continue;  // no columns to count by
             bytes += StringToHex(line, {format, false}).size();
             decoded += line.size();
         }
-        EXPECT_EQ(LikelyHexLinesResult(format, lines.size(), bytes), decoded) << FormatName(format);
+        const std::size_t count = lines.size() - (format == HexFormat::kDump);
+        EXPECT_EQ(LikelyHexLinesResult(format, count, bytes), decoded) << FormatName(format);
     }
 }
 

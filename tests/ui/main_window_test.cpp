@@ -47,8 +47,8 @@
 #include <thread>
 
 #include "codec/errors.h"
-#include "encoding/code_page.h"
 #include "commands/line_break_style.h"
+#include "encoding/code_page.h"
 #include "platform/memory.h"
 #include "platform/termination.h"
 #include "text_view/edit_session.h"
@@ -155,7 +155,6 @@ private:
     QString inFolder(const QString& name) const { return folderHolder_->filePath(name); }
 
     void pressSaveShortcut() { QTest::keyClick(toHexButton(), Qt::Key_S, Qt::ControlModifier); }
-
     // A literal's bytes, zero bytes included.
     template <std::size_t N>
     static QByteArray bytesOf(const char (&literal)[N]) {
@@ -207,6 +206,7 @@ private:
                    ? QString()
                    : QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name);
     }
+
     static std::string textOf(const ByteTextEdit* edit) { return std::string(edit->bytes()); }
     void setInput(const std::string& text) { inputEdit()->setBytes(text); }
     std::string input() const { return textOf(inputEdit()); }
@@ -842,6 +842,73 @@ private slots:
         setInput("4x");
         answerBoxesDuring([&] { click(toTextButton()); });
         QVERIFY(!saveOutputAction()->isEnabled());  // the run left no output
+        QVERIFY(!lineBreaksAction()->isEnabled());
+    }
+
+    // Open a text file, String -> Hex, save the hex, open it, Hex -> String
+    // and save that: the file comes back byte for byte, its breaks and the
+    // break after its last line (or none) included, through the real dialogs.
+    void aWindowRoundTripGivesTheFileBackByteForByte_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addColumn<QString>("style");
+        const QString none = lineBreaks(PlatformLineBreakStyle());
+        QTest::newRow("LF, the last line ended")
+            << bytesOf("ab\rc\n\n\xFF\0 z\t\n") << QByteArray("61620D63\n\nFF00207A09\n") << "LF";
+        QTest::newRow("LF, the last line open")
+            << bytesOf("ab\rc\n\n\xFF\0 z\t") << QByteArray("61620D63\n\nFF00207A09") << "LF";
+        QTest::newRow("CR LF, the last line ended")
+            << bytesOf("ab\rc\r\n\r\n\xFF\0 z\t\r\n") << QByteArray("61620D63\r\n\r\nFF00207A09\r\n")
+            << "CR LF";
+        QTest::newRow("CR LF, the last line open")
+            << bytesOf("ab\rc\r\n\r\n\xFF\0 z\t") << QByteArray("61620D63\r\n\r\nFF00207A09") << "CR LF";
+        QTest::newRow("empty") << QByteArray() << QByteArray() << none;
+        QTest::newRow("one line without a break") << QByteArray("x") << QByteArray("78") << none;
+        QTest::newRow("one empty line") << QByteArray("\r\n") << QByteArray("\r\n") << "CR LF";
+    }
+
+    void aWindowRoundTripGivesTheFileBackByteForByte() {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, hex);
+        QFETCH(QString, style);
+        const QString original = inFolder("file.txt"), hexFile = inFolder("hex.txt"),
+                      back = inFolder("back.txt");
+        writeFile(original, file.toStdString());
+        openFileInInput(original);
+        click(toHexButton());
+        QCOMPARE(checkedLineBreaks(), style);
+        answerFileDialogsDuring(hexFile, [&] { pressSaveShortcut(); });
+        QCOMPARE(QByteArray::fromStdString(readFile(hexFile)), hex);
+        QCOMPARE(announced(),
+                 "Saved \"" + QDir::toNativeSeparators(hexFile) + "\" with " + style + " line breaks.");
+        openFileInInput(hexFile);
+        click(toTextButton());
+        QCOMPARE(checkedLineBreaks(), style);
+        answerFileDialogsDuring(back, [&] { pressSaveShortcut(); });
+        QCOMPARE(QByteArray::fromStdString(readFile(back)), file);
+    }
+
+    void theOutputsLineBreaksShowInItsContextMenuAndCanBeChanged() {
+        // A file mostly of CR LF breaks is saved in CR LF throughout.
+        writeFile(inFolder("mixed.txt"), "41\r\n42\n43\r\n");
+        openFileInInput(inFolder("mixed.txt"));
+        click(toTextButton());
+        QVERIFY(lineBreaksAction()->isEnabled());
+        QCOMPARE(chooseOutputLineBreaks(Qt::Key_L), QString("CR LF"));
+        QCOMPARE(checkedLineBreaks(), QString("LF"));
+        answerFileDialogsDuring(inFolder("out.txt"), [&] { pressSaveShortcut(); });
+        QCOMPARE(readFile(inFolder("out.txt")), "A\nB\nC\n"s);
+        QCOMPARE(chooseOutputLineBreaks(Qt::Key_C), QString("LF"));
+        answerFileDialogsDuring(inFolder("out.txt"), [&] { pressSaveShortcut(); });
+        QCOMPARE(readFile(inFolder("out.txt")), "A\r\nB\r\nC\r\n"s);
+        // The next result takes its input's style again.
+        chooseOutputLineBreaks(Qt::Key_L);
+        click(toHexButton());
+        QCOMPARE(checkedLineBreaks(), QString("CR LF"));
+        // Its items: a mnemonic each, one checked.
+        QStringList items;
+        for (QAction* item : lineBreaksAction()->menu()->actions()) items << item->text();
+        QCOMPARE(items, QStringList({"&LF (Linux, macOS)", "&CR LF (Windows)"}));
     }
 
     // A file that starts with a UTF-8 byte order mark: the mark shows in
@@ -1033,73 +1100,6 @@ private slots:
         setInput("41\r\n42");
         click(toTextButton());
         const auto save = [&](const QString& path) {
-        QVERIFY(!lineBreaksAction()->isEnabled());
-    }
-
-    // Open a text file, String -> Hex, save the hex, open it, Hex -> String
-    // and save that: the file comes back byte for byte, its breaks and the
-    // break after its last line (or none) included, through the real dialogs.
-    void aWindowRoundTripGivesTheFileBackByteForByte_data() {
-        QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QByteArray>("hex");
-        QTest::addColumn<QString>("style");
-        const QString none = lineBreaks(PlatformLineBreakStyle());
-        QTest::newRow("LF, the last line ended")
-            << bytesOf("ab\rc\n\n\xFF\0 z\t\n") << QByteArray("61620D63\n\nFF00207A09\n") << "LF";
-        QTest::newRow("LF, the last line open")
-            << bytesOf("ab\rc\n\n\xFF\0 z\t") << QByteArray("61620D63\n\nFF00207A09") << "LF";
-        QTest::newRow("CR LF, the last line ended")
-            << bytesOf("ab\rc\r\n\r\n\xFF\0 z\t\r\n") << QByteArray("61620D63\r\n\r\nFF00207A09\r\n")
-            << "CR LF";
-        QTest::newRow("CR LF, the last line open")
-            << bytesOf("ab\rc\r\n\r\n\xFF\0 z\t") << QByteArray("61620D63\r\n\r\nFF00207A09") << "CR LF";
-        QTest::newRow("empty") << QByteArray() << QByteArray() << none;
-        QTest::newRow("one line without a break") << QByteArray("x") << QByteArray("78") << none;
-        QTest::newRow("one empty line") << QByteArray("\r\n") << QByteArray("\r\n") << "CR LF";
-    }
-
-    void aWindowRoundTripGivesTheFileBackByteForByte() {
-        QFETCH(QByteArray, file);
-        QFETCH(QByteArray, hex);
-        QFETCH(QString, style);
-        const QString original = inFolder("file.txt"), hexFile = inFolder("hex.txt"),
-                      back = inFolder("back.txt");
-        writeFile(original, file.toStdString());
-        openFileInInput(original);
-        click(toHexButton());
-        QCOMPARE(checkedLineBreaks(), style);
-        answerFileDialogsDuring(hexFile, [&] { pressSaveShortcut(); });
-        QCOMPARE(QByteArray::fromStdString(readFile(hexFile)), hex);
-        QCOMPARE(announced(),
-                 "Saved \"" + QDir::toNativeSeparators(hexFile) + "\" with " + style + " line breaks.");
-        openFileInInput(hexFile);
-        click(toTextButton());
-        QCOMPARE(checkedLineBreaks(), style);
-        answerFileDialogsDuring(back, [&] { pressSaveShortcut(); });
-        QCOMPARE(QByteArray::fromStdString(readFile(back)), file);
-    }
-
-    void theOutputsLineBreaksShowInItsContextMenuAndCanBeChanged() {
-        // A file mostly of CR LF breaks is saved in CR LF throughout.
-        writeFile(inFolder("mixed.txt"), "41\r\n42\n43\r\n");
-        openFileInInput(inFolder("mixed.txt"));
-        click(toTextButton());
-        QVERIFY(lineBreaksAction()->isEnabled());
-        QCOMPARE(chooseOutputLineBreaks(Qt::Key_L), QString("CR LF"));
-        QCOMPARE(checkedLineBreaks(), QString("LF"));
-        answerFileDialogsDuring(inFolder("out.txt"), [&] { pressSaveShortcut(); });
-        QCOMPARE(readFile(inFolder("out.txt")), "A\nB\nC\n"s);
-        QCOMPARE(chooseOutputLineBreaks(Qt::Key_C), QString("LF"));
-        answerFileDialogsDuring(inFolder("out.txt"), [&] { pressSaveShortcut(); });
-        QCOMPARE(readFile(inFolder("out.txt")), "A\r\nB\r\nC\r\n"s);
-        // The next result takes its input's style again.
-        chooseOutputLineBreaks(Qt::Key_L);
-        click(toHexButton());
-        QCOMPARE(checkedLineBreaks(), QString("CR LF"));
-        // Its items: a mnemonic each, one checked.
-        QStringList items;
-        for (QAction* item : lineBreaksAction()->menu()->actions()) items << item->text();
-        QCOMPARE(items, QStringList({"&LF (Linux, macOS)", "&CR LF (Windows)"}));
             return answerBoxesDuring(
                 [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
         };

@@ -20,9 +20,11 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexSty
 // appends the decoded bytes, an empty line for a text shorter than 2 bytes, or
 // kErrorLinePrefix + the text when it is not hexadecimal text. A
 // ConversionError from the decoder ends the run; the lines appended before it
-// stay. Under a format other than plain, a text is read the lenient way
-// (AppendLenientHexDecoded): no ConversionError, an error line for a text
-// that is not such hex. Returns how many error lines it appended.
+// stay. Under a format other than plain, a text is read as that format
+// reads it (AppendFormattedHexDecoded: a dump line under Dump, the lenient
+// way under the others): no ConversionError, an error line for a text that
+// is not such hex; under Dump only an empty text gives an empty line.
+// Returns how many error lines it appended.
 std::size_t HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
                              HexFormat format = HexFormat::kPlain);
 
