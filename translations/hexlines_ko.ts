@@ -36,8 +36,8 @@
         <translation>&quot;%1&quot;을(를) 열었습니다.</translation>
     </message>
     <message>
-        <source>Saved &quot;%1&quot;.</source>
-        <translation>&quot;%1&quot;을(를) 저장했습니다.</translation>
+        <source>Saved &quot;%1&quot; with %2 line breaks.</source>
+        <translation>&quot;%1&quot;을(를) %2 줄 바꿈으로 저장했습니다.</translation>
     </message>
 </context>
 <context>
@@ -267,6 +267,18 @@
     <message>
         <source>Save Output &amp;As…</source>
         <translation>출력을 다른 이름으로 저장(&amp;A)…</translation>
+    </message>
+    <message>
+        <source>Line &amp;Breaks</source>
+        <translation>줄 바꿈(&amp;B)</translation>
+    </message>
+    <message>
+        <source>&amp;LF (Linux, macOS)</source>
+        <translation>LF - Linux, macOS(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;CR LF (Windows)</source>
+        <translation>CR LF - Windows(&amp;C)</translation>
     </message>
     <message>
         <source>&amp;Open File…</source>

@@ -1,8 +1,10 @@
 // The window in Korean, as a user with LANG=ko_KR.UTF-8 starts it: the
 // program's own texts and Qt's translated, the design's fixed texts as they
 // are in every language.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -62,6 +64,27 @@ private slots:
         QVERIFY2(box.text.startsWith("\"") && box.text.contains("out.bin\"을(를) 저장할 수 없습니다: "),
                  qPrintable(box.text));
         QVERIFY2(box.copied.contains("확인"), qPrintable(box.copied));  // Qt's OK, from qtbase_ko
+    }
+
+    void theOutputsLineBreaksAreKoreanWithMnemonicsOfTheirOwn() {
+        QCOMPARE(
+            contextMenuOf(child<ByteTextEdit>("Memo2")),
+            QStringList({"복사(&C)", "모두 선택(&A)", "출력을 다른 이름으로 저장(&A)…", "줄 바꿈(&B)",
+                         "찾기(&F)…", "다음 찾기(&X)", "이전 찾기(&V)", "줄 이동(&G)…", "함께 스크롤(&T)"}));
+        QStringList items;
+        for (QAction* item : child<QAction>("lineBreaksAction")->menu()->actions()) items << item->text();
+        QCOMPARE(items, QStringList({"LF - Linux, macOS(&L)", "CR LF - Windows(&C)"}));
+        // What Save says names the style as the menu does.
+        child<ByteTextEdit>("Memo1")->setBytes("4142");
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+        child<QAction>("crLfAction")->trigger();
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("out.txt");
+        answerFileDialogsDuring(path, [&] { child<QAction>("saveOutputAction")->trigger(); });
+        auto* announcer = window_->findChild<QWidget*>("announcer");
+        QVERIFY(announcer != nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
+                 "\"" + QDir::toNativeSeparators(path) + "\"을(를) CR LF 줄 바꿈으로 저장했습니다.");
     }
 
     void theDesignsFixedTextsStayAsTheyAre() {
