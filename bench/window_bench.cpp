@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -307,6 +308,72 @@ int RunCodePage(std::size_t lines) {
     return 0;
 }
 
+// Answers the code-page switch's questions as they show: whether to read
+// the bytes anew (with the button named `reading`), and whether characters
+// may become '?' (yes).
+class CodePageAnswers : public QObject {
+public:
+    explicit CodePageAnswers(const char* reading) : reading_(reading) { qApp->installEventFilter(this); }
+    ~CodePageAnswers() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box == nullptr) return false;
+        QMetaObject::invokeMethod(
+            box,
+            [this, box] {
+                if (box->objectName() == "codePageReadingBox") {
+                    box->findChild<QAbstractButton*>(reading_)->click();
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons()) {
+                    if (box->buttonRole(button) == QMessageBox::AcceptRole) return button->click();
+                }
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    const char* reading_;
+};
+
+// LINES lines of Hangul in CP949 bytes, taken in as a file's or a paste's
+// are, switched to 949 and back with the bytes read anew, then to 949 with
+// the characters kept: until both areas show the text, and the longest the
+// event loop waited meanwhile. Then the same for lines of ASCII with one
+// Hangul syllable at the end, which the switch reads through to tell that
+// they read otherwise.
+int RunReadAnew(std::size_t lines) {
+    for (const bool hangul : {true, false}) {
+        Window w;
+        std::string text;
+        text.reserve(lines * (kLineBytes + 2));
+        for (std::size_t i = 0; i < lines; ++i) {
+            for (int j = 0; j < kLineBytes / 4; ++j) text += hangul ? "\xC7\xD1\xB1\xDB" : "abcd";  // 한글
+            text += "\r\n";
+        }
+        text += "\xC7\xD1";
+        w.input->setBytes(std::move(text));
+        Show(w.input);
+        auto* box = w.window.findChild<QComboBox*>("codePageBox");
+        const QString first = box->currentData().toString();
+        std::printf("%s:\n", hangul ? "Hangul" : "ASCII, one syllable at the end");
+        for (const auto& [reading, codePage] :
+             {std::pair("readBytesButton", QStringLiteral("949")), std::pair("readBytesButton", first),
+              std::pair("keepCharactersButton", QStringLiteral("949"))}) {
+            const CodePageAnswers answers(reading);
+            const auto [ms, waitMs] =
+                TimeUntilShown(w.input, [&] { box->setCurrentIndex(box->findData(codePage)); });
+            std::printf("  %s %s for %zu lines (%zu MB): %.1f ms, loop wait %.1f ms\n", reading,
+                        qPrintable(codePage), lines, w.input->byteCount() >> 20, ms, waitMs);
+        }
+    }
+    return 0;
+}
+
 // Edits where the caret has just jumped to: the first key typed at the
 // start, in the middle and at the end of LINES lines (each right after the
 // caret moved there, the key before it elsewhere), then a paste of
@@ -504,6 +571,8 @@ int main(int argc, char** argv) {
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
     // window_bench LINES code-page
     if (argc > 2 && std::string_view(argv[2]) == "code-page") return RunCodePage(std::stoul(argv[1]));
+    // window_bench LINES read-anew
+    if (argc > 2 && std::string_view(argv[2]) == "read-anew") return RunReadAnew(std::stoul(argv[1]));
     // window_bench LINES save [FOLDER]
     if (argc > 2 && std::string_view(argv[2]) == "save")
         return RunSave(std::stoul(argv[1]), argc > 3 ? argv[3] : "/tmp");

@@ -184,6 +184,18 @@
         <source>Change Code Page</source>
         <translation>코드 페이지 바꾸기</translation>
     </message>
+    <message>
+        <source>The text areas hold bytes from a file, a paste or a command. Read these bytes anew as %1, or keep the characters they show and write them in %1?</source>
+        <translation>텍스트 영역에 파일, 붙여넣기 또는 명령에서 온 바이트가 있습니다. 이 바이트를 %1(으)로 다시 읽을까요, 아니면 지금 보이는 문자를 유지하고 %1(으)로 쓸까요?</translation>
+    </message>
+    <message>
+        <source>&amp;Read the Bytes as %1</source>
+        <translation>바이트를 %1(으)로 다시 읽기(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Keep the Characters</source>
+        <translation>문자 유지(&amp;K)</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::FindDialog</name>

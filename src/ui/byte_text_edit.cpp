@@ -141,7 +141,16 @@ ByteTextEdit::~ByteTextEdit() = default;
 
 void ByteTextEdit::run(const Operation& operation) {
     session_->SetReportTexts(QAccessible::isActive());
-    showUpdate(operation());
+    const EditUpdate update = operation();
+    // Any edit makes an opened file's text the user's; an emptied area
+    // starts again from nothing.
+    if (update.textChanged && isEmpty()) origin_ = Origin::kTyped;
+    if (update.textChanged && origin_ == Origin::kOpenedFile) origin_ = Origin::kBytes;
+    showUpdate(update);
+}
+
+void ByteTextEdit::noteBytesFromOutside() {
+    if (!isEmpty()) origin_ = Origin::kBytes;
 }
 
 void ByteTextEdit::tryAction(const std::function<void()>& action, const Failure& failure) {
@@ -234,6 +243,7 @@ void ByteTextEdit::setBytes(std::string bytes) {
 void ByteTextEdit::setBytes(IndexedBytes text) {
     const std::size_t longest = text.longestRow;
     replaceAll([&] { return session_->SetBytes(std::move(text)); }, longest);
+    noteBytesFromOutside();
 }
 
 void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text) {
@@ -280,6 +290,22 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
     horizontalScrollBar()->setValue(left);
 }
 
+void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
+    // The rows are the same bytes, so the view stays where it was; an
+    // opened file is still just opened.
+    const Origin origin = origin_;
+    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    run([&] {
+        EditUpdate update = session_->ReadBytesAs(std::move(codePage));
+        update.revealCaret = false;
+        return update;
+    });
+    origin_ = origin;
+    verticalScrollBar()->setValue(top);
+    horizontalScrollBar()->setValue(left);
+    viewport()->update();
+}
+
 void ByteTextEdit::replaceAll(const Operation& operation, std::size_t longestRow) {
     run([&] {
         EditUpdate update = operation();
@@ -297,6 +323,7 @@ const CodePage& ByteTextEdit::codePage() const {
 
 void ByteTextEdit::replaceText(IndexedBytes text) {
     run([&] { return session_->Replace(0, session_->Buffer().Size(), std::move(text)); });
+    if (!isEmpty()) origin_ = Origin::kOpenedFile;
 }
 
 void ByteTextEdit::clear() {
@@ -348,6 +375,7 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
                     return;
                 text = QString();
                 run([&] { return session_->Replace(from, to, std::move(bytes), std::move(room)); });
+                noteBytesFromOutside();
                 return;
             }
             std::string bytes = session_->BytesOfText(utf8WithCrLfBreaksOf(text, size));
@@ -355,6 +383,7 @@ void ByteTextEdit::insertText(QString text, Insertion insertion) {
             // alone): it goes before they go in.
             text = QString();
             run([&] { return session_->ReplaceSelection(std::move(bytes), merge); });
+            if (insertion == Insertion::kPasting) noteBytesFromOutside();
         },
         [&] {
             const QString amount = sizeText(text.isNull() ? size : utf8Size(text));
@@ -488,8 +517,12 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
     const QString notEnoughMemory = tr("Not enough memory to paste %1.").arg(sizeText(offered.size));
     switch (offered.outcome) {
         case platform::SelectionText::Outcome::kRead:
-            tryEdit([&] { return session_->Replace(from, to, std::move(bytes), std::move(room)); },
-                    [&] { return notEnoughMemory; });
+            tryAction(
+                [&] {
+                    run([&] { return session_->Replace(from, to, std::move(bytes), std::move(room)); });
+                    noteBytesFromOutside();
+                },
+                [&] { return notEnoughMemory; });
             return true;
         case platform::SelectionText::Outcome::kNoAnswer:
             emit failed(tr("Nothing was pasted: the program that holds the clipboard did not answer."));

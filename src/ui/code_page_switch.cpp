@@ -14,6 +14,7 @@
 
 #include "codec/errors.h"
 #include "commands/job_control.h"
+#include "encoding/reads_alike.h"
 #include "platform/memory.h"
 #include "text_buffer/text_buffer.h"
 #include "ui/amount_text.h"
@@ -54,61 +55,156 @@ void CodePageSwitch::keepCurrent() {
 }
 
 void CodePageSwitch::choose(int index) {
-    // Read as they lie, in pieces cut at row starts (where no character
-    // is), which stay so while the job runs: nothing is copied or moved.
-    const TextBuffer& inputBuffer = input_->textBuffer();
-    const TextBuffer& outputBuffer = output_->textBuffer();
-    inputBuffer.SettleGap();
-    outputBuffer.SettleGap();
-    std::vector<std::string_view> inputText, outputText;
-    const std::size_t size = inputBuffer.Size() + outputBuffer.Size();
-    const auto notEnoughMemory = [&] {
-        keepCurrent();
-        emit failed(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
-    };
-    // A character takes at most three bytes in any code page offered (UTF-8
-    // for the Basic Multilingual Plane), and the index a word a line.
-    if (!platform::MemoryAllows(3 * std::uint64_t{size} +
-                                static_cast<std::uint64_t>(input_->lineCount() + output_->lineCount()) *
-                                    sizeof(std::size_t)))
-        return notEnoughMemory();
-    // Both texts are made ready before either area changes: when memory
-    // runs out, both keep their text and the code page stays.
     std::shared_ptr<const CodePage> chosen;
-    IndexedBytes input, output;
-    std::size_t unheld = 0;
     try {
         chosen = named(box_->itemData(index).toString().toStdString());
-        inputText = inputBuffer.Pieces();
-        outputText = outputBuffer.Pieces();
-        const bool finished =
-            jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
-                control.SetTotal(size);
-                std::string inputBytes, outputBytes;
-                unheld = Transcode(*current_, *chosen, inputText, inputBytes, InvalidBytes::kKeep)
-                             .unheldCharacters;
-                control.SetDone(inputBuffer.Size());
-                control.CheckCancelled();
-                unheld += Transcode(*current_, *chosen, outputText, outputBytes, InvalidBytes::kKeep)
-                              .unheldCharacters;
-                control.CheckCancelled();
-                input = IndexRows(std::move(inputBytes));
-                output = IndexRows(std::move(outputBytes));
-            });
-        if (!finished) return keepCurrent();
     } catch (const std::bad_alloc&) {
-        return notEnoughMemory();
+        keepCurrent();
+        emit failed(tr("Not enough memory to change the code page of %1.")
+                        .arg(sizeText(input_->byteCount() + output_->byteCount())));
+        return;
     } catch (const std::exception& failure) {  // the system cannot convert to or from it
         keepCurrent();
         emit failed(QString::fromStdString(MessageWithFullStop(failure.what())));
         return;
     }
-    if (unheld > 0 && !confirmLosses(unheld, box_->itemText(index))) return keepCurrent();
-    input_->setCodePage(chosen, std::move(input));
-    output_->setCodePage(chosen, std::move(output));
+    const std::optional<Reading> reading = askReading(*chosen, index);
+    if (!reading) return keepCurrent();
+    // Read anew, an area's bytes stay as they are: only typed text is then
+    // written in the new code page's bytes.
+    std::vector<ByteTextEdit*> kept, readAnew;
+    for (ByteTextEdit* area : {input_, output_}) {
+        const bool fromOutside = area->origin() != ByteTextEdit::Origin::kTyped;
+        (*reading == Reading::kReadBytesAnew && fromOutside ? readAnew : kept).push_back(area);
+    }
+    std::vector<IndexedBytes> texts;
+    if (!writeAnew(kept, chosen, index, texts)) return keepCurrent();
+    for (std::size_t i = 0; i < kept.size(); ++i) kept[i]->setCodePage(chosen, std::move(texts[i]));
+    for (ByteTextEdit* area : readAnew) area->readBytesAs(chosen);
     current_ = std::move(chosen);
     index_ = index;
     box_->setToolTip(box_->currentText());
+}
+
+std::optional<CodePageSwitch::Reading> CodePageSwitch::askReading(const CodePage& chosen, int index) {
+    std::vector<ByteTextEdit*> fromOutside;
+    for (ByteTextEdit* area : {input_, output_}) {
+        if (area->origin() != ByteTextEdit::Origin::kTyped) fromOutside.push_back(area);
+    }
+    // Typed text, and bytes that read alike in both (ASCII hex, say), have
+    // only their characters to keep.
+    if (fromOutside.empty()) return Reading::kKeepCharacters;
+    const std::optional<std::vector<bool>> otherwise = readOtherwise(fromOutside, chosen);
+    if (!otherwise) return std::nullopt;
+    // A file just opened is bytes to be read, and so is a command's result,
+    // which nobody typed; a paste, or a file edited since, is text the user
+    // has seen as it is.
+    bool asked = false, readIsMeant = true;
+    for (std::size_t i = 0; i < fromOutside.size(); ++i) {
+        if (!(*otherwise)[i]) continue;
+        asked = true;
+        if (fromOutside[i] == input_ && input_->origin() == ByteTextEdit::Origin::kBytes) readIsMeant = false;
+    }
+    if (!asked) return Reading::kKeepCharacters;
+    const QString name = QString::fromStdString(offered_[static_cast<std::size_t>(index)].name);
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                    tr("The text areas hold bytes from a file, a paste or a command. Read these bytes "
+                       "anew as %1, or keep the characters they show and write them in %1?")
+                        .arg(name),
+                    QMessageBox::Cancel, window_);
+    box.setObjectName("codePageReadingBox");
+    QPushButton* read = box.addButton(tr("&Read the Bytes as %1").arg(name), QMessageBox::AcceptRole);
+    read->setObjectName("readBytesButton");
+    QPushButton* keep = box.addButton(tr("&Keep the Characters"), QMessageBox::AcceptRole);
+    keep->setObjectName("keepCharactersButton");
+    box.setDefaultButton(readIsMeant ? read : keep);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == read) return Reading::kReadBytesAnew;
+    if (box.clickedButton() == keep) return Reading::kKeepCharacters;
+    return std::nullopt;
+}
+
+std::optional<std::vector<bool>> CodePageSwitch::readOtherwise(const std::vector<ByteTextEdit*>& areas,
+                                                               const CodePage& chosen) {
+    // Read as they lie (see writeAnew): a few milliseconds for a hundred
+    // megabytes, so that the job shows its progress only for texts far
+    // larger.
+    std::vector<std::vector<std::string_view>> pieces;
+    std::uint64_t size = 0;
+    for (ByteTextEdit* area : areas) {
+        area->textBuffer().SettleGap();
+        pieces.push_back(area->textBuffer().Pieces());
+        size += area->byteCount();
+    }
+    std::vector<bool> otherwise(areas.size(), false);
+    const bool finished =
+        jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
+            control.SetTotal(size);
+            constexpr std::size_t kStretch = std::size_t{16} << 20;  // between two looks at Cancel
+            for (std::size_t i = 0; i < areas.size(); ++i) {
+                for (const std::string_view piece : pieces[i]) {
+                    for (std::size_t at = 0; at < piece.size() && !otherwise[i]; at += kStretch) {
+                        const std::string_view stretch = piece.substr(at, kStretch);
+                        otherwise[i] = !ReadsAlike(*current_, chosen, stretch);
+                        control.AddDone(stretch.size());
+                        control.CheckCancelled();
+                    }
+                }
+            }
+        });
+    if (!finished) return std::nullopt;
+    return otherwise;
+}
+
+bool CodePageSwitch::writeAnew(const std::vector<ByteTextEdit*>& areas,
+                               const std::shared_ptr<const CodePage>& chosen, int index,
+                               std::vector<IndexedBytes>& texts) {
+    // Read as they lie, in pieces cut at row starts (where no character
+    // is), which stay so while the job runs: nothing is copied or moved.
+    std::vector<std::vector<std::string_view>> pieces;
+    std::size_t size = 0;
+    long lines = 0;
+    for (ByteTextEdit* area : areas) {
+        area->textBuffer().SettleGap();
+        size += area->byteCount();
+        lines += area->lineCount();
+    }
+    const auto notEnoughMemory = [&] {
+        emit failed(tr("Not enough memory to change the code page of %1.").arg(sizeText(size)));
+        return false;
+    };
+    // A character takes at most three bytes in any code page offered (UTF-8
+    // for the Basic Multilingual Plane), and the index a word a line.
+    if (!platform::MemoryAllows(3 * std::uint64_t{size} +
+                                static_cast<std::uint64_t>(lines) * sizeof(std::size_t)))
+        return notEnoughMemory();
+    // Every text is made ready before any area changes: when memory runs
+    // out, each keeps its text and the code page stays.
+    std::size_t unheld = 0;
+    try {
+        for (ByteTextEdit* area : areas) pieces.push_back(area->textBuffer().Pieces());
+        texts.resize(areas.size());
+        const bool finished =
+            jobs_->run(tr("Changing the code page…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
+                control.SetTotal(size);
+                for (std::size_t i = 0; i < areas.size(); ++i) {
+                    std::string bytes;
+                    unheld +=
+                        Transcode(*current_, *chosen, pieces[i], bytes, InvalidBytes::kKeep).unheldCharacters;
+                    control.AddDone(areas[i]->byteCount());
+                    control.CheckCancelled();
+                    texts[i] = IndexRows(std::move(bytes));
+                }
+            });
+        if (!finished) return false;
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory();
+    } catch (const std::exception& failure) {  // the system cannot convert to or from it
+        emit failed(QString::fromStdString(MessageWithFullStop(failure.what())));
+        return false;
+    }
+    return unheld == 0 || confirmLosses(unheld, box_->itemText(index));
 }
 
 bool CodePageSwitch::confirmLosses(std::size_t characters, const QString& codePage) {

@@ -65,6 +65,7 @@ void Dropper::drop(QDropEvent& event) {
             std::string bytes = session.BytesOfText(utf8WithCrLfBreaksOf(text));
             const std::size_t length = bytes.size();
             area_.run([&] { return session.Replace(at, at, std::move(bytes)); });
+            area_.noteBytesFromOutside();
             // The caret behind the dropped text, no selection, as Qt's editors leave it.
             area_.run([&] { return session.MoveTo(at + length, false); });
         },

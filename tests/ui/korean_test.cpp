@@ -5,12 +5,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <string>
 
+#include "encoding/code_page.h"
 #include "ui/byte_text_edit.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -64,6 +67,43 @@ private slots:
         QVERIFY2(box.text.startsWith("\"") && box.text.contains("out.bin\"을(를) 저장할 수 없습니다: "),
                  qPrintable(box.text));
         QVERIFY2(box.copied.contains("확인"), qPrintable(box.copied));  // Qt's OK, from qtbase_ko
+    }
+
+    void aCp949FileIsReadAnewAsHangulAskedInKoreanWithMnemonicsOfItsOwn() {
+        const QTemporaryDir folder;
+        const QString path = folder.filePath("korean.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xC7\xD1\xB1\xDB");  // 한글 in CP949
+        file.close();
+        auto* input = child<ByteTextEdit>("Memo1");
+        answerFileDialogsDuring(path, [&] { child<QAction>("openFileAction")->trigger(); });
+        QStringList buttons;
+        QString question;
+        const AnswerOnShow<QMessageBox> answer([&](QMessageBox* box) {
+            question = box->text();
+            for (QAbstractButton* button : box->buttons()) buttons << button->text();
+            box->findChild<QAbstractButton*>("readBytesButton")->click();
+        });
+        auto* codePages = child<QComboBox>("codePageBox");
+        codePages->setCurrentIndex(codePages->findData("949"));
+        QTRY_VERIFY(!question.isEmpty());
+        QVERIFY2(question.startsWith("텍스트 영역에 파일, 붙여넣기 또는 명령에서 온 바이트가 있습니다."),
+                 qPrintable(question));
+        QVERIFY2(buttons.contains("바이트를 949(으)로 다시 읽기(&R)") && buttons.contains("문자 유지(&K)"),
+                 qPrintable(buttons.join('|')));
+        // Each button its own mnemonic (Qt's Cancel may have none).
+        QSet<QChar> mnemonics;
+        for (const QString& text : buttons) {
+            const qsizetype amp = text.indexOf('&');
+            if (amp < 0) continue;
+            QVERIFY2(!mnemonics.contains(text.at(amp + 1).toLower()), qPrintable(buttons.join('|')));
+            mnemonics.insert(text.at(amp + 1).toLower());
+        }
+        QCOMPARE(std::string(input->bytes()), std::string("\xC7\xD1\xB1\xDB"));
+        QCOMPARE(input->codePage().ToText(input->bytes()), std::string("\xED\x95\x9C\xEA\xB8\x80"));  // 한글
+        codePages->setCurrentIndex(codePages->findData("UTF-8"));
+        QTRY_COMPARE(input->codePage().Name(), std::string("UTF-8"));
     }
 
     void theOutputsLineBreaksAreKoreanWithMnemonicsOfTheirOwn() {

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -232,6 +233,40 @@ private:
     }
     void chooseCodePage(const QString& name) { chooseEntry(codePageBox(), name); }
     void chooseFormat(HexFormat format) { chooseEntry(formatBox(), static_cast<int>(format)); }
+    // What the code-page switch asked about bytes from outside.
+    struct ReadingAsked {
+        int count = 0;
+        QString text;
+        QString defaultButton;
+        QStringList buttons;
+    };
+    // Chooses a code page and answers the question whether to read the
+    // areas' bytes anew with the button named `answer`, or with Esc when
+    // none is named.
+    ReadingAsked chooseCodePageAnswering(const QString& name, const char* answer) {
+        ReadingAsked asked;
+        const AnswerOnShow<QMessageBox> reply([&](QMessageBox* box) {
+            if (box->objectName() != "codePageReadingBox") return;
+            ++asked.count;
+            asked.text = box->text();
+            asked.defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->objectName() : "";
+            for (QAbstractButton* button : box->buttons()) asked.buttons << button->text();
+            QApplication::setActiveWindow(box);
+            if (answer == nullptr)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->findChild<QAbstractButton*>(answer)->click();
+        });
+        chooseCodePage(name);
+        return asked;
+    }
+    // Types `utf8` as an input method commits it (as Hangul is typed).
+    void typeInto(ByteTextEdit* area, const std::string& utf8) {
+        area->setFocus();
+        QInputMethodEvent event;
+        event.setCommitString(QString::fromStdString(utf8));
+        QApplication::sendEvent(area, &event);
+    }
 
     // A point on row `row` (from 0) even where the text has fewer lines.
     static QPoint pointBelowText(const ByteTextEdit* edit, int row) {
@@ -690,11 +725,12 @@ private slots:
 
     void bothCommandsUseTheChosenCodePageAndTheTextStaysTheSame() {
         const std::string hangul = "\xED\x95\x9C\xEA\xB8\x80";  // 한글 in UTF-8
-        setInput(hangul);
+        typeInto(inputEdit(), hangul);
         click(toHexButton());
         QCOMPARE(output(), "ED959CEAB880"s);
 
-        chooseCodePage("949");
+        // Typed text keeps its characters without a question.
+        QCOMPARE(chooseCodePageAnswering("949", "readBytesButton").count, 0);
         QCOMPARE(codePageBox()->currentData().toString(), QString("949"));
         QCOMPARE(input(), "\xC7\xD1\xB1\xDB"s);  // the same two syllables, now in 949
         QCOMPARE(inputEdit()->codePage().ToText(inputEdit()->bytes()), hangul);
@@ -714,8 +750,9 @@ private slots:
                  clipboardLines(QString::fromUtf8(hangul + "\n\xEF\xBF\xBD\xEF\xBF\xBD"
                                                            "A\xEF\xBF\xBD\nB\n")));
 
-        // Back to the system's: the output's marks stay the bytes they were.
-        chooseCodePage("UTF-8");
+        // Back to the system's, keeping the characters: the output's marks
+        // stay the bytes they were.
+        QCOMPARE(chooseCodePageAnswering("UTF-8", "keepCharactersButton").count, 1);
         QCOMPARE(codePageBox()->currentData().toString(), QString("UTF-8"));
         QCOMPARE(output(),
                  "\xED\x95\x9C\xEA\xB8\x80\r\n\xA2\xE8"
@@ -724,7 +761,7 @@ private slots:
 
     void aCaretStaysOnItsCharacterWhenTheCodePageChanges() {
         // 한글 abc, the caret after 글 and "ab" selected in the output.
-        setInput("\xED\x95\x9C\xEA\xB8\x80 abc");
+        typeInto(inputEdit(), "\xED\x95\x9C\xEA\xB8\x80 abc");
         click(toHexButton());
         const auto session = [](ByteTextEdit* area) -> const EditSession& {
             return static_cast<const TextAreaAccess*>(area)->editSession();
@@ -743,17 +780,18 @@ private slots:
         setInput("\xF0\x9F\x98\x80\r\n\xED\x95\x9C\xEA\xB8\x80 abc");
         static_cast<TextAreaAccess*>(inputEdit())->selectBytes(12, 12);
         const AnswerOnShow<QMessageBox> agree([](QMessageBox* box) {
+            if (box->objectName() != "codePageLossBox") return;
             for (QAbstractButton* button : box->buttons()) {
                 if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
             }
         });
-        chooseCodePage("949");
+        chooseCodePageAnswering("949", "keepCharactersButton");
         QCOMPARE(input(), "?\r\n\xC7\xD1\xB1\xDB abc"s);
         QCOMPARE(session(inputEdit()).Cursor(), 7u);  // still after 글
     }
 
     void aCodePageThatCannotHoldTheTextIsOnlyTakenWhenTheUserAgrees() {
-        setInput("caf\xC3\xA9 \xED\x95\x9C");  // café 한
+        typeInto(inputEdit(), "caf\xC3\xA9 \xED\x95\x9C");  // café 한
         for (const bool agree : {false, true}) {
             QString question;
             const AnswerOnShow<QMessageBox> answer([&](QMessageBox* box) {
@@ -776,6 +814,137 @@ private slots:
         QCOMPARE(input(), "caf\xE9 ?"s);
         click(toHexButton());
         QCOMPARE(output(), "636166E9203F"s);
+    }
+
+    void aFileJustOpenedIsReadAnewInTheChosenCodePageWithItsBytesAndHistory() {
+        // 한글 and 한 in CP949, opened under UTF-8, where they show as marks
+        // and a character that is no Hangul.
+        const std::string cp949 = "\xC7\xD1\xB1\xDB\r\n\xC7\xD1\r\n";
+        writeFile(inFolder("korean.txt"), cp949);
+        typeInto(inputEdit(), "typed");
+        const auto open = [&] {
+            answerFileDialogsDuring(inFolder("korean.txt"),
+                                    [&] { child<QAction>("openFileAction")->trigger(); });
+        };
+        open();
+        QCOMPARE(input(), cp949);
+
+        // Cancel (Esc) changes nothing.
+        ReadingAsked asked = chooseCodePageAnswering("949", nullptr);
+        QCOMPARE(asked.count, 1);
+        QCOMPARE(asked.text,
+                 QString("The text areas hold bytes from a file, a paste or a command. Read these "
+                         "bytes anew as 949, or keep the characters they show and write them in 949?"));
+        QVERIFY2(asked.buttons.contains("&Read the Bytes as 949") &&
+                     asked.buttons.contains("&Keep the Characters"),
+                 qPrintable(asked.buttons.join('|')));
+        QCOMPARE(codePageBox()->currentData().toString(), QString("UTF-8"));
+        QCOMPARE(input(), cp949);
+
+        // Just after Open File, reading the bytes anew is the default: every
+        // byte stays, the text shows Hangul, and the commands read the same bytes.
+        asked = chooseCodePageAnswering("949", "readBytesButton");
+        QCOMPARE(asked.defaultButton, QString("readBytesButton"));
+        QCOMPARE(codePageBox()->currentData().toString(), QString("949"));
+        QCOMPARE(input(), cp949);
+        QCOMPARE(inputEdit()->codePage().ToText(inputEdit()->bytes()),
+                 "\xED\x95\x9C\xEA\xB8\x80\r\n\xED\x95\x9C\r\n"s);
+        click(toHexButton());
+        QCOMPARE(output(), "C7D1B1DB\r\nC7D1\r\n"s);
+        // Still the file as it was opened: reading it as yet another code
+        // page is asked with the same default.
+        QCOMPARE(chooseCodePageAnswering("932", "readBytesButton").defaultButton, QString("readBytesButton"));
+        QCOMPARE(input(), cp949);
+        QCOMPARE(chooseCodePageAnswering("949", "readBytesButton").count, 1);
+
+        // The history is the same bytes: undo gives back what was typed, redo the file.
+        inputEdit()->setFocus();
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(input(), "typed"s);
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(input(), cp949);
+
+        // An edited file is the user's text: keeping its characters is the
+        // default, and it writes them in the new code page's bytes.
+        asked = chooseCodePageAnswering("UTF-8", "keepCharactersButton");
+        QCOMPARE(asked.defaultButton, QString("keepCharactersButton"));
+        QCOMPARE(input(), "\xED\x95\x9C\xEA\xB8\x80\r\n\xED\x95\x9C\r\n"s);
+
+        // Keeping the characters of the file read as UTF-8 is what the
+        // switch did before: the character 949 cannot hold becomes '?' once
+        // the user agrees, the bytes that were no character stay.
+        open();
+        BoxSeen losses;
+        const AnswerOnShow<QMessageBox> agree([&](QMessageBox* box) {
+            if (box->objectName() != "codePageLossBox") return;
+            ++losses.count;
+            losses.text = box->text();
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
+            }
+        });
+        chooseCodePageAnswering("949", "keepCharactersButton");
+        QCOMPARE(losses.count, 1);
+        QCOMPARE(input(), "\xC7?\xDB\r\n\xC7\xD1\r\n"s);
+    }
+
+    void aResultIsReadAnewByDefaultAPasteKeepsItsCharactersAndASCIIAsksNothing() {
+        // A command's result is bytes nobody typed.
+        typeInto(inputEdit(), "C7D1B1DB");
+        click(toTextButton());
+        // Whether a break ends the result is the input's to say.
+        const std::string result = output();
+        QVERIFY(result.starts_with("\xC7\xD1\xB1\xDB"));
+        ReadingAsked asked = chooseCodePageAnswering("949", "readBytesButton");
+        QCOMPARE(asked.defaultButton, QString("readBytesButton"));
+        QCOMPARE(output(), result);
+        QVERIFY(
+            outputEdit()->codePage().ToText(outputEdit()->bytes()).starts_with("\xED\x95\x9C\xEA\xB8\x80"));
+        // Save writes the bytes the command made.
+        QVERIFY(saveOutputAction()->isEnabled());
+        const QString saved = inFolder("result.bin");
+        answerFileDialogsDuring(saved, [&] { saveOutputAction()->trigger(); });
+        QVERIFY(readFile(saved).starts_with("\xC7\xD1\xB1\xDB"));
+
+        // A paste is text the user has seen: keeping it is the default.
+        QApplication::clipboard()->setText(QString::fromUtf8("\xED\x95\x9C"));  // 한
+        inputEdit()->clear();
+        inputEdit()->setFocus();
+        QTest::keyClick(inputEdit(), Qt::Key_V, Qt::ControlModifier);
+        outputEdit()->clear();
+        asked = chooseCodePageAnswering("UTF-8", "keepCharactersButton");
+        QCOMPARE(asked.defaultButton, QString("keepCharactersButton"));
+        QCOMPARE(input(), "\xED\x95\x9C"s);
+        QApplication::clipboard()->clear();
+
+        // Bytes that read alike in both code pages (a file of ASCII hex, its
+        // result) leave nothing to ask.
+        writeFile(inFolder("hex.txt"), "414243\r\n");
+        answerFileDialogsDuring(inFolder("hex.txt"), [&] { child<QAction>("openFileAction")->trigger(); });
+        click(toTextButton());
+        const std::string abc = output();
+        QCOMPARE(chooseCodePageAnswering("949", "readBytesButton").count, 0);
+        QCOMPARE(input(), "414243\r\n"s);
+        QCOMPARE(output(), abc);
+    }
+
+    void aLargeTextsCodePageIsLookedAtOffTheWindowsThreadAndEscapeChangesNothing() {
+        std::string lines;
+        for (int i = 0; i < 2000000; ++i) lines += "0123456789abcdef\r\n";
+        lines += "\xC7\xD1\r\n";
+        setInput(lines);
+        bool seenRunning = false;
+        QTimer::singleShot(0, window_.get(), [&] {
+            seenRunning = !codePageBox()->isEnabled() && inputEdit()->isReadOnly();
+            QTest::keyClick(inputEdit(), Qt::Key_Escape);
+        });
+        QCOMPARE(chooseCodePageAnswering("949", "readBytesButton").count, 0);
+        QVERIFY(seenRunning);
+        QCOMPARE(codePageBox()->currentData().toString(), QString("UTF-8"));
+        QCOMPARE(input(), lines);
+        QCOMPARE(chooseCodePageAnswering("949", "readBytesButton").count, 1);
+        QCOMPARE(input(), lines);
+        QCOMPARE(inputEdit()->codePage().Name(), "949"s);
     }
 
     void theCodePageCanBeChosenAtStartUp() {

@@ -130,6 +130,11 @@ public:
     // Reads the same text in another code page's bytes; nothing is left
     // to fail once the new text is indexed.
     EditUpdate SetCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
+    // Reads the same bytes in another code page: the text, its rows and its
+    // undo history stay byte for byte, and only what they show changes. The
+    // caret and the anchor stay where they were, at the start of the
+    // character that holds them now. Nothing is scanned, so nothing fails.
+    EditUpdate ReadBytesAs(std::shared_ptr<const CodePage> codePage);
     void SetUndoEnabled(bool enabled) { buffer_.SetUndoEnabled(enabled); }
     bool CanUndo() const { return buffer_.CanUndo(); }
     bool CanRedo() const { return buffer_.CanRedo(); }

@@ -67,15 +67,25 @@ public:
     // The same for a text indexed beforehand (by a job, off the window's
     // thread): nothing is left to fail.
     void setBytes(IndexedBytes text);
-    // Replaces the whole text, indexed beforehand, as one edit that undo
-    // takes back: the old text goes into the undo history as it is, nothing
-    // is copied or scanned.
+    // Replaces the whole text with a file's, indexed beforehand, as one edit
+    // that undo takes back (Open File): the old text goes into the undo
+    // history as it is, nothing is copied or scanned.
     void replaceText(IndexedBytes text);
     // Replaces the whole text with `text` read in another code page (the
     // same text in that code page's bytes, say); the undo history starts
     // afresh. Indexed beforehand, the text is taken over without a failure.
     void setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
+    // Reads the same bytes in another code page: the text, its undo history
+    // and the view stay, only the characters they show change.
+    void readBytesAs(std::shared_ptr<const CodePage> codePage);
     const CodePage& codePage() const;
+    // Where the text came from, for a code-page switch to offer reading its
+    // bytes anew: only typed (or empty), holding bytes from outside (a
+    // paste, a drop, a file, a command's result), or a file's bytes with
+    // nothing changed since it was opened (a code page they were read in
+    // aside).
+    enum class Origin { kTyped, kBytes, kOpenedFile };
+    Origin origin() const { return origin_; }
     bool isEmpty() const { return byteCount() == 0; }
     void clear();
 
@@ -188,6 +198,8 @@ private:
     // what changed, the widget repaints, scrolls, blinks and tells.
     using Operation = std::function<EditUpdate()>;
     void run(const Operation& operation);
+    // The text now holds bytes from outside (a paste, a drop).
+    void noteBytesFromOutside();
     void showUpdate(const EditUpdate& update);
     // A whole new text: the scroll bars start afresh.
     void replaceAll(const Operation& operation, std::size_t longestRow);
@@ -246,6 +258,7 @@ private:
     QString preedit_;
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
+    Origin origin_ = Origin::kTyped;
 };
 
 }  // namespace hexlines
