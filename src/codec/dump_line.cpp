@@ -58,10 +58,11 @@ bool ShowsBytes(std::string_view column, std::string_view bytes) {
 
 bool IsTextColumn(std::string_view column, std::string_view bytes) {
     if (ShowsBytes(column, bytes)) return true;
-    if (column.size() >= 2 && ((column.front() == '|' && column.back() == '|') ||
-                               (column.front() == '>' && column.back() == '<'))) {
-        return ShowsBytes(column.substr(1, column.size() - 2), bytes);
-    }
+    if (column.size() >= 2 &&
+        ((column.front() == '|' && column.back() == '|') ||
+         (column.front() == '>' && column.back() == '<')) &&
+        ShowsBytes(column.substr(1, column.size() - 2), bytes))
+        return true;
     return bytes.size() > kHalfLine && column.size() > kHalfLine && column[kHalfLine] == ' ' &&
            ShowsBytes(column.substr(0, kHalfLine), bytes.substr(0, kHalfLine)) &&
            ShowsBytes(column.substr(kHalfLine + 1), bytes.substr(kHalfLine));

@@ -78,6 +78,7 @@ TEST(DumpLine, ReadsTheLinesOfEachToolAsTheyWriteThem) {
         {"0010  31 32 33 34 35 36 37 38  39                        12345678 9", "123456789"},
         {"0000  45 00 00 3c 1c 46 40 00  40 06", "\x45\x00\x00\x3c\x1c\x46\x40\x00\x40\x06"s},
         {"0000  31 32 33 34 35 36 37 38 39 30 31 32 33 34 35 36   1234567890123456", whole},
+        {"0000  7c 7c 7c 7c 7c 7c 7c 7c  7c 7c                     |||||||| ||", "||||||||||"},
         {"\t0x0000:  4500 003c 1c46 4000 4006 b1e6 ac10 0001  E..<.F@.@.......",
          "\x45\x00\x00\x3c\x1c\x46\x40\x00\x40\x06\xb1\xe6\xac\x10\x00\x01"s},
         // Spaces at the text column's start look like the gap; a column of
