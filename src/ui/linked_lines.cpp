@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "commands/text_area.h"
 #include "ui/byte_text_edit.h"
 
 namespace hexlines {
@@ -33,8 +34,11 @@ std::optional<std::pair<std::size_t, std::size_t>> LinkedLines::rowsOfLine(const
     const auto rows = area == output_
                           ? outputRows_.RowsOf(static_cast<std::size_t>(line))
                           : std::pair(static_cast<std::size_t>(line), static_cast<std::size_t>(line));
-    // The row behind the last line break is no line of a result.
-    const auto lines = static_cast<std::size_t>(area->lineCount() - (area == output_ ? 1 : 0));
+    // The empty row behind a text's last break is no line of it; a result
+    // ends with a break only where its input does.
+    const auto rowCount = static_cast<std::size_t>(area->lineCount());
+    const std::size_t lines =
+        AreaLineCount(rowCount, area->byteCount(), area->lineBytes(rowCount - 1).empty());
     if (rows.second >= lines) return std::nullopt;
     return rows;
 }

@@ -743,12 +743,12 @@ private slots:
         click(toTextButton());
         QCOMPARE(output(),
                  "\xC7\xD1\xB1\xDB\r\n\xA2\xE8"
-                 "A\xC7\r\nB\r\n"s);
+                 "A\xC7\r\nB"s);
         outputEdit()->selectAll();
         outputEdit()->copy();
         QCOMPARE(QApplication::clipboard()->text(),
                  clipboardLines(QString::fromUtf8(hangul + "\n\xEF\xBF\xBD\xEF\xBF\xBD"
-                                                           "A\xEF\xBF\xBD\nB\n")));
+                                                           "A\xEF\xBF\xBD\nB")));
 
         // Back to the system's, keeping the characters: the output's marks
         // stay the bytes they were.
@@ -756,7 +756,7 @@ private slots:
         QCOMPARE(codePageBox()->currentData().toString(), QString("UTF-8"));
         QCOMPARE(output(),
                  "\xED\x95\x9C\xEA\xB8\x80\r\n\xA2\xE8"
-                 "A\xC7\r\nB\r\n"s);
+                 "A\xC7\r\nB"s);
     }
 
     void aCaretStaysOnItsCharacterWhenTheCodePageChanges() {
@@ -1287,7 +1287,7 @@ private slots:
             [&](QProgressDialog*) { reader = std::thread([&] { drained = readFile(fifo); }); });
         QCOMPARE(save(fifo).count, 0);
         reader.join();
-        QCOMPARE(drained, "A\r\nB\r\n"s);
+        QCOMPARE(drained, "A\nB"s);  // typed lines: the platform's breaks
         QCOMPARE(kindOf(fifo), S_IFIFO);
 
         // A link stays a link; the file it points to is written.
@@ -1296,7 +1296,7 @@ private slots:
         QVERIFY(QFile::link(target, link));
         QCOMPARE(save(link).count, 0);
         QCOMPARE(kindOf(link), S_IFLNK);
-        QCOMPARE(readFile(target), "A\r\nB\r\n"s);
+        QCOMPARE(readFile(target), "A\nB"s);
 
         // Devices, where this user may make them (root, a folder that allows
         // them): the twins of /dev/null and /dev/full.
@@ -1357,7 +1357,8 @@ private slots:
     }
 
     void theLineThatBelongsToTheCaretsLineIsMarkedAndScrollsTogether() {
-        // The second result holds a CR LF: two rows of one line.
+        // The second result holds a CR LF: two rows of one line. The last
+        // line has no break, as its input line has none.
         setInput("41\r\n410D0A42\r\n43");
         click(toTextButton());
         QCOMPARE(output(), "A\r\nA\r\nB\r\nC"s);
@@ -1368,8 +1369,15 @@ private slots:
         QCOMPARE(outputEdit()->linkedRows(), Rows(3, 3));
         outputEdit()->goToLine(2);  // the decoded line's second row
         QCOMPARE(inputEdit()->linkedRows(), Rows(1, 1));
-        outputEdit()->goToLine(4);  // behind the last line: none
+        outputEdit()->goToLine(3);
+        QCOMPARE(inputEdit()->linkedRows(), Rows(2, 2));
+        // Behind a last break, in either area: no line.
+        setInput("41\r\n410D0A42\r\n43\r\n");
+        click(toTextButton());
+        outputEdit()->goToLine(4);
         QCOMPARE(inputEdit()->linkedRows(), std::nullopt);
+        inputEdit()->goToLine(3);
+        QCOMPARE(outputEdit()->linkedRows(), std::nullopt);
         // After an edit the link follows line numbers.
         inputEdit()->goToLine(0);
         QTest::keyClick(inputEdit(), Qt::Key_Return);
@@ -1609,13 +1617,13 @@ private slots:
         auto* toText = window.findChild<QPushButton*>("Button2");
         input->setBytes("\xC7\xD1\xB1\xDB");  // two Hangul syllables in CP949
         QTest::mouseClick(toHex, Qt::LeftButton);
-        QCOMPARE(std::string(output->bytes()), "C7D1B1DB\r\n"s);
+        QCOMPARE(std::string(output->bytes()), "C7D1B1DB"s);
         input->setBytes("C7D1B1DB\r\nC7");
         QTest::mouseClick(toText, Qt::LeftButton);
-        QCOMPARE(std::string(output->bytes()), "\xC7\xD1\xB1\xDB\r\n\xC7\r\n"s);  // the lone lead byte kept
+        QCOMPARE(std::string(output->bytes()), "\xC7\xD1\xB1\xDB\r\n\xC7"s);  // the lone lead byte kept
         input->setBytes("41\xC7\xD1");
         QTest::mouseClick(toText, Qt::LeftButton);
-        QCOMPARE(std::string(output->bytes()), "-- Error --:41\xC7\xD1\r\n"s);
+        QCOMPARE(std::string(output->bytes()), "-- Error --:41\xC7\xD1"s);
         std::setlocale(LC_ALL, "C.UTF-8");
     }
 };
