@@ -198,8 +198,8 @@ void CommandBench(benchmark::State& state) {
                    [format](const InputLineList& input, OutputLineList& output) {
                        StringLinesToHex(input, output, {format, false});
                    },
-                   [format](std::size_t, std::size_t bytes) {
-                       return FormattedHexSize(bytes, {format, false});
+                   [format](std::size_t lines, std::size_t bytes) {
+                       return FormattedHexLinesSize(lines, bytes, {format, false});
                    },
                    text.size(), 1, control)
                    .text.bytes;
@@ -211,8 +211,8 @@ void CommandBench(benchmark::State& state) {
             [format](const InputLineList& input, OutputLineList& output) {
                 StringLinesToHex(input, output, {format, false});
             },
-            [format](std::size_t, std::size_t bytes) {
-                return FormattedHexSize(bytes, {format, false});
+            [format](std::size_t lines, std::size_t bytes) {
+                return FormattedHexLinesSize(lines, bytes, {format, false});
             });
     } else {
         RunOnAreaLines(
@@ -235,13 +235,14 @@ BENCHMARK(DecodeBench<kernels::DecodeHexScalar>)->Name("Decode/scalar")->Arg(kSm
 BENCHMARK(CopyLines)->Name("CopyLines/1M_lines")->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandBench<true>)
     ->Name("StringLinesToHex/1M_lines")
-    ->DenseRange(static_cast<int>(HexFormat::kPlain), static_cast<int>(HexFormat::kUrl))
+    ->DenseRange(static_cast<int>(HexFormat::kPlain), static_cast<int>(HexFormat::kDump))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CommandBench<false>)
     ->Name("HexLinesToString/1M_lines")
     ->Arg(static_cast<int>(HexFormat::kPlain))
     ->Arg(static_cast<int>(HexFormat::kSpaced))
     ->Arg(static_cast<int>(HexFormat::kCBytes))
+    ->Arg(static_cast<int>(HexFormat::kDump))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

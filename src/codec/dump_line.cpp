@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "codec/hex_kernels.h"
@@ -35,25 +36,44 @@ unsigned DigitValue(char c) {
     return kDigitValues[static_cast<unsigned char>(c)];
 }
 
+// The byte of each two characters that are hex digits of either case, and
+// kNoPair for every other two: a dump's pairs are read one look-up each.
+constexpr unsigned kNoPair = 0x100;
+const std::array<std::uint16_t, 65536> kPairValues = [] {
+    std::array<std::uint16_t, 65536> values{};
+    for (unsigned index = 0; index < values.size(); ++index) {
+        const unsigned high = kDigitValues[index & 0xFF], low = kDigitValues[index >> 8];
+        values[index] =
+            static_cast<std::uint16_t>(high < kNoDigit && low < kNoDigit ? high << 4 | low : kNoPair);
+    }
+    return values;
+}();
+
+unsigned PairValue(const char* pair) {
+    return kPairValues[static_cast<unsigned char>(pair[0]) |
+                       static_cast<unsigned>(static_cast<unsigned char>(pair[1])) << 8];
+}
+
 bool IsShownAsItself(char byte) {
-    return byte >= 0x20 && byte <= 0x7E;
+    return static_cast<unsigned char>(byte - 0x20) < 0x5F;
 }
 
 // Every tool shows printable ASCII as itself and the rest as '.', or as
 // itself where the locale has it (hexdump in a Latin-1 locale).
+// Without branches: random bytes show as a mix of both, which no branch
+// predicts.
 bool Shows(char shown, char byte) {
-    return shown == byte || (shown == '.' && !IsShownAsItself(byte));
+    return (shown == byte) | ((shown == '.') & !IsShownAsItself(byte));
 }
 
 // `column` shows `bytes` one character a byte; spaces at the bytes' end may
 // be missing, as trimming the line took them.
 bool ShowsBytes(std::string_view column, std::string_view bytes) {
     if (column.size() > bytes.size()) return false;
-    for (std::size_t i = 0; i < column.size(); ++i)
-        if (!Shows(column[i], bytes[i])) return false;
-    for (std::size_t i = column.size(); i < bytes.size(); ++i)
-        if (bytes[i] != ' ') return false;
-    return true;
+    bool shows = true;
+    for (std::size_t i = 0; i < column.size(); ++i) shows &= Shows(column[i], bytes[i]);
+    for (std::size_t i = column.size(); i < bytes.size(); ++i) shows &= bytes[i] == ' ';
+    return shows;
 }
 
 bool IsTextColumn(std::string_view column, std::string_view bytes) {
@@ -83,28 +103,36 @@ std::size_t DigitsAt(std::string_view text, std::size_t at) {
 // The bytes after the offset column, decoded into `out`; returns where they
 // end, or nullptr for no dump line.
 char* DecodeDumpBytes(std::string_view text, std::size_t at, bool colon, char* const out) {
+    const char* next = text.data() + at;
+    const char* const end = text.data() + text.size();
     char* written = out;
     bool pairsOnly = true;
     while (true) {
-        const std::size_t digits = DigitsAt(text, at);
-        const std::size_t end = at + digits;
-        if (digits == 0 || digits % 2 != 0 || (!colon && digits != 2) ||
-            (end < text.size() && text[end] != ' '))
-            return nullptr;
+        // A group: pairs of digits, decoded as they are read.
+        const char* const group = next;
+        while (end - next >= 2) {
+            const unsigned value = PairValue(next);
+            if (value == kNoPair) break;
+            *written++ = static_cast<char>(value);
+            next += 2;
+        }
+        const auto digits = static_cast<std::size_t>(next - group);
+        if (digits == 0 || (!colon && digits != 2)) return nullptr;
         pairsOnly = pairsOnly && digits == 2;
-        for (std::size_t i = at; i < end; i += 2)
-            *written++ = static_cast<char>(DigitValue(text[i]) << 4 | DigitValue(text[i + 1]));
-        if (end == text.size()) return written;
-        // The text is trimmed: something follows the spaces.
-        const std::size_t spaces = SpacesAt(text, end);
-        at = end + spaces;
+        if (next == end) return written;
+        if (*next != ' ') return nullptr;  // an odd digit, or no digit at all
+        const char* const gap = next;
+        while (next < end && *next == ' ') ++next;
+        if (next == end) return written;  // spaces no trimming took
+        const auto spaces = static_cast<std::size_t>(next - gap);
         if (spaces == 1) continue;
         const std::string_view bytes(out, static_cast<std::size_t>(written - out));
+        const auto column = static_cast<std::size_t>(next - text.data());
         // Spaces the column starts with (bytes 0x20) look like more of the
         // gap, which keeps two of its own.
         const std::size_t leading = std::min(bytes.find_first_not_of(' '), spaces - 2);
-        if (IsTextColumn(text.substr(at - leading), bytes) ||
-            (leading > 0 && IsTextColumn(text.substr(at), bytes)))
+        if (IsTextColumn(text.substr(column - leading), bytes) ||
+            (leading > 0 && IsTextColumn(text.substr(column), bytes)))
             return written;
         if (!(pairsOnly && spaces == 2 && bytes.size() == kHalfLine)) return nullptr;
     }
