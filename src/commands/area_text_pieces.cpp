@@ -18,7 +18,6 @@ AreaTextPieces::AreaTextPieces(const TextBuffer& text, const LineRows& lineRows,
         // One byte less for every break between two lines.
         size_ -= text.RowCount() - 1 - lineRows.InnerRows();
         pieceBytes_ = std::max<std::size_t>(std::min(pieceBytes_, bytes_.size()), 2);
-        buffer_ = std::make_unique_for_overwrite<char[]>(pieceBytes_);
     }
 }
 
@@ -39,6 +38,8 @@ std::string_view AreaTextPieces::Next() {
         at_ += piece.size();
         return piece;
     }
+    // Made by the first piece, on the thread that writes.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(pieceBytes_);
     char* const start = buffer_.get();
     char* out = start;
     char* const end = start + pieceBytes_;

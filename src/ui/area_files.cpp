@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 
@@ -76,24 +77,30 @@ void AreaFiles::save(const QString& path, const TextBuffer& text, const LineRows
     // Made here, where the text may be made contiguous; the job only reads it.
     AreaTextPieces pieces(text, lineRows, style);
     QString reason;
-    const bool finished = jobs_->run(
-        tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
-        [&](JobControl& control) {
-            const platform::FileKind kind = platform::KindOf(systemPath);
-            if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
-                // A device or FIFO is written into: a new file renamed over
-                // it would take its place.
-                if (const int error = WriteIntoSpecialFile(systemPath, pieces, control); error != 0)
-                    reason = qt_error_string(error);
-                return;
-            }
-            // Written beside the target (a link's target) and renamed over it
-            // only when complete, so a failure or Cancel leaves an existing
-            // file as it was; the temporary and its blocks are gone before
-            // the box opens.
-            QSaveFile file(path);
-            if (!writeWhole(file, pieces, control)) reason = file.errorString();
-        });
+    bool finished = true;
+    try {
+        finished = jobs_->run(
+            tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
+            [&](JobControl& control) {
+                const platform::FileKind kind = platform::KindOf(systemPath);
+                if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
+                    // A device or FIFO is written into: a new file renamed over
+                    // it would take its place.
+                    if (const int error = WriteIntoSpecialFile(systemPath, pieces, control); error != 0)
+                        reason = qt_error_string(error);
+                    return;
+                }
+                // Written beside the target (a link's target) and renamed over it
+                // only when complete, so a failure or Cancel leaves an existing
+                // file as it was; the temporary and its blocks are gone before
+                // the box opens.
+                QSaveFile file(path);
+                if (!writeWhole(file, pieces, control)) reason = file.errorString();
+            });
+    } catch (const std::bad_alloc&) {
+        // The piece's buffer: the temporary is gone with its QSaveFile.
+        reason = qt_error_string(ENOMEM);
+    }
     if (finished && !reason.isNull())
         emit failed(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
     else if (finished)

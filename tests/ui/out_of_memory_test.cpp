@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/line_break_style.h"
 #include "encoding/code_page.h"
 #include "failing_allocations.h"
 #include "text_view/edit_session.h"
@@ -234,7 +236,36 @@ private slots:
         QCOMPARE(box.count, 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().toStdString() == std::string(outputEdit()->bytes()));
+        // The output's bytes, its breaks in the platform's style (typed lines).
+        QByteArray expected(outputEdit()->bytes().data(),
+                            static_cast<qsizetype>(outputEdit()->bytes().size()));
+        if (PlatformLineBreakStyle() == LineBreakStyle::kLf) expected.replace("\r\n", "\n");
+        QVERIFY(file.readAll() == expected);
+    }
+
+    void aSaveWithoutMemoryForItsPieceSaysSoAndLeavesTheFile() {
+        openWindow();
+        child<QAction>("lfAction")->trigger();
+        const QDir saved(folder_.filePath("piece"));
+        QVERIFY(saved.mkpath("."));
+        const QString path = saved.filePath("kept.bin");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        BoxSeen box;
+        {
+            // The buffer that LF's pieces are written from is the save's
+            // one allocation of its size.
+            const testing::FailingAllocations failing(1, std::size_t{128} << 10);
+            box = answerBoxesDuring(
+                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+            QVERIFY(failing.Failed());
+        }
+        QCOMPARE(box.text,
+                 "Cannot save \"" + QDir::toNativeSeparators(path) + "\": " + qt_error_string(ENOMEM));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        QCOMPARE(saved.entryList(QDir::Files), QStringList{"kept.bin"});  // no temporary left
     }
 
     void cleanup() { window_.reset(); }

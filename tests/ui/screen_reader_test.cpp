@@ -129,12 +129,13 @@ private slots:
     }
 
     void aConversionIsHeardInTheOutputAndTheLineLabelsReadTheirNumbers() {
+        // The results end as the input does, without a break.
         input()->setBytes("616263\r\n4142");
         QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
-        QVERIFY(heard(event("object:text-changed:insert", 0, 7, "abc\\nAB\\n", "Output")));
+        QVERIFY(heard(event("object:text-changed:insert", 0, 6, "abc\\nAB", "Output")));
         QTest::mouseClick(child<QPushButton>("Button1"), Qt::LeftButton);  // replaces the result
-        QVERIFY(heard(event("object:text-changed:delete", 0, 7, "abc\\nAB\\n", "Output")));
-        QVERIFY(heard(event("object:text-changed:insert", 0, 22, "363136323633\\n34313432\\n", "Output")));
+        QVERIFY(heard(event("object:text-changed:delete", 0, 6, "abc\\nAB", "Output")));
+        QVERIFY(heard(event("object:text-changed:insert", 0, 21, "363136323633\\n34313432", "Output")));
         // What came out is said on the button that has the focus: its
         // description changes, which Orca reads for the focused control
         // (asking the button for it: Qt sends no value with the event).

@@ -18,7 +18,7 @@ namespace hexlines {
 // size, so that a text of any size is written without a second copy of it.
 class AreaTextPieces {
 public:
-    static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kPieceBytes = std::size_t{128} << 10;
 
     // `text` with the rows of its lines `lineRows`. Its bytes are made
     // contiguous here (TextBuffer::Bytes()), on the thread that may change
@@ -30,7 +30,8 @@ public:
     // The bytes all the pieces hold.
     std::uint64_t Size() const { return size_; }
     // The next piece (at most the piece size); empty once all were given.
-    // Valid until the next call.
+    // Valid until the next call. In LF, the first allocates the piece's
+    // buffer, which may throw std::bad_alloc.
     std::string_view Next();
 
 private:
