@@ -45,7 +45,7 @@ void LineSplitter::Finish(const BatchHandler& handle) {
     breaks_.clear();
     if (partialLine_.empty()) return;
     batch_.Add(partialLine_);
-    breaks_.emplace_back();
+    breaks_.emplace_back("");
     currentLineBytes_ = partialLine_.size();
     handle(batch_);
     partialLine_.clear();

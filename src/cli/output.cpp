@@ -22,6 +22,7 @@ std::string ErrnoText() {
 Output::Output(int fd) : fd_(fd), buffer_(new char[kCapacity]), capacity_(kCapacity) {}
 
 void Output::Write(std::string_view bytes) {
+    if (bytes.empty()) return;  // a last line's missing break: no bytes, maybe no address
     if (size_ + bytes.size() > kBufferSize) Flush();
     if (bytes.size() >= kBufferSize) {
         WriteAll(bytes);
