@@ -51,6 +51,10 @@ double MedianMs(int runs, const std::function<void()>& step) {
     return times[times.size() / 2];
 }
 
+// Hex in lower case (xxd -p's) when asked: every line an error line under
+// Plain.
+bool lowerCaseHex = false;
+
 std::string Lines(std::size_t count, bool hex) {
     std::mt19937 random(42);
     std::uniform_int_distribution<int> printable(0x20, 0x7E);
@@ -60,8 +64,9 @@ std::string Lines(std::size_t count, bool hex) {
     for (std::size_t i = 0; i < count; ++i) {
         for (int j = 0; j < kLineBytes; ++j) {
             if (hex) {
-                text += "0123456789ABCDEF"[digit(random)];
-                text += "0123456789ABCDEF"[digit(random)];
+                const char* digits = lowerCaseHex ? "0123456789abcdef" : "0123456789ABCDEF";
+                text += digits[digit(random)];
+                text += digits[digit(random)];
             } else {
                 text += static_cast<char>(printable(random));
             }
@@ -590,6 +595,8 @@ int main(int argc, char** argv) {
     if (argc > 1) lineCounts = {std::stoul(argv[1])};
     // A single command, for its own peak memory: window_bench LINES to-hex|from-hex
     if (argc > 2) commands = {std::string_view(argv[2]) == "to-hex"};
+    // window_bench LINES from-hex-lower: Hex -> String of lower-case hex.
+    lowerCaseHex = argc > 2 && std::string_view(argv[2]) == "from-hex-lower";
     for (std::size_t lines : lineCounts) {
         for (bool toHex : commands) {
             Window w;

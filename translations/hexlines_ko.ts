@@ -225,6 +225,21 @@
     </message>
 </context>
 <context>
+    <name>hexlines::FormatHint</name>
+    <message>
+        <source>1 line reads as %1</source>
+        <translation>1줄을 %1(으)로 읽을 수 있습니다</translation>
+    </message>
+    <message>
+        <source>%1 lines read as %2</source>
+        <translation>%1줄을 %2(으)로 읽을 수 있습니다</translation>
+    </message>
+    <message>
+        <source>&amp;Use %1</source>
+        <translation>%1 사용(&amp;U)</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::JobRunner</name>
     <message>
         <source>%1 of %2</source>
@@ -275,6 +290,10 @@
     <message>
         <source>lower-case digits</source>
         <translation>소문자 16진수</translation>
+    </message>
+    <message>
+        <source>Writing only: String -&gt; Hex writes a–f in lower case. Hex -&gt; String reads either case under every format but Plain, which reads upper case only.</source>
+        <translation>쓰기에만 쓰입니다: String -&gt; Hex가 a–f를 소문자로 씁니다. Hex -&gt; String은 기본을 뺀 모든 형식에서 대문자와 소문자를 다 읽고, 기본은 대문자만 읽습니다.</translation>
     </message>
     <message>
         <source>Save Output &amp;As…</source>

@@ -37,6 +37,7 @@
 #include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
 #include "ui/error_box.h"
+#include "ui/format_hint.h"
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/linked_lines.h"
@@ -66,6 +67,8 @@ constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr QPoint kFormatLabelPosition(8, 180);
 constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
 constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
+// In the free space below the output line number.
+constexpr QRect kFormatHintGeometry(4, 304, 129, 96);
 // The bytes each format's example shows.
 constexpr std::string_view kFormatExampleBytes = "ABC";
 constexpr int kDropDownListMargin = 8;  // beside the widest item of a drop-down's list
@@ -190,6 +193,13 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     lowerCaseBox_ = new QCheckBox(tr("lower-case digits"), commandPanel_);
     lowerCaseBox_->setObjectName("lowerCaseBox");
     lowerCaseBox_->setGeometry(kLowerCaseBoxGeometry);
+    lowerCaseBox_->setToolTip(
+        tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
+           "either case under every format but Plain, which reads upper case only."));
+    lowerCaseBox_->setAccessibleDescription(lowerCaseBox_->toolTip());
+    formatHint_ = new FormatHint(&MainWindow::formatTitle, commandPanel_);
+    formatHint_->setGeometry(kFormatHintGeometry);
+    connect(formatHint_, &FormatHint::useFormat, this, &MainWindow::useFormat);
     showFormatExamples();
     setLineCaption(inputLineLabel_, inputLineName(), "Label1");
     setLineCaption(outputLineLabel_, outputLineName(), "Label2");
@@ -206,7 +216,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(startSpinBox_, codePageBox_);
     setTabOrder(codePageBox_, formatBox_);
     setTabOrder(formatBox_, lowerCaseBox_);
-    setTabOrder(lowerCaseBox_, inputEdit_);
+    setTabOrder(lowerCaseBox_, formatHint_);
+    setTabOrder(formatHint_, inputEdit_);
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
@@ -262,6 +273,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(lowerCaseBox_, &QCheckBox::toggled, this, &MainWindow::showFormatExamples);
     connect(formatBox_, &QComboBox::currentIndexChanged, this,
             [this] { formatBox_->setToolTip(formatBox_->currentText()); });
+    // The hint is about Plain's reading of the last result.
+    connect(formatBox_, &QComboBox::currentIndexChanged, formatHint_, &QWidget::hide);
     connect(inputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showInputLine);
     connect(inputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
@@ -393,6 +406,9 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
                             const LineCommand& command) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const BufferLines lines(inputEdit_->textBuffer());
+    const FormatHint::Request hint{button == toTextButton_ && chosenStyle().format == HexFormat::kPlain,
+                                   startSpinBox_->readValue()};
+    std::optional<FormatReading> otherReading;
     // The result ends as the input does: with a break behind its last line
     // or without one.
     const bool lastLineBreak = lines.Count() < inputEdit_->textBuffer().RowCount();
@@ -415,6 +431,7 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
                 result = ConvertAreaLines(lines, command, mostResult, inputSize, ConversionThreads(), control,
                                           likelyResult);
                 if (!lastLineBreak) DropLastBreak(result);
+                otherReading = FormatHint::count(hint, lines, result, control);
             });
         if (!finished) return;
     } catch (const std::bad_alloc&) {
@@ -424,6 +441,7 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
     links_->setOutputRows(std::move(result.lineRows));
     links_->link();
     setOutputLineBreaks(inputLineBreaks_);
+    formatHint_->showReading(otherReading);
     announceResult(button, result.lines, result.errorLines);
     // An empty input's result is an empty file to save; a run that failed
     // before its first line left nothing.
@@ -445,8 +463,17 @@ void MainWindow::announceResult(QPushButton* button, std::size_t lines, std::siz
     QString summary = lines == 1 ? tr("1 line") : tr("%1 lines").arg(countText(lines));
     if (errorLines > 0)
         summary += errorLines == 1 ? tr(", 1 error line") : tr(", %1 error lines").arg(countText(errorLines));
+    if (formatHint_->isVisibleTo(this)) summary += QStringLiteral(". ") + formatHint_->text();
     button->setAccessibleDescription(summary);
     Announcer::say(this, summary);
+}
+
+void MainWindow::useFormat(HexFormat format) {
+    // The button goes with the hint: the focus waits on the command, whose
+    // description says what it made.
+    toTextButton_->setFocus();
+    formatBox_->setCurrentIndex(formatBox_->findData(static_cast<int>(format)));
+    convertToText();
 }
 
 void MainWindow::reportFailure(const std::string& message) {

@@ -127,6 +127,14 @@ private slots:
                  "\"" + QDir::toNativeSeparators(path) + "\"을(를) CR LF 줄 바꿈으로 저장했습니다.");
     }
 
+    void plainsErrorLinesThatSpacedReadsAreNamedInKorean() {
+        child<ByteTextEdit>("Memo1")->setBytes("41 42\r\n");
+        QTest::mouseClick(child<QPushButton>("Button2"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>("formatHintText")->text(), QString("1줄을 공백 구분(으)로 읽을 수 있습니다"));
+        QCOMPARE(child<QPushButton>("formatHintButton")->text(), QString("공백 구분 사용(&U)"));
+        QVERIFY(child<QCheckBox>("lowerCaseBox")->toolTip().startsWith("쓰기에만 쓰입니다"));
+    }
+
     void theDesignsFixedTextsStayAsTheyAre() {
         QCOMPARE(window_->windowTitle(), QString("Form1"));
         QCOMPARE(child<QPushButton>("Button1")->text(), QString("String -> Hex"));

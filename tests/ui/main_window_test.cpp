@@ -660,6 +660,65 @@ private slots:
                  QString("Input line 4"));
     }
 
+    void plainsErrorLinesThatAnotherFormatReadsAreNamedWithTheWayToUseIt() {
+        auto* hint = child<QWidget>("formatHint");
+        auto* said = child<QLabel>("formatHintText");
+        auto* use = child<QPushButton>("formatHintButton");
+        QVERIFY(!hint->isVisible());
+        // Spaced and lower-case hex are error lines under Plain; "zz" reads
+        // under no format.
+        setInput("41 42 43\r\n0a 0b\r\nzz\r\n4142\r\n");
+        click(toTextButton());
+        QVERIFY(output().starts_with("-- Error --:41 42 43\r\n-- Error --:0a 0b\r\n-- Error --:zz\r\nAB"));
+        QVERIFY(hint->isVisible());
+        QCOMPARE(said->text(), QString("2 lines read as Spaced"));
+        QCOMPARE(use->text(), QString("&Use Spaced"));
+        // In the free space below the output line number, whole, moving
+        // nothing that was there.
+        QVERIFY(hint->geometry().top() > outputLineLabel()->geometry().bottom());
+        QVERIFY(child<QWidget>("Panel1")->rect().contains(hint->geometry()));
+        QVERIFY(use->geometry().bottom() < hint->height());
+        QCOMPARE(lowerCaseBox()->geometry(), QRect(4, 222, 129, 22));
+        // Screen readers hear it with what the command made.
+        auto* announcer = window_->findChild<Announcer*>("announcer");
+        QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
+                 QString("4 lines, 3 error lines. 2 lines read as Spaced"));
+        // The keyboard reaches the action after the format's controls.
+        lowerCaseBox()->setFocus();
+        QTest::keyClick(lowerCaseBox(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), use);
+
+        // The action chooses the format and reads the input again.
+        QTest::keyClick(use, Qt::Key_Space);
+        QCOMPARE(formatBox()->currentData().toInt(), static_cast<int>(HexFormat::kSpaced));
+        QVERIFY(output().starts_with("ABC\r\n\n\v\r\n-- Error --:zz\r\nAB"));
+        QVERIFY(!hint->isVisible());
+        QCOMPARE(QApplication::focusWidget(), toTextButton());
+
+        // Under Plain again: one line reads as C bytes; none for lines no
+        // format reads, nor for String -> Hex; choosing a format hides it.
+        chooseFormat(HexFormat::kPlain);
+        setInput("0x41, 0x42\r\nzz\r\n");
+        click(toTextButton());
+        QCOMPARE(said->text(), QString("1 line reads as C bytes"));
+        setInput("zz\r\n");
+        click(toTextButton());
+        QVERIFY(!hint->isVisible());
+        setInput("41:42\r\n");
+        click(toTextButton());
+        QCOMPARE(said->text(), QString("1 line reads as Colons"));
+        click(toHexButton());
+        QVERIFY(!hint->isVisible());
+        click(toTextButton());
+        QVERIFY(hint->isVisible());
+        chooseFormat(HexFormat::kEscaped);
+        QVERIFY(!hint->isVisible());
+
+        // The check box says what it changes: writing only.
+        QVERIFY2(lowerCaseBox()->toolTip().startsWith("Writing only"), qPrintable(lowerCaseBox()->toolTip()));
+        QCOMPARE(lowerCaseBox()->accessibleDescription(), lowerCaseBox()->toolTip());
+    }
+
     void theCodePageDropDownListsTheSystemsFirstThenTheOthers() {
         window_ = std::make_unique<MainWindow>();
         QComboBox* box = codePageBox();

@@ -25,6 +25,7 @@ class AreaFiles;
 class AreaSearch;
 class ByteTextEdit;
 class CodePageSwitch;
+class FormatHint;
 class InputLineList;
 class JobRunner;
 class LenientSpinBox;
@@ -90,7 +91,11 @@ private:
     // Save stay as they were.
     void runCommand(QPushButton* button, const MostResult& mostResult, const MostResult& likelyResult,
                     const LineCommand& command);
-    // Tells screen readers, without moving the focus, what a command made.
+    // Chooses `format` and runs "Hex -> String" again (the format hint's
+    // action).
+    void useFormat(HexFormat format);
+    // Tells screen readers, without moving the focus, what a command made,
+    // with the format hint when it shows.
     void announceResult(QPushButton* button, std::size_t lines, std::size_t errorLines);
     // A command's failure; its message quotes input bytes.
     void reportFailure(const std::string& message);
@@ -118,6 +123,7 @@ private:
     QLabel* formatLabel_;
     QComboBox* formatBox_;
     QCheckBox* lowerCaseBox_;
+    FormatHint* formatHint_;
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
     QAction* saveOutputAction_;
