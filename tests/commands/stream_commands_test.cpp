@@ -123,7 +123,9 @@ TEST(StreamFromHex, EachLineAsHexLinesToStringReadsItEndedAsItCame) {
             const Decoded decoded = FromHex(c.stream, c.start, block);
             EXPECT_EQ(decoded.text, c.text) << c.stream << " / " << block;
             EXPECT_EQ(decoded.failed, c.failed) << c.stream << " / " << block;
-            if (!c.failed) EXPECT_EQ(decoded.errorLines, c.errorLines) << c.stream << " / " << block;
+            if (!c.failed) {
+                EXPECT_EQ(decoded.errorLines, c.errorLines) << c.stream << " / " << block;
+            }
         }
     }
     EXPECT_EQ(FromHex("41\r\n4x\n42\n", 1).lines, 1u);  // the failing line is the second

@@ -487,7 +487,8 @@ TEST(EditSession, FindSelectsTheNextOrPreviousMatchAndWrapsAtTheEnds) {
         "a\xEF\xBB\xBF"
         "b\xEF\xBB\xBF");
     EXPECT_TRUE(marked.session.Find("\xEF\xBB\xBF", true, true).found);
-    EXPECT_EQ(std::pair(marked.session.SelectionStart(), marked.session.SelectionEnd()), std::pair(1ul, 4ul));
+    EXPECT_EQ(std::pair(marked.session.SelectionStart(), marked.session.SelectionEnd()),
+              (std::pair<std::size_t, std::size_t>(1, 4)));
     EXPECT_FALSE(marked.session.Find("\xBB\xBF", true, true).found);
     // A needle's bytes inside a double-byte character are no match: 갂 is
     // 81 41 in 949, its second byte an 'A'.
