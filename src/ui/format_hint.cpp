@@ -45,7 +45,15 @@ void FormatHint::showReading(std::optional<FormatReading> reading) {
                                       : tr("%1 lines read as %2").arg(countText(reading->read), format));
     use_->setText(tr("&Use %1").arg(format));
     use_->setAccessibleDescription(text_->text());
+    setEnabled(!busy_);
     show();
+}
+
+void FormatHint::setBusy(bool busy) {
+    // A hidden hint is left alone: screen readers hear of no state that
+    // nobody sees.
+    busy_ = busy;
+    if (isVisible()) setEnabled(!busy);
 }
 
 QString FormatHint::text() const {

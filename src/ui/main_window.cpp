@@ -67,7 +67,8 @@ constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr QPoint kFormatLabelPosition(8, 180);
 constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
 constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
-// In the free space below the output line number.
+// In the command panel's free space below the output line number (the
+// panel lies at the window's origin).
 constexpr QRect kFormatHintGeometry(4, 304, 129, 96);
 // The bytes each format's example shows.
 constexpr std::string_view kFormatExampleBytes = "ABC";
@@ -197,9 +198,13 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
         tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
            "either case under every format but Plain, which reads upper case only."));
     lowerCaseBox_->setAccessibleDescription(lowerCaseBox_->toolTip());
-    formatHint_ = new FormatHint(&MainWindow::formatTitle, commandPanel_);
+    // Over the panel rather than in it: the panel is disabled and enabled
+    // around every job, and the hidden hint's every state told to screen
+    // readers then kept Orca from speaking what the command made.
+    formatHint_ = new FormatHint(&MainWindow::formatTitle, this);
     formatHint_->setGeometry(kFormatHintGeometry);
     connect(formatHint_, &FormatHint::useFormat, this, &MainWindow::useFormat);
+    connect(jobs_, &JobRunner::runningChanged, formatHint_, &FormatHint::setBusy);
     showFormatExamples();
     setLineCaption(inputLineLabel_, inputLineName(), "Label1");
     setLineCaption(outputLineLabel_, outputLineName(), "Label2");

@@ -714,6 +714,20 @@ private slots:
         chooseFormat(HexFormat::kEscaped);
         QVERIFY(!hint->isVisible());
 
+        // While a job runs it takes no click, as the panel it lies over.
+        chooseFormat(HexFormat::kPlain);
+        std::string many;
+        for (int i = 0; i < 1000000; ++i) many += "41 42\r\n";
+        setInput(many);
+        click(toTextButton());
+        QVERIFY(use->isVisible() && use->isEnabled());
+        bool seenBusy = false;
+        QTimer::singleShot(0, window_.get(), [&] { seenBusy = !use->isEnabled() && !toHexButton()->isEnabled(); });
+        click(toTextButton());
+        QVERIFY(seenBusy);
+        QVERIFY(use->isEnabled());
+        QCOMPARE(said->text(), QString("1,000,000 lines read as Spaced"));
+
         // The check box says what it changes: writing only.
         QVERIFY2(lowerCaseBox()->toolTip().startsWith("Writing only"), qPrintable(lowerCaseBox()->toolTip()));
         QCOMPARE(lowerCaseBox()->accessibleDescription(), lowerCaseBox()->toolTip());

@@ -118,6 +118,18 @@ ROWS = [
     Row("space: the box says what is wrong", "space",
         [r"'\$x2' is not a valid integer value" + END, "OK push button" + END], HEXLINES),
     Row("Return on OK: the focus said once", "Return", [Once("Hex -> String push button" + END)], HEXLINES),
+    # Spaced hex in place of 41x2: an error line under Plain, which the
+    # window says Spaced reads, with what the command made; then 41x2 again.
+    Row("input line 61 62 for 41x2, Tab to Hex -> String",
+        "shift+Tab shift+Tab shift+Tab shift+Home 6 1 space 6 2 Tab Tab Tab",
+        ["Input text" + END, "Hex -> String push button" + END]),
+    Row("space: Hex -> String names the format that reads its error line", "space",
+        {HEXLINES: ["(notification )?4 lines, 2 error lines. 1 line reads as Spaced" + END]}),
+    Row("input line 41x2 again, Tab to Hex -> String", "shift+Tab shift+Tab shift+Tab shift+Home 4 1 x 2 Tab Tab Tab",
+        ["Input text" + END, "Hex -> String push button" + END]),
+    Row("space: the box again", "space",
+        [r"'\$x2' is not a valid integer value" + END, "OK push button" + END], HEXLINES),
+    Row("Return on OK: the focus said once again", "Return", [Once("Hex -> String push button" + END)], HEXLINES),
     # Each context menu from the keyboard: opened so, a menu is on its first
     # item at once (as on Windows), so that the user hears where it is. A
     # selection in each area enables the first items whatever the clipboard

@@ -43,6 +43,8 @@ public:
     void showReading(std::optional<FormatReading> reading);
     // What it says while shown: "12 lines read as Spaced".
     QString text() const;
+    // Takes no click while a job runs, as the command panel it lies over.
+    void setBusy(bool busy);
 
 signals:
     // "Use Spaced": the format to choose and read the input with again.
@@ -53,6 +55,7 @@ private:
     QLabel* text_;
     QPushButton* use_;
     HexFormat format_ = HexFormat::kPlain;
+    bool busy_ = false;
 };
 
 }  // namespace hexlines
