@@ -722,7 +722,8 @@ private slots:
         click(toTextButton());
         QVERIFY(use->isVisible() && use->isEnabled());
         bool seenBusy = false;
-        QTimer::singleShot(0, window_.get(), [&] { seenBusy = !use->isEnabled() && !toHexButton()->isEnabled(); });
+        QTimer::singleShot(0, window_.get(),
+                           [&] { seenBusy = !use->isEnabled() && !toHexButton()->isEnabled(); });
         click(toTextButton());
         QVERIFY(seenBusy);
         QVERIFY(use->isEnabled());
