@@ -89,45 +89,41 @@ EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, In
 }
 
 EditUpdate EditSession::ReadBytesAs(std::shared_ptr<const CodePage> codePage) {
-    EditUpdate update;
-    // The text as it read, and then as it reads: the bytes are the same,
-    // the characters a screen reader is given are not.
-    std::optional<std::u16string> removed = ReportedText(0, buffer_.Size());
-    const bool hadSelection = HasSelection();
-    layout_.SetCodePage(std::move(codePage));
-    geometry_.Forget();
-    geometry_.ForgetWidest();
-    offsets_.ForgetFrom(0);
-    cursor_ = motion_.BoundaryAtOrBefore(cursor_);
-    anchor_ = motion_.BoundaryAtOrBefore(anchor_);
-    const std::size_t row = buffer_.RowOf(cursor_);
-    try {
-        desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
-    } catch (const std::bad_alloc&) {
-        desiredX_ = 0;  // only the column Up and Down keep is lost
-    }
-    update.TouchRows(0, EditUpdate::kToEnd);
-    update.textChanged = update.caretMoved = true;
-    update.selectionChanged = hadSelection;
-    std::optional<std::u16string> inserted;
-    if (removed) inserted = ReportedText(0, buffer_.Size());
-    if (inserted)
-        update.accessibleChange = AccessibleTextChange{0, std::move(*removed), std::move(*inserted)};
-    return update;
+    // The bytes stay; the characters a screen reader is given do not.
+    return WholeTextChanged([&] {
+        layout_.SetCodePage(std::move(codePage));
+        geometry_.Forget();
+        geometry_.ForgetWidest();
+        offsets_.ForgetFrom(0);
+        cursor_ = motion_.BoundaryAtOrBefore(cursor_);
+        anchor_ = motion_.BoundaryAtOrBefore(anchor_);
+        const std::size_t row = buffer_.RowOf(cursor_);
+        try {
+            desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+        } catch (const std::bad_alloc&) {
+            desiredX_ = 0;  // only the column Up and Down keep is lost
+        }
+    });
 }
 
 EditUpdate EditSession::ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage) {
-    EditUpdate update;
+    return WholeTextChanged([&] {
+        if (codePage) layout_.SetCodePage(std::move(codePage));
+        buffer_.SetBytes(std::move(text));
+        geometry_.Forget();
+        geometry_.ForgetWidest();
+        offsets_.ForgetFrom(0);
+        cursor_ = anchor_ = 0;
+        desiredX_ = 0;
+    });
+}
+
+EditUpdate EditSession::WholeTextChanged(const std::function<void()>& change) {
     // The old text as it read, before a new code page reads it otherwise.
     std::optional<std::u16string> removed = ReportedText(0, buffer_.Size());
-    if (codePage) layout_.SetCodePage(std::move(codePage));
     const bool hadSelection = HasSelection();
-    buffer_.SetBytes(std::move(text));
-    geometry_.Forget();
-    geometry_.ForgetWidest();
-    offsets_.ForgetFrom(0);
-    cursor_ = anchor_ = 0;
-    desiredX_ = 0;
+    change();
+    EditUpdate update;
     update.TouchRows(0, EditUpdate::kToEnd);
     update.textChanged = update.caretMoved = true;
     update.selectionChanged = hadSelection;

@@ -188,6 +188,10 @@ public:
 private:
     // The whole text anew, read in `codePage` when one is given.
     EditUpdate ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage);
+    // The whole text changed, or read anew, by `change`, which also puts the
+    // caret and the anchor where they belong: every row to paint again, and
+    // the text as it read before and after while texts are reported.
+    EditUpdate WholeTextChanged(const std::function<void()>& change);
     // The accessible text of [from, to) while texts are reported, as far
     // as a change reports it, and the offset of `from`; nothing when
     // memory is short.
