@@ -340,6 +340,10 @@
         <translation>URL</translation>
     </message>
     <message>
+        <source>Dump</source>
+        <translation>덤프</translation>
+    </message>
+    <message>
         <source>Not enough memory to convert %1 lines (%2).</source>
         <translation>메모리가 부족하여 %1줄(%2)을 변환할 수 없습니다.</translation>
     </message>
@@ -350,10 +354,6 @@
     <message>
         <source>Output line</source>
         <translation>출력 줄</translation>
-    </message>
-    <message>
-        <source>Dump</source>
-        <translation>덤프</translation>
     </message>
     <message>
         <source>Converting lines…</source>

@@ -352,7 +352,8 @@ void MainWindow::convertToHex() {
     runCommand(
         toHexButton_,
         // Every byte as its formatted hex: exactly what the lines give.
-        [style](std::size_t, std::size_t bytes) { return FormattedHexSize(bytes, style); }, {},
+        [style](std::size_t lines, std::size_t bytes) { return FormattedHexLinesSize(lines, bytes, style); },
+        {},
         [style](const InputLineList& input, OutputLineList& output) {
             StringLinesToHex(input, output, style);
         });
@@ -403,6 +404,8 @@ QString MainWindow::formatTitle(HexFormat format) {
             return tr("Escaped");
         case HexFormat::kUrl:
             return tr("URL");
+        case HexFormat::kDump:
+            return tr("Dump");
     }
     return {};
 }

@@ -768,9 +768,16 @@ private slots:
         QCOMPARE(box->accessibleName(), QString("Format"));
         QStringList items;
         for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-        QCOMPARE(items,
-                 QStringList({"Plain  414243", "Spaced  41 42 43", "Colons  41:42:43",
-                              "C bytes  0x41, 0x42, 0x43", "Escaped  \\x41\\x42\\x43", "URL  %41%42%43"}));
+        QCOMPARE(items, QStringList({"Plain  414243", "Spaced  41 42 43", "Colons  41:42:43",
+                                     "C bytes  0x41, 0x42, 0x43", "Escaped  \\x41\\x42\\x43",
+                                     "URL  %41%42%43", "Dump  00000000: 41 42 43  ABC"}));
+        // The open list shows the longest entry whole.
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->view()->isVisible());
+        const int longest = box->view()->fontMetrics().horizontalAdvance(items.last());
+        QVERIFY2(box->view()->viewport()->width() > longest, qPrintable(QString::number(longest)));
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(!lowerCaseBox()->isChecked());
         // Under the code page, above the output line number, nothing moved.
@@ -789,6 +796,17 @@ private slots:
         setInput(" 0x41, 0x42, 0xab \r\n%7A\r\n41x2");
         click(toTextButton());  // no box for '41x2' here: an error line
         QCOMPARE(output(), "AB\xAB\r\nz\r\n-- Error --:41x2"s);
+
+        // A dump writes and reads dump lines: an xxd line and hexdump's
+        // closing offset read, a line that is no dump line is an error line.
+        chooseFormat(HexFormat::kDump);
+        QCOMPARE(box->currentText(), QString("Dump  00000000: 41 42 43  ABC"));
+        setInput("AB\xAB\r\n\r\n1 ");
+        click(toHexButton());
+        QCOMPARE(output(), "00000000: 41 42 ab  AB.\r\n\r\n00000000: 31 20  1 "s);
+        setInput("00000000: 3132 3334 0a                1234.\r\n00000005\r\n41 42");
+        click(toTextButton());
+        QCOMPARE(output(), "1234\n\r\n\r\n-- Error --:41 42"s);
 
         // Plain is today's reading, untouched.
         chooseFormat(HexFormat::kPlain);
