@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codec/hex_kernels.h"
+#include "hex_digits.h"
 
 namespace hexlines {
 namespace {
@@ -19,21 +20,10 @@ constexpr std::size_t kLeastOffset = 4, kMostOffset = 16;
 // Where hexdump -C and older Wireshark put a second space between bytes,
 // and older Wireshark one in the text column.
 constexpr std::size_t kHalfLine = 8;
-constexpr unsigned kNoDigit = 16;
-
-constexpr std::array<unsigned char, 256> kDigitValues = [] {
-    std::array<unsigned char, 256> values{};
-    values.fill(kNoDigit);
-    for (unsigned c = '0'; c <= '9'; ++c) values[c] = static_cast<unsigned char>(c - '0');
-    for (unsigned c = 0; c < 6; ++c) {
-        values['A' + c] = static_cast<unsigned char>(10 + c);
-        values['a' + c] = static_cast<unsigned char>(10 + c);
-    }
-    return values;
-}();
+constexpr unsigned kNoDigit = kNoHexDigit;
 
 unsigned DigitValue(char c) {
-    return kDigitValues[static_cast<unsigned char>(c)];
+    return kHexDigitValues[static_cast<unsigned char>(c)];
 }
 
 // The byte of each two characters that are hex digits of either case, and
@@ -42,7 +32,7 @@ constexpr unsigned kNoPair = 0x100;
 const std::array<std::uint16_t, 65536> kPairValues = [] {
     std::array<std::uint16_t, 65536> values{};
     for (unsigned index = 0; index < values.size(); ++index) {
-        const unsigned high = kDigitValues[index & 0xFF], low = kDigitValues[index >> 8];
+        const unsigned high = kHexDigitValues[index & 0xFF], low = kHexDigitValues[index >> 8];
         values[index] =
             static_cast<std::uint16_t>(high < kNoDigit && low < kNoDigit ? high << 4 | low : kNoPair);
     }

@@ -6,6 +6,7 @@
 #include "codec/dump_line.h"
 #include "codec/hex_codec.h"
 #include "codec/hex_kernels.h"
+#include "hex_digits.h"
 
 namespace hexlines {
 namespace {
@@ -39,12 +40,9 @@ constexpr FormatParts PartsOf(HexFormat format) {
 enum : unsigned char { kSeparator = 16, kBackslash, kPercent, kOther };
 
 constexpr std::array<unsigned char, 256> kLenientClasses = [] {
-    std::array<unsigned char, 256> classes{};
-    classes.fill(kOther);
-    for (unsigned c = '0'; c <= '9'; ++c) classes[c] = static_cast<unsigned char>(c - '0');
-    for (unsigned c = 0; c < 6; ++c) {
-        classes['A' + c] = static_cast<unsigned char>(10 + c);
-        classes['a' + c] = static_cast<unsigned char>(10 + c);
+    std::array<unsigned char, 256> classes = kHexDigitValues;
+    for (unsigned char& c : classes) {
+        if (c == kNoHexDigit) c = kOther;
     }
     for (const char c : {' ', '\t', ':', '-', ','}) classes[static_cast<unsigned char>(c)] = kSeparator;
     classes['\\'] = kBackslash;
