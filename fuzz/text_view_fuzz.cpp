@@ -127,9 +127,9 @@ struct Naive {
     }
 };
 
-const char kAlphabet[] = {'a',    'b',    ' ',    '.',    '\r',   '\n',   '\t',   '\x01',
-                          '\x7F', '\xC3', '\xA9', '\xED', '\x95', '\x9C', '\xF0', '\x9F',
-                          '\x98', '\x80', '\xFF', '\xB0', 'A',    '\xC7'};
+const char kAlphabet[] = {'a',    'b',    ' ',    '.',    '\r',   '\n',   '\t',   '\x01', '\x7F',
+                          '\xC3', '\xA9', '\xED', '\x95', '\x9C', '\xF0', '\x9F', '\x98', '\x80',
+                          '\xFF', '\xB0', 'A',    '\xC7', '\xEF', '\xBB', '\xBF'};
 
 }  // namespace
 
