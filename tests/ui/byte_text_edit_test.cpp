@@ -371,11 +371,13 @@ private slots:
         plain.setColor(QPalette::Base, Qt::white);
         plain.setColor(QPalette::Text, Qt::black);
         edit_->setPalette(plain);
-        // As wide as NUL's blob (both names have three letters), more than
-        // a character.
+        // About as wide as NUL's blob (both are as wide as their names of
+        // three letters, which a face may draw a pixel or two apart: Windows'
+        // does), more than a character, and the same wherever it stands.
         QVERIFY(distance(0, 0, 1) > distance(0, 1, 2));
-        QCOMPARE(distance(0, 0, 1), distance(1, 0, 1));
-        QCOMPARE(distance(2, 1, 2), distance(1, 0, 1));
+        QVERIFY2(std::abs(distance(0, 0, 1) - distance(1, 0, 1)) <= 2,
+                 qPrintable(QString("%1 against NUL's %2").arg(distance(0, 0, 1)).arg(distance(1, 0, 1))));
+        QCOMPARE(distance(2, 1, 2), distance(0, 0, 1));
         // Drawn as NUL's is: a dark box with its name in the light colour.
         const QImage image = edit_->viewport()->grab().toImage();
         const auto darkShare = [&](long line, long column) {
