@@ -610,13 +610,13 @@ DecodedLines DecodeHexLinesScalar(const char* text, std::size_t size, char* out)
             if (high == kNoDigit || low == kNoDigit) break;
             decoded.out[pairs] = static_cast<char>((high << 4) | low);
         }
-        std::size_t lineFeed = at + 2 * pairs;
-        const bool carriageReturn = lineFeed < size && text[lineFeed] == '\r';
-        if (carriageReturn) ++lineFeed;
+        // The break as it is: the digits' end up to the LF, a CR before it.
+        const std::size_t end = at + 2 * pairs;
+        std::size_t lineFeed = end;
+        if (lineFeed < size && text[lineFeed] == '\r') ++lineFeed;
         if (lineFeed >= size || text[lineFeed] != '\n') break;
-        if (carriageReturn) decoded.out[pairs++] = '\r';
-        decoded.out[pairs] = '\n';
-        decoded.out += pairs + 1;
+        decoded.out += pairs;
+        for (std::size_t i = end; i <= lineFeed; ++i) *decoded.out++ = text[i];
         ++decoded.lines;
         at = decoded.read = lineFeed + 1;
     }
