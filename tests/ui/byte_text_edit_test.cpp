@@ -421,8 +421,14 @@ private slots:
         key(Qt::Key_Z, Qt::ControlModifier);
         edit_->selectAll();
         edit_->copy();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QString(QChar(0xFEFF)) + "ABC\n" + QChar(0x2400) + "ABC\nA" + QChar(0xFEFF) + "B");
+        // Its lines end as the system's text does: CR LF on Windows.
+#ifdef _WIN32
+        const QString kBreak = "\r\n";
+#else
+        const QString kBreak = "\n";
+#endif
+        QCOMPARE(QApplication::clipboard()->text(), QString(QChar(0xFEFF)) + "ABC" + kBreak + QChar(0x2400) +
+                                                        "ABC" + kBreak + "A" + QChar(0xFEFF) + "B");
         // Screen readers get it as the character it is, one offset, as they
         // get a control byte's blob as its picture.
         QAccessibleTextInterface* reader =
