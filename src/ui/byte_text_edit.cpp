@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "byte_text_edit_accessible.h"
 #include "commands/job_control.h"
@@ -140,6 +141,7 @@ ByteTextEdit::~ByteTextEdit() = default;
 // ---- the core's updates --------------------------------------------------------------
 
 void ByteTextEdit::run(const Operation& operation) {
+    commitPreedit();
     session_->SetReportTexts(QAccessible::isActive());
     const EditUpdate update = operation();
     // Any edit makes an opened file's text the user's; an emptied area
@@ -331,6 +333,7 @@ void ByteTextEdit::clear() {
 }
 
 void ByteTextEdit::setReadOnly(bool readOnly) {
+    if (readOnly) commitPreedit();
     readOnlyAsSet_ = readOnly;
     readOnly_ = readOnly || editingPaused_;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly_);
@@ -341,6 +344,7 @@ void ByteTextEdit::setReadOnly(bool readOnly) {
 }
 
 void ByteTextEdit::setEditingPaused(bool paused) {
+    if (paused) commitPreedit();
     editingPaused_ = paused;
     readOnly_ = readOnlyAsSet_ || paused;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly_);
@@ -480,6 +484,7 @@ void ByteTextEdit::paste() {
 
 void ByteTextEdit::pasteFrom(QClipboard::Mode mode) {
     if (readOnly_) return;
+    commitPreedit();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
     if (!ours && pasteOtherProgramsText(mode)) return;
@@ -798,6 +803,7 @@ bool ByteTextEdit::performKey(QKeyEvent* event) {
 
 void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    commitPreedit();
     if (event->matches(QKeySequence::Copy)) return copy();
     if (performKey(event)) return;
     if (readOnly_) {
@@ -826,12 +832,29 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         event->ignore();
         return;
     }
+    // Each event says all of the composing text anew.
+    preedit_.clear();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
         insertText(event->commitString(), Insertion::kTyping);
     preedit_ = event->preeditString();
     view_->reveal(session_->Cursor());
     viewport()->update();
     event->accept();
+}
+
+// Before the caret moves or the text changes otherwise, the text being
+// composed goes in where it was typed, as in Qt's and GTK's editors: the
+// input method is asked to commit it, and one that does (IBus, Fcitx) sends
+// it at once. Where none takes it (no input method at all), the area keeps
+// what the user saw rather than dropping it.
+void ByteTextEdit::commitPreedit() {
+    if (preedit_.isEmpty()) return;
+    QGuiApplication::inputMethod()->commit();
+    if (preedit_.isEmpty()) return;
+    const QString text = std::exchange(preedit_, QString());
+    if (!readOnly_) insertText(text, Insertion::kTyping);
+    QGuiApplication::inputMethod()->reset();
+    viewport()->update();
 }
 
 QVariant ByteTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -880,6 +903,7 @@ std::size_t ByteTextEdit::surroundingEnd() const {
 // ---- mouse ---------------------------------------------------------------------------
 
 void ByteTextEdit::mousePressEvent(QMouseEvent* event) {
+    commitPreedit();
     mouse_->press(*event);
 }
 
@@ -888,6 +912,7 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ByteTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    commitPreedit();
     mouse_->doubleClick(*event);
 }
 
@@ -948,10 +973,7 @@ void ByteTextEdit::focusInEvent(QFocusEvent* event) {
 void ByteTextEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     caretBlink_.stop();
-    if (!preedit_.isEmpty()) {
-        preedit_.clear();
-        QGuiApplication::inputMethod()->reset();
-    }
+    commitPreedit();
     viewport()->update();
 }
 
@@ -964,6 +986,7 @@ void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ByteTextEdit::dropEvent(QDropEvent* event) {
+    commitPreedit();
     dropper_->drop(*event);
 }
 

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
@@ -342,6 +343,56 @@ private slots:
         QVERIFY(edit_->inputMethodQuery(Qt::ImEnabled).toBool());
         QCOMPARE(edit_->inputMethodQuery(Qt::ImSurroundingText).toString(),
                  QString::fromUtf8("a\xED\x95\x9C"));
+    }
+
+    // 한 committed and 글 being composed at the end of the first line, then
+    // the caret moved or the focus taken away: 글 goes in where it was typed,
+    // as an input method that commits on request has it go in QPlainTextEdit,
+    // never where the caret went. With no input method to commit it, Qt's
+    // editor drops it; the area keeps it.
+    void inputMethodsCommitWhereTypedBeforeTheCaretMoves_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a click on another line") << "click";
+        QTest::newRow("a key that moves the caret") << "down";
+        QTest::newRow("the focus going elsewhere") << "focus";
+        QTest::newRow("a command") << "select all";
+    }
+    void inputMethodsCommitWhereTypedBeforeTheCaretMoves() {
+        QFETCH(QString, action);
+        const QString han = QString::fromUtf8("\xED\x95\x9C"), geul = QString::fromUtf8("\xEA\xB8\x80");
+        QPlainTextEdit qt;
+        qt.setPlainText("first\nsecond");
+        qt.resize(edit_->size());
+        qt.show();
+        edit_->setBytes("first\r\nsecond");
+        const auto compose = [&](QWidget* widget, QWidget* view, QPoint other) {
+            QApplication::setActiveWindow(widget);
+            widget->setFocus();
+            QTRY_VERIFY(widget->hasFocus());
+            QTest::keyClick(widget, Qt::Key_End);
+            QInputMethodEvent commit;
+            commit.setCommitString(han);
+            QApplication::sendEvent(widget, &commit);
+            QInputMethodEvent preedit(geul, {});
+            QApplication::sendEvent(widget, &preedit);
+            if (action == "click") {
+                QTest::mouseClick(view, Qt::LeftButton, {}, other);
+            } else if (action == "down") {
+                QTest::keyClick(widget, Qt::Key_Down);
+            } else if (action == "focus") {
+                widget->clearFocus();
+                QTRY_VERIFY(!widget->hasFocus());
+            } else {
+                QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+            }
+        };
+        compose(&qt, qt.viewport(), qt.cursorRect(QTextCursor(qt.document()->findBlockByNumber(1))).center());
+        compose(edit_.get(), edit_->viewport(), edit_->pointAt(1, 0));
+        const QStringList qtLines = qt.toPlainText().split('\n');
+        QCOMPARE(qtLines.value(0), "first" + han);  // 글, uncommitted, is dropped
+        QCOMPARE(qtLines.value(1), QString("second"));
+        QCOMPARE(QString::fromUtf8(edit_->lineBytes(0)), "first" + han + geul);
+        QCOMPARE(QString::fromUtf8(edit_->lineBytes(1)), qtLines.value(1));
     }
 
     void droppedTextGoesWhereItIsDropped() {

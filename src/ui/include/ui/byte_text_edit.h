@@ -229,6 +229,8 @@ private:
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
     void setPrimarySelection();
+    // Puts the text being composed into the text where it was typed.
+    void commitPreedit();
 
     QString textOf(std::size_t from, std::size_t to) const;
     QString selectedText() const;
