@@ -834,12 +834,39 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
     }
     // Each event says all of the composing text anew.
     preedit_.clear();
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+    if (event->replacementStart() != 0 || event->replacementLength() > 0) {
+        replaceAroundCaret(event->replacementStart(), event->replacementLength(), event->commitString());
+    } else if (!event->commitString().isEmpty()) {
         insertText(event->commitString(), Insertion::kTyping);
+    }
     preedit_ = event->preeditString();
     view_->reveal(session_->Cursor());
     viewport()->update();
     event->accept();
+}
+
+// An input method that converts what was typed (Hangul to Hanja, say)
+// replaces the characters it names, counted in UTF-16 units from the caret
+// within the text it was given around it, by its commit: one undo step,
+// which gives the typed text back, as in QPlainTextEdit.
+void ByteTextEdit::replaceAroundCaret(int start, int length, const QString& text) {
+    const TextOffsets& offsets = session_->Offsets();
+    const std::size_t row = session_->CursorRow();
+    const std::size_t rowStart = session_->Buffer().RowStart(row);
+    const std::int64_t first = offsets.OffsetInRow(row, surroundingStart() - rowStart);
+    const std::int64_t last = offsets.OffsetInRow(row, surroundingEnd() - rowStart);
+    const std::int64_t caret = offsets.OffsetInRow(row, session_->Cursor() - rowStart);
+    const std::int64_t from = std::clamp<std::int64_t>(caret + start, first, last);
+    const std::int64_t to = std::clamp<std::int64_t>(from + std::max(length, 0), from, last);
+    const std::size_t replacedFrom = offsets.PositionInRow(row, from),
+                      replacedTo = offsets.PositionInRow(row, to);
+    const std::size_t oldCaret = session_->Cursor(), oldSize = byteCount();
+    replaceBytes(replacedFrom, replacedTo, text);
+    // The caret stays on the characters it was by, as in Qt's editors: it
+    // goes behind the commit only when that lands on it or takes away
+    // what was on either side.
+    if (oldCaret < replacedFrom) run([&] { return session_->MoveTo(oldCaret, false); });
+    if (oldCaret > replacedTo) run([&] { return session_->MoveTo(oldCaret + byteCount() - oldSize, false); });
 }
 
 // Before the caret moves or the text changes otherwise, the text being

@@ -395,6 +395,79 @@ private slots:
         QCOMPARE(QString::fromUtf8(edit_->lineBytes(1)), qtLines.value(1));
     }
 
+    // Hangul converted to Hanja: the input method commits 寒國 with the two
+    // characters before the caret to be replaced (ibus-hangul's "delete
+    // surrounding text"). As in QPlainTextEdit, they are replaced, in one
+    // undo step that gives them back.
+    void inputMethodsReplaceTheCharactersTheyName_data() {
+        QTest::addColumn<QString>("start");  // | marks the caret
+        QTest::addColumn<int>("from");       // the replacement, from the caret
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("expected");  // none: as in QPlainTextEdit
+        QTest::newRow("the two before the caret")
+            << u"\uD55C\uAD6D|"_qs << -2 << 2 << u"\u5BD2\u570B"_qs << QString();
+        QTest::newRow("amid a line") << u"ab\uD55C\uAD6D|cd"_qs << -2 << 2 << u"\u5BD2\u570B"_qs << QString();
+        QTest::newRow("after the caret") << u"a|bcd"_qs << 1 << 2 << u"X"_qs << QString();
+        QTest::newRow("an insertion before the caret") << u"abc|"_qs << -1 << 0 << u"X"_qs << QString();
+        QTest::newRow("on a later line") << u"one\ntwo|three"_qs << -3 << 3 << u"2"_qs << QString();
+        // Qt's reaches into the line before; an input method is given one line.
+        QTest::newRow("beyond the line, kept to it") << u"one\ntw|o"_qs << -5 << 4 << u"X"_qs << u"one\nX"_qs;
+    }
+    void inputMethodsReplaceTheCharactersTheyName() {
+        QFETCH(QString, start);
+        QFETCH(int, from);
+        QFETCH(int, length);
+        QFETCH(QString, commit);
+        QFETCH(QString, expected);
+        const qsizetype caret = start.indexOf('|');
+        const QString text = QString(start).remove(caret, 1);
+        QPlainTextEdit qt;
+        qt.setPlainText(text);
+        QTextCursor cursor = qt.textCursor();
+        cursor.setPosition(static_cast<int>(caret));
+        qt.setTextCursor(cursor);
+        edit_->setBytes(text.toUtf8().replace("\n", "\r\n").toStdString());
+        edit_->selectBytes(0, 0);
+        for (qsizetype i = 0; i < caret; ++i) key(Qt::Key_Right);
+        // The input method sees the same around the caret in both.
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImSurroundingText), qt.inputMethodQuery(Qt::ImSurroundingText));
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImCursorPosition), qt.inputMethodQuery(Qt::ImCursorPosition));
+        QInputMethodEvent event;
+        event.setCommitString(commit, from, length);
+        QApplication::sendEvent(&qt, &event);
+        QApplication::sendEvent(edit_.get(), &event);
+        const auto areaText = [&] { return QString::fromUtf8(edit_->bytes()).replace("\r\n", "\n"); };
+        if (expected.isNull()) {
+            QCOMPARE(areaText(), qt.toPlainText());
+            QCOMPARE(edit_->inputMethodQuery(Qt::ImCursorPosition),
+                     qt.inputMethodQuery(Qt::ImCursorPosition));
+        } else {
+            QCOMPARE(areaText(), expected);
+        }
+        qt.undo();
+        edit_->undo();
+        QCOMPARE(qt.toPlainText(), text);
+        QCOMPARE(areaText(), text);
+    }
+
+    // Typed, then converted: undo takes back the conversion, then the typing.
+    void inputMethodsConversionIsAnUndoStepOfItsOwn() {
+        for (const QString& typed : {u"\uD55C"_qs, u"\uAD6D"_qs}) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(edit_.get(), &commit);
+        }
+        QInputMethodEvent hanja;
+        hanja.setCommitString(u"\u5BD2\u570B"_qs, -2, 2);
+        QApplication::sendEvent(edit_.get(), &hanja);
+        QCOMPARE(QString::fromUtf8(edit_->bytes()), u"\u5BD2\u570B"_qs);
+        edit_->undo();
+        QCOMPARE(QString::fromUtf8(edit_->bytes()), u"\uD55C\uAD6D"_qs);
+        edit_->undo();
+        QCOMPARE(text(), ""s);
+    }
+
     void droppedTextGoesWhereItIsDropped() {
         edit_->setBytes("ab");
         QMimeData data;

@@ -231,6 +231,7 @@ private:
     void setPrimarySelection();
     // Puts the text being composed into the text where it was typed.
     void commitPreedit();
+    void replaceAroundCaret(int start, int length, const QString& text);
 
     QString textOf(std::size_t from, std::size_t to) const;
     QString selectedText() const;
