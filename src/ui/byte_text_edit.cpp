@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringEncoder>
+#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -31,6 +32,7 @@
 #include "mouse_navigator.h"
 #include "platform/memory.h"
 #include "platform/selection.h"
+#include "preedit.h"
 #include "row_painter.h"
 #include "text_view/edit_session.h"
 #include "text_viewport.h"
@@ -111,7 +113,8 @@ double pixels(Fixed x) {
 ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont& font, QWidget* parent)
     : QAbstractScrollArea(parent),
       cells_(std::make_unique<FontCells>(font)),
-      session_(std::make_unique<EditSession>(std::move(codePage), *cells_)) {
+      session_(std::make_unique<EditSession>(std::move(codePage), *cells_)),
+      preedit_(std::make_unique<Preedit>()) {
     ByteTextEditAccessible::install();
     setFont(font);
     const QFontMetrics metrics(font);
@@ -128,6 +131,8 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // What an on-screen keyboard offers: line breaks too.
+    setInputMethodHints(Qt::ImhMultiLine);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -672,7 +677,9 @@ void ByteTextEdit::setHorizontalOffset(int pixels) {
 }
 
 QRect ByteTextEdit::cursorRect() const {
-    return {view_->cellTopLeft(session_->Cursor()), QSize(1, rowHeight_)};
+    // Within the text being composed, where the input method has its caret.
+    return {view_->cellTopLeft(session_->Cursor(), preedit_->widthOf(*cells_, preedit_->caret())),
+            QSize(1, rowHeight_)};
 }
 
 void ByteTextEdit::restartCaretBlink() {
@@ -725,6 +732,8 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
             band);
     }
     long long widest = 0;
+    const std::size_t preeditAt = session_->Cursor();
+    const std::size_t preeditRow = preedit_->isEmpty() ? buffer.RowCount() : session_->CursorRow();
     for (std::size_t row = firstRow; row < lastRow; ++row) {
         const int y = static_cast<int>(row - firstRow) * rowHeight_;
         if (y > event->rect().bottom()) break;
@@ -735,30 +744,41 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const auto paint = [&](bool selected) {
             return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
         };
-        if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
-            const Fixed from = geometry.XOf(row, std::max(selectionStart, rowStart) - rowStart) - left;
-            Fixed to = geometry.XOf(row, std::min(selectionEnd, rowEnd) - rowStart) - left;
-            if (selectionEnd > rowEnd) to += cells_->CellWidth();  // the line break is selected too
-            const QRectF band(pixels(from), y, pixels(to - from), rowHeight_);
-            widest = std::max<long long>(widest, paint(false));
-            painter.save();
-            painter.setClipRect(band);
-            painter.fillRect(band, colours.color(QPalette::Highlight));
-            paint(true);
-            painter.restore();
-        } else {
-            widest = std::max<long long>(widest, paint(false));
+        const auto paintRow = [&] {
+            if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
+                const Fixed from = geometry.XOf(row, std::max(selectionStart, rowStart) - rowStart) - left;
+                Fixed to = geometry.XOf(row, std::min(selectionEnd, rowEnd) - rowStart) - left;
+                if (selectionEnd > rowEnd) to += cells_->CellWidth();  // the line break is selected too
+                const QRectF band(pixels(from), y, pixels(to - from), rowHeight_);
+                widest = std::max<long long>(widest, paint(false));
+                painter.save();
+                painter.setClipRect(band, Qt::IntersectClip);
+                painter.fillRect(band, colours.color(QPalette::Highlight));
+                paint(true);
+                painter.restore();
+            } else {
+                widest = std::max<long long>(widest, paint(false));
+            }
+        };
+        if (row != preeditRow) {
+            paintRow();
+            continue;
         }
+        // The text being composed pushes the rest of its row aside.
+        const double caretX = pixels(geometry.XOf(row, preeditAt - rowStart) - left);
+        const double room = pixels(preedit_->width(*cells_));
+        painter.save();
+        painter.setClipRect(QRectF(-kTextIndent, y, caretX + kTextIndent, rowHeight_));
+        paintRow();
+        painter.restore();
+        painter.save();
+        painter.setClipRect(QRectF(caretX + room, y, viewport()->width(), rowHeight_));
+        painter.translate(room, 0);
+        paintRow();
+        painter.restore();
+        preedit_->paint(painter, *cells_, colours, caretX, y, rowHeight_, ascent_);
     }
-    if (!preedit_.isEmpty()) {
-        const QRect caret = cursorRect().translated(-kTextIndent, 0);
-        const QRectF box(caret.x(), caret.y(), QFontMetricsF(cells_->font()).horizontalAdvance(preedit_),
-                         rowHeight_);
-        painter.fillRect(box, colours.color(QPalette::Base));
-        painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(QPointF(box.x(), box.y() + ascent_), preedit_);
-        painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
-    } else if (hasFocus() && caretShown_) {
+    if (hasFocus() && caretShown_ && preedit_->caretShown()) {
         const QRect caret = cursorRect().translated(-kTextIndent, 0);
         painter.fillRect(QRect(caret.x(), caret.y(), 1, caret.height()), colours.color(QPalette::Text));
     }
@@ -833,15 +853,16 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     // Each event says all of the composing text anew.
-    preedit_.clear();
+    *preedit_ = Preedit();
     if (event->replacementStart() != 0 || event->replacementLength() > 0) {
         replaceAroundCaret(event->replacementStart(), event->replacementLength(), event->commitString());
     } else if (!event->commitString().isEmpty()) {
         insertText(event->commitString(), Insertion::kTyping);
     }
-    preedit_ = event->preeditString();
+    *preedit_ = Preedit::FromEvent(*event);
     view_->reveal(session_->Cursor());
     viewport()->update();
+    updateMicroFocus();  // its candidate window follows the caret within
     event->accept();
 }
 
@@ -875,10 +896,10 @@ void ByteTextEdit::replaceAroundCaret(int start, int length, const QString& text
 // it at once. Where none takes it (no input method at all), the area keeps
 // what the user saw rather than dropping it.
 void ByteTextEdit::commitPreedit() {
-    if (preedit_.isEmpty()) return;
+    if (preedit_->isEmpty()) return;
     QGuiApplication::inputMethod()->commit();
-    if (preedit_.isEmpty()) return;
-    const QString text = std::exchange(preedit_, QString());
+    if (preedit_->isEmpty()) return;
+    const QString text = std::exchange(*preedit_, Preedit()).text();
     if (!readOnly_) insertText(text, Insertion::kTyping);
     QGuiApplication::inputMethod()->reset();
     viewport()->update();
@@ -945,6 +966,13 @@ void ByteTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ByteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     mouse_->release(*event);
+    // A click asks for the on-screen keyboard as in Qt's editors: at once,
+    // or (the usual style) once the area has the focus already.
+    const bool focusing = std::exchange(clickGaveFocus_, false);
+    const auto request = style()->styleHint(QStyle::SH_RequestSoftwareInputPanel);
+    if (!readOnly_ && event->button() == Qt::LeftButton && hasFocus() &&
+        (request == QStyle::RSIP_OnMouseClick || !focusing))
+        QGuiApplication::inputMethod()->show();
 }
 
 void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -993,6 +1021,7 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void ByteTextEdit::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    clickGaveFocus_ = event->reason() == Qt::MouseFocusReason;
     restartCaretBlink();
     viewport()->update();
 }

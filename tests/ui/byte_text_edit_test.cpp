@@ -468,6 +468,71 @@ private slots:
         QCOMPARE(text(), ""s);
     }
 
+    // The text being composed takes its cells in the row, as in Qt's and
+    // GTK's editors: the text after the caret moves aside for it, drawn as
+    // it is once the composed text is in.
+    void inputMethodsComposeInTheirOwnCells() {
+        const auto rowImage = [&] {
+            const QRect row(0, edit_->pointAt(0, 0).y() - edit_->lineHeight() / 2, edit_->viewport()->width(),
+                            edit_->lineHeight());
+            return edit_->viewport()->grab().toImage().copy(row);
+        };
+        edit_->setBytes("aXYbc");
+        const QImage committed = rowImage();
+        const int bFrom = edit_->pointAt(0, 3).x() - 1, bTo = edit_->pointAt(0, 5).x() - 1;
+        edit_->setBytes("abc");
+        key(Qt::Key_Right);
+        // Its caret hidden, as the input method may ask, so as not to blink.
+        QInputMethodEvent compose("XY", {{QInputMethodEvent::Cursor, 2, 0, {}}});
+        QApplication::sendEvent(edit_.get(), &compose);
+        const QImage composing = rowImage();
+        // Above the line the composed text is underlined with.
+        const QRect after(bFrom, 0, bTo - bFrom, composing.height() - 3);
+        QCOMPARE(composing.copy(after), committed.copy(after));
+        QInputMethodEvent done;
+        done.setCommitString("XY");
+        QApplication::sendEvent(edit_.get(), &done);
+        QCOMPARE(text(), "aXYbc"s);
+    }
+
+    // The parts of it drawn as the input method asks: a highlight, an
+    // underline, and its caret where the input method has it.
+    void inputMethodsFormatTheirParts() {
+        QPlainTextEdit qt;
+        qt.setFont(edit_->font());
+        qt.show();
+        edit_->setBytes("ab");
+        key(Qt::Key_Right);
+        QTextCharFormat highlight;
+        highlight.setBackground(Qt::red);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        const QList<QInputMethodEvent::Attribute> attributes{
+            {QInputMethodEvent::TextFormat, 0, 1, highlight},
+            {QInputMethodEvent::TextFormat, 1, 1, underlined},
+            {QInputMethodEvent::Cursor, 1, 1, {}},
+        };
+        const QRect caretBefore = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect qtCaretBefore = qt.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QInputMethodEvent compose("XY", attributes);
+        QApplication::sendEvent(edit_.get(), &compose);
+        QApplication::sendEvent(&qt, &compose);
+        const QImage image = edit_->viewport()->grab().toImage();
+        const int top = edit_->pointAt(0, 1).y() - edit_->lineHeight() / 2;
+        const int bottom = top + edit_->lineHeight() - 1;
+        const QColor base = edit_->palette().color(QPalette::Base);
+        QCOMPARE(image.pixelColor(edit_->pointAt(0, 1).x() + 1, top + 1), QColor(Qt::red));  // X highlighted
+        QCOMPARE(image.pixelColor(edit_->pointAt(0, 2).x() + 1, top + 1), base);             // Y is not
+        QVERIFY(image.pixelColor(edit_->pointAt(0, 2).x() + 1, bottom) != base);             // but underlined
+        // The caret after X, one character in, as in QPlainTextEdit.
+        const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect qtCaret = qt.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QCOMPARE(caret.x() - caretBefore.x(), distance(0, 1, 2));
+        QCOMPARE(qtCaret.x() - qtCaretBefore.x() > 0, caret.x() - caretBefore.x() > 0);
+        // On-screen keyboards are told what kind of text it takes.
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImHints), qt.inputMethodQuery(Qt::ImHints));
+    }
+
     void droppedTextGoesWhereItIsDropped() {
         edit_->setBytes("ab");
         QMimeData data;

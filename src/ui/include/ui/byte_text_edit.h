@@ -27,6 +27,7 @@ class JobRunner;
 class Dropper;
 class FontCells;
 class MouseNavigator;
+class Preedit;
 class RowPainter;
 class TextViewport;
 struct EditUpdate;
@@ -258,7 +259,8 @@ private:
     std::optional<RowRange> linkedRows_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
-    QString preedit_;
+    bool clickGaveFocus_ = false;
+    std::unique_ptr<Preedit> preedit_;  // never null
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
     Origin origin_ = Origin::kTyped;
