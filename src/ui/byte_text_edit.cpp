@@ -852,6 +852,20 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         event->ignore();
         return;
     }
+    // IBus's engines that commit what they compose when reset (ibus-hangul)
+    // send it again, after an empty pre-edit, once Qt's input context has
+    // already sent it on our request: that second copy, before anything
+    // else, would land where the caret went.
+    const bool composes = !event->commitString().isEmpty() || !event->preeditString().isEmpty() ||
+                          event->replacementStart() != 0 || event->replacementLength() != 0;
+    if (composes && !committedOnRequest_.isEmpty()) {
+        const QString committed = std::exchange(committedOnRequest_, QString());
+        if (event->commitString() == committed && event->preeditString().isEmpty() &&
+            event->replacementStart() == 0 && event->replacementLength() == 0) {
+            event->accept();
+            return;
+        }
+    }
     // Each event says all of the composing text anew.
     *preedit_ = Preedit();
     if (event->replacementStart() != 0 || event->replacementLength() > 0) {
@@ -897,11 +911,16 @@ void ByteTextEdit::replaceAroundCaret(int start, int length, const QString& text
 // what the user saw rather than dropping it.
 void ByteTextEdit::commitPreedit() {
     if (preedit_->isEmpty()) return;
+    const QString text = preedit_->text();
     QGuiApplication::inputMethod()->commit();
-    if (preedit_->isEmpty()) return;
-    const QString text = std::exchange(*preedit_, Preedit()).text();
+    if (preedit_->isEmpty()) {
+        committedOnRequest_ = text;
+        return;
+    }
+    *preedit_ = Preedit();
     if (!readOnly_) insertText(text, Insertion::kTyping);
     QGuiApplication::inputMethod()->reset();
+    committedOnRequest_ = text;
     viewport()->update();
 }
 

@@ -393,6 +393,24 @@ private slots:
         QCOMPARE(qtLines.value(1), QString("second"));
         QCOMPARE(QString::fromUtf8(edit_->lineBytes(0)), "first" + han + geul);
         QCOMPARE(QString::fromUtf8(edit_->lineBytes(1)), qtLines.value(1));
+        // An input method that commits what it composed when reset (as
+        // ibus-hangul does) sends 글 once more: it stays where it was typed.
+        const auto commit = [&](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(edit_.get(), &event);
+        };
+        const std::string before = text();
+        QInputMethodEvent nothing;  // its pre-edit emptied first
+        QApplication::sendEvent(edit_.get(), &nothing);
+        commit(geul);
+        QCOMPARE(text(), before);
+        // Typed again, it goes in.
+        edit_->moveCursorToEnd();
+        QInputMethodEvent preedit(geul, {});
+        QApplication::sendEvent(edit_.get(), &preedit);
+        commit(geul);
+        QCOMPARE(text().size(), before.size() + 3);
     }
 
     // Hangul converted to Hanja: the input method commits 寒國 with the two

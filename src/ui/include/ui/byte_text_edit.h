@@ -261,6 +261,8 @@ private:
     bool caretShown_ = false;
     bool clickGaveFocus_ = false;
     std::unique_ptr<Preedit> preedit_;  // never null
+    // What the input method was last asked to commit, until its next event.
+    QString committedOnRequest_;
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
     Origin origin_ = Origin::kTyped;
