@@ -906,7 +906,7 @@ void ByteTextEdit::replaceAroundCaret(int start, int length, const QString& text
 
 // Before the caret moves or the text changes otherwise, the text being
 // composed goes in where it was typed, as in Qt's and GTK's editors: the
-// input method is asked to commit it, and one that does (IBus, Fcitx) sends
+// input method is asked to commit it, and one that does (IBus) sends
 // it at once. Where none takes it (no input method at all), the area keeps
 // what the user saw rather than dropping it.
 void ByteTextEdit::commitPreedit() {
