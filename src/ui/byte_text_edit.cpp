@@ -550,7 +550,22 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
 }
 
 bool ByteTextEdit::canPaste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Qt asks another program what it offers and waits on the window's
+    // thread for the answer, seconds when none comes (QPlainTextEdit's menu
+    // waits so). On X11 the display server says whether anyone holds the
+    // clipboard; Paste, chosen, reads it as a job with Cancel.
+    if (!clipboard->ownsClipboard() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        switch (platform::FindSelectionOwner(false)) {
+            case platform::SelectionOwner::kSomeProgram:
+                return true;
+            case platform::SelectionOwner::kNone:
+                return false;
+            case platform::SelectionOwner::kUnknown:
+                break;
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     return data != nullptr && data->hasText();
 }
 

@@ -213,7 +213,8 @@ private:
     void tryEdit(const Operation& operation, const Failure& failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
-    // Whether the clipboard offers text, asked without fetching the text.
+    // Whether the clipboard offers text (on X11: whether a program holds
+    // it), asked without fetching the text or waiting for its owner.
     static bool canPaste();
     void pasteFrom(QClipboard::Mode mode);
     // Another program's text, read by a job over an X connection of its
