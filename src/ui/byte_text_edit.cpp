@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -280,7 +281,8 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         place.emplace(placeOf(session_->Anchor()), placeOf(session_->Cursor()));
     } catch (const std::bad_alloc&) {
     }
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     const std::size_t longest = text.longestRow;
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
     if (!place) return;
@@ -294,14 +296,15 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         return;
     }
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
 }
 
 void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     // The rows are the same bytes, so the view stays where it was; an
     // opened file is still just opened.
     const Origin origin = origin_;
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     run([&] {
         EditUpdate update = session_->ReadBytesAs(std::move(codePage));
         update.revealCaret = false;
@@ -309,7 +312,7 @@ void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     });
     origin_ = origin;
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
     viewport()->update();
 }
 
@@ -320,7 +323,7 @@ void ByteTextEdit::replaceAll(const Operation& operation, std::size_t longestRow
         return update;
     });
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    view_->scrollHorizontallyTo(0);
     viewport()->update();
 }
 
@@ -687,8 +690,12 @@ QPoint ByteTextEdit::pointAt(long line, long column) const {
     return view_->characterMiddle(line, column);
 }
 
-void ByteTextEdit::setHorizontalOffset(int pixels) {
-    horizontalScrollBar()->setValue(pixels);
+long long ByteTextEdit::horizontalOffset() const {
+    return view_->horizontalOffset();
+}
+
+void ByteTextEdit::setHorizontalOffset(long long pixels) {
+    view_->scrollHorizontallyTo(pixels);
 }
 
 QRect ByteTextEdit::cursorRect() const {

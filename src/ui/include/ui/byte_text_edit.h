@@ -145,8 +145,9 @@ public:
     // in the coordinates of viewport().
     QPoint pointAt(long line, long column = 0) const;
     int lineHeight() const { return rowHeight_; }
-    // Scrolls the text sideways to `pixels` from its left edge.
-    void setHorizontalOffset(int pixels);
+    // The text's x at the view's left edge, in pixels; scrolls there.
+    long long horizontalOffset() const;
+    void setHorizontalOffset(long long pixels);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
