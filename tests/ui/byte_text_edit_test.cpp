@@ -764,6 +764,31 @@ private slots:
         edit_->setBytes("");
     }
 
+    // Accents piled on one letter are drawn as their first 16, as terminals
+    // draw a few: thousands of them took seconds a paint. The bytes stay,
+    // and what follows a pile is drawn where it belongs.
+    void aPileOfJoinedMarksIsDrawnAsItsFirstFew() {
+        const auto rowWith = [](std::size_t marks) {
+            std::string pile = "xe";
+            for (std::size_t i = 0; i < marks; ++i) pile += "\xCC\x81";
+            return pile + "yz" + pile + "w";
+        };
+        const auto picture = [&](std::size_t marks) {
+            edit_->setBytes(rowWith(marks));
+            return edit_->viewport()->grab().toImage();
+        };
+        const QImage few = picture(16);
+        QVERIFY(picture(0) != few);
+        QCOMPARE(picture(10'000), few);
+        QCOMPARE(edit_->bytes(), rowWith(10'000));
+        edit_->setFocus();
+        key(Qt::Key_Home);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        QCOMPARE(edit_->cursorColumn(), 3);  // x, e and the first accent
+    }
+
     void coloursComeFromThePaletteAndStayWhenReadOnly() {
         QPalette dark = edit_->palette();
         dark.setColor(QPalette::Base, QColor(30, 30, 30));
