@@ -736,6 +736,7 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     painter.setFont(cells_->font());
     painter.translate(kTextIndent, 0);
     const Fixed left = view_->left();
+    const bool atRightEnd = view_->atRightEnd();
     const Fixed right = left + static_cast<Fixed>(viewport()->width()) * kFixedUnit;
     const std::size_t firstRow = view_->firstRow();
     const std::size_t lastRow =
@@ -764,7 +765,13 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const std::size_t rowEnd = buffer.RowEnd(row);
         const std::string_view bytes = buffer.RowBytes(row);
         const auto paint = [&](bool selected) {
-            return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
+            const Fixed end =
+                rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
+            // A row that runs on past the bar's far end is wider than the
+            // bar knew (its width was guessed, a cell a byte): measured to
+            // its end, as End does, the bar then reaches on.
+            if (end < 0 && atRightEnd) geometry.XOf(row, bytes.size());
+            return end;
         };
         const auto paintRow = [&] {
             if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {

@@ -42,6 +42,8 @@ public:
     std::int64_t horizontalOffset() const { return offset_; }
     // Scrolls sideways to `pixels` (held within the bar's reach).
     void scrollHorizontallyTo(std::int64_t pixels);
+    // As far right as the bar goes.
+    bool atRightEnd() const { return offset_ >= horizontal_.Maximum(); }
     // The text's x of `position` from the start of its row, in 1/64 pixel.
     Fixed xOf(std::size_t position) const;
     // The byte whose cell `point` is in, or the nearest row's nearest.
