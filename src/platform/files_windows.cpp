@@ -168,8 +168,11 @@ int SyncToDisk(int descriptor) {
 }
 
 std::optional<std::uint64_t> FreeBytes(const std::string& utf8Path) {
+    // The system asks for a folder: the path itself when it is one, else
+    // the folder it is in.
     ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExW(WideOf(FolderOf(utf8Path)).c_str(), &available, nullptr, nullptr))
+    if (!GetDiskFreeSpaceExW(WideOf(utf8Path).c_str(), &available, nullptr, nullptr) &&
+        !GetDiskFreeSpaceExW(WideOf(FolderOf(utf8Path)).c_str(), &available, nullptr, nullptr))
         return std::nullopt;
     return static_cast<std::uint64_t>(available.QuadPart);
 }

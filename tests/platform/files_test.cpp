@@ -41,10 +41,6 @@ protected:
     fs::path folder_;
 };
 
-char Letter(SaveWay way) {
-    return way == SaveWay::kReplace ? 'R' : 'I';
-}
-
 // A new file replaces one that it can stand for to everyone; anything else
 // is written in place, so that other names, links and owners see the new
 // bytes.
@@ -63,6 +59,10 @@ TEST_F(SaveWayTest, ReplacesOnlyAFileANewOneCanStandFor) {
 }
 
 #ifndef _WIN32
+char Letter(SaveWay way) {
+    return way == SaveWay::kReplace ? 'R' : 'I';
+}
+
 // What a user who is not root gets for each path, from a process of that
 // user's own when the tests run as root.
 std::string WaysAs(uid_t user, const std::vector<std::string>& paths) {
