@@ -186,6 +186,10 @@ std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size) {
     }
 }
 
+bool RemoveFile(const std::string& utf8Path) {
+    return ::unlink(utf8Path.c_str()) == 0;
+}
+
 bool IsClosedPipe(int error) {
     return error == EPIPE;
 }
@@ -245,10 +249,6 @@ int CreatePrivateFile(const std::string& utf8Folder, const std::string& name, st
     const int descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);  // mode 600
     if (descriptor >= 0) madePath = pattern;
     return descriptor;
-}
-
-int RemoveFile(const std::string& utf8Path) {
-    return ::unlink(utf8Path.c_str()) == 0 ? 0 : errno;
 }
 
 int SeekToStart(int descriptor) {

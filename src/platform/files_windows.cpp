@@ -151,10 +151,6 @@ int CreatePrivateFile(const std::string& utf8Folder, const std::string& name, st
     return -1;
 }
 
-int RemoveFile(const std::string& utf8Path) {
-    return _wunlink(WideOf(utf8Path).c_str()) == 0 ? 0 : errno;
-}
-
 int SeekToStart(int descriptor) {
     return _lseeki64(descriptor, 0, SEEK_SET) == 0 ? 0 : errno;
 }
@@ -175,6 +171,10 @@ std::optional<std::uint64_t> FreeBytes(const std::string& utf8Path) {
         !GetDiskFreeSpaceExW(WideOf(FolderOf(utf8Path)).c_str(), &available, nullptr, nullptr))
         return std::nullopt;
     return static_cast<std::uint64_t>(available.QuadPart);
+}
+
+bool RemoveFile(const std::string& utf8Path) {
+    return _wunlink(WideOf(utf8Path).c_str()) == 0;
 }
 
 bool IsClosedPipe(int error) {

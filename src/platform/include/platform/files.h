@@ -61,6 +61,9 @@ bool WaitWritable(int descriptor, int milliseconds);
 std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size);
 std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size);
 
+// Removes the file's name; false with errno set when it cannot.
+bool RemoveFile(const std::string& utf8Path);
+
 // Whether a failed write's errno means the reading end has gone.
 bool IsClosedPipe(int error);
 
@@ -94,7 +97,6 @@ int OpenForUpdating(const std::string& utf8Path);
 // with errno set.
 int CreatePrivateFile(const std::string& utf8Folder, const std::string& name, std::string& madePath);
 // 0, or the errno of the failure.
-int RemoveFile(const std::string& utf8Path);
 int SeekToStart(int descriptor);
 int SetSize(int descriptor, std::uint64_t size);
 // Waits until what was written is on the disk: a failure the system keeps
