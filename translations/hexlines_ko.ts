@@ -39,6 +39,18 @@
         <source>Saved &quot;%1&quot; with %2 line breaks.</source>
         <translation>&quot;%1&quot;을(를) %2 줄 바꿈으로 저장했습니다.</translation>
     </message>
+    <message>
+        <source>it is written in place, and no folder has room for a copy of its old content (%1) to keep meanwhile</source>
+        <translation>제자리에 써야 하는데, 쓰는 동안 이전 내용(%1)의 사본을 둘 공간이 있는 폴더가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1. The file may be incomplete.</source>
+        <translation>%1. 파일이 불완전할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1. The file may be incomplete; its old content is kept in &quot;%2&quot;.</source>
+        <translation>%1. 파일이 불완전할 수 있습니다. 이전 내용은 &quot;%2&quot;에 보관되어 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::AreaSearch</name>

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #endif
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -1309,8 +1311,10 @@ private slots:
         const QString target = inFolder("kept.bin");
         writeFile(target, "old");
         const QString missingFolder = inFolder("gone/out.bin");
+        // A new file where the folder takes none.
+        const QString notMade = inFolder("new.bin");
         const QStringList paths =
-            makeReadOnly(folderPath()) ? QStringList{target, missingFolder} : QStringList{missingFolder};
+            makeReadOnly(folderPath()) ? QStringList{notMade, missingFolder} : QStringList{missingFolder};
         for (const QString& path : paths) {
             BoxSeen box;
             answerFileDialogsDuring(path,
@@ -1325,6 +1329,169 @@ private slots:
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files),
                  QStringList{"kept.bin"});  // no temporary file left
+    }
+
+    // A file that a new one cannot replace without taking it from its owner,
+    // its other names or its mount is written in place; one that a new file
+    // can replace gets its owner, mode and attributes.
+    void saveKeepsTheFilesOwnerModeAttributesAndLinks() {
+#ifdef _WIN32
+        QSKIP("owners, modes and links are POSIX here");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const auto save = [&](const QString& path) {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto statusOf = [](const QString& path) {
+            struct stat status {};
+            ::stat(QFile::encodeName(path).constData(), &status);
+            return status;
+        };
+        // Two names of one file: both give the new bytes.
+        const QString linked = inFolder("linked.txt"), other = inFolder("other.txt");
+        writeFile(linked, "old");
+        QCOMPARE(::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()), 0);
+        const ino_t inode = statusOf(linked).st_ino;
+        QCOMPARE(save(linked).text, QString());
+        QCOMPARE(readFile(other), "A\nB"s);
+        QCOMPARE(statusOf(linked).st_ino, inode);
+        QCOMPARE(statusOf(other).st_nlink, nlink_t{2});
+
+        // A mode only its owner may read.
+        const QString secret = inFolder("secret.txt");
+        writeFile(secret, "old");
+        QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(save(secret).text, QString());
+        QCOMPARE(readFile(secret), "A\nB"s);
+        QCOMPARE(statusOf(secret).st_mode & 07777, mode_t{0600});
+
+        // Another user's file, where this one (root) may write it.
+        if (::geteuid() == 0) {
+            const QString theirs = inFolder("theirs.txt");
+            writeFile(theirs, "old");
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
+            QCOMPARE(save(theirs).text, QString());
+            QCOMPARE(readFile(theirs), "A\nB"s);
+            QCOMPARE(statusOf(theirs).st_uid, uid_t{4242});
+            QCOMPARE(statusOf(theirs).st_gid, gid_t{4242});
+        }
+
+        // An extended attribute and an ACL that lets user 4242 read: user::rw-
+        // user:4242:r-- group::--- mask::r-- other::---, as the kernel keeps it.
+        const QString described = inFolder("described.txt");
+        writeFile(described, "old");
+        const QByteArray name = QFile::encodeName(described);
+        const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+            QByteArray bytes(8, '\0');
+            qToLittleEndian(tag, bytes.data());
+            qToLittleEndian(permissions, bytes.data() + 2);
+            qToLittleEndian(id, bytes.data() + 4);
+            return bytes;
+        };
+        QByteArray acl(4, '\0');
+        qToLittleEndian(std::uint32_t{2}, acl.data());
+        acl += entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 4, 4242) + entry(0x04, 0, 0xFFFFFFFF) +
+               entry(0x10, 4, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+        if (::setxattr(name.constData(), "user.origin", "kept", 4, 0) != 0 ||
+            ::setxattr(name.constData(), "system.posix_acl_access", acl.constData(),
+                       static_cast<std::size_t>(acl.size()), 0) != 0)
+            QSKIP("this file system keeps no extended attributes or ACLs");
+        const auto attribute = [&](const char* attributeName) {
+            QByteArray value(256, '\0');
+            const ssize_t size = ::getxattr(name.constData(), attributeName, value.data(),
+                                            static_cast<std::size_t>(value.size()));
+            return size < 0 ? QByteArray("<none>") : value.left(size);
+        };
+        const QByteArray aclBefore = attribute("system.posix_acl_access");
+        const mode_t modeBefore = statusOf(described).st_mode;
+        QCOMPARE(save(described).text, QString());
+        QCOMPARE(readFile(described), "A\nB"s);
+        QCOMPARE(attribute("user.origin"), QByteArray("kept"));
+        QCOMPARE(attribute("system.posix_acl_access"), aclBefore);
+        QCOMPARE(statusOf(described).st_mode, modeBefore);
+        // Nothing left beside them.
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden).size(), ::geteuid() == 0 ? 5 : 4);
+#endif
+    }
+
+    // In a folder that takes no new files the file is written in place: its
+    // old bytes kept aside in the user's cache meanwhile and put back when
+    // the write fails; without room for them, nothing is written.
+    void aFileInAFolderThatTakesNoNewFilesIsWrittenInPlace() {
+#ifdef _WIN32
+        QSKIP("Windows folders take new files whatever their read-only attribute");
+#else
+        std::string hex;
+        for (int i = 0; i < 4096; ++i) hex += "41";
+        setInput(hex);
+        click(toTextButton());
+        const QString target = inFolder("kept.bin");
+        writeFile(target, "old");
+        const QTemporaryDir cache;
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        QVERIFY(makeReadOnly(folderPath()));
+        const auto save = [&] {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto cacheFiles = [&] {
+            return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                .entryList(QDir::Files | QDir::Hidden);
+        };
+
+        // The write stops part way, as on a disk that fills.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{1024, limit.rlim_max};
+        platform::ReportFileSizeLimitAsWriteFailure();
+        setrlimit(RLIMIT_FSIZE, &small);
+        const BoxSeen failed = save();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QCOMPARE(failed.text, "Cannot save \"" + QDir::toNativeSeparators(target) + "\": File too large");
+        QCOMPARE(readFile(target), "old"s);
+        QCOMPARE(cacheFiles(), QStringList());
+
+        // No folder to keep the old bytes in.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(inFolder("cache")));
+        QCOMPARE(save().text, "Cannot save \"" + QDir::toNativeSeparators(target) +
+                                  "\": it is written in place, and no folder has room for a copy of its old "
+                                  "content (3 bytes) to keep meanwhile");
+        QCOMPARE(readFile(target), "old"s);
+
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        QCOMPARE(save().text, QString());
+        qputenv("XDG_CACHE_HOME", cacheBefore);
+        QCOMPARE(readFile(target), std::string(4096, 'A'));
+        QCOMPARE(cacheFiles(), QStringList());
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+#endif
+    }
+
+    // A file mounted on its own (a bind mount) cannot be renamed over:
+    // written in place, the file it shows gets the bytes.
+    void aBindMountedFileIsWrittenInPlace() {
+#ifdef _WIN32
+        QSKIP("bind mounts are Linux's");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath("source.txt"), target = inFolder("mounted.txt");
+        writeFile(source, "old");
+        writeFile(target, "");
+        if (::geteuid() != 0 || QProcess::execute("mount", {"--bind", source, target}) != 0)
+            QSKIP("this user may not mount a file here");
+        const BoxSeen box = answerBoxesDuring(
+            [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
+        const std::string shown = readFile(target);
+        QProcess::execute("umount", {target});
+        QCOMPARE(box.text, QString());
+        QCOMPARE(shown, "A\nB"s);
+        QCOMPARE(readFile(source), "A\nB"s);
+#endif
     }
 
     void aDiskThatFillsDuringTheSaveGivesTheSystemsReason() {
