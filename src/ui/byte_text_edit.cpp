@@ -53,6 +53,24 @@ constexpr char16_t kClipboardLineBreak[] = u"\r\n";
 constexpr char16_t kClipboardLineBreak[] = u"\n";
 #endif
 
+// Whether a key types its text, by the rule of Qt's own editors
+// (QInputControl::isAcceptableInput): a chord with Ctrl, or Ctrl and Shift,
+// that is no shortcut types nothing, where the platform gives it a printable
+// text (Ctrl+; as ";"); AltGr's characters, which come with Ctrl and Alt or
+// with no modifier, still type, and so do formatting characters (ZWNJ),
+// which Windows types with Ctrl+Shift.
+bool isTypedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) return false;
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()) || first == u'\t';
+}
+
 // The one table from the platform's key sequences to editing actions.
 struct KeyBinding {
     QKeySequence::StandardKey key;
@@ -837,10 +855,8 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
                 [&] { return failureText(EditAction::kDeletePreviousCharacter); });
         return;
     }
-    const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint();
-    if (printable || text == QLatin1String("\t")) {
-        insertText(text, Insertion::kTyping);
+    if (isTypedText(*event)) {
+        insertText(event->text(), Insertion::kTyping);
         return;
     }
     event->ignore();

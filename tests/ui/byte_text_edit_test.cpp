@@ -163,6 +163,77 @@ private slots:
         QCOMPARE(to, qt.textCursor().selectionEnd());
     }
 
+    // A chord types what it types in QPlainTextEdit: with Ctrl (and Shift)
+    // nothing, although the platform gives most of them a printable text;
+    // AltGr's characters, with Ctrl and Alt or with no modifier (as X11
+    // sends them, by keyboard), type. The texts are those X11 gives.
+    void chordsTypeWhatTheyTypeInQtsOwnEditor_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("typed");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                                    alt = Qt::AltModifier, meta = Qt::MetaModifier;
+        QTest::newRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << ";"
+                                << "";
+        QTest::newRow("Ctrl+[ (ESC)") << int(Qt::Key_BracketLeft) << ctrl << "\x1b"
+                                      << "";
+        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << "9"
+                                << "";
+        QTest::newRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << "."
+                                << "";
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "="
+                                << "";
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << "-"
+                                << "";
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << (ctrl | shift) << "+"
+                                << "";
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << "0"
+                                << "";
+        QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << (ctrl | shift) << "A"
+                                      << "";
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
+                                    << "";
+        QTest::newRow("Ctrl+keypad 5") << int(Qt::Key_5) << (ctrl | Qt::KeypadModifier) << "5"
+                                       << "5";
+        QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << "x"
+                               << "x";
+        QTest::newRow("Meta+x") << int(Qt::Key_X) << meta << "x"
+                                << "x";
+        QTest::newRow("AltGr+q as Ctrl+Alt") << int(Qt::Key_At) << (ctrl | alt) << "@"
+                                             << "@";
+        QTest::newRow("AltGr+e with no modifier")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\u20AC"
+            << "\u20AC";
+        QTest::newRow("ZWNJ with Ctrl+Shift") << int(Qt::Key_unknown) << (ctrl | shift) << "\u200C"
+                                              << "\u200C";
+        QTest::newRow("an emoji key") << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\U0001F600"
+                                      << "\U0001F600";
+        QTest::newRow("a private-use character")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\uE000"
+            << "\uE000";
+    }
+    void chordsTypeWhatTheyTypeInQtsOwnEditor() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, keyText);
+        QFETCH(QString, typed);
+        QPlainTextEdit qt;
+        qt.resize(edit_->size());
+        qt.show();
+        qt.setPlainText("abc");
+        qt.moveCursor(QTextCursor::End);
+        edit_->setBytes("abc");
+        edit_->moveCursorToEnd();
+        for (QWidget* widget : {static_cast<QWidget*>(&qt), static_cast<QWidget*>(edit_.get())}) {
+            QApplication::setActiveWindow(widget);
+            widget->setFocus();
+            QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(key), keyText, modifiers);
+        }
+        QCOMPARE(qt.toPlainText(), "abc" + typed);
+        QCOMPARE(QString::fromStdString(text()), "abc" + typed);
+    }
+
     void screenReadersGetCharactersWordsSentencesAndLinesAsFromQtsEditor() {
         // Rows, Hangul, punctuation, empty lines, a word longer than the
         // stretch first read around an offset, and no text at all.
