@@ -377,11 +377,6 @@ void ByteTextEdit::setUndoEnabled(bool enabled) {
     session_->SetUndoEnabled(enabled);
 }
 
-void ByteTextEdit::setHideSelection(bool hide) {
-    hideSelection_ = hide;
-    viewport()->update();
-}
-
 void ByteTextEdit::insertText(QString text, Insertion insertion) {
     if (readOnly_) return;
     const TextBuffer::Merge merge =
@@ -737,7 +732,11 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     const std::size_t lastRow =
         std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(view_->visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
-    const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
+    // As in Qt's editors, a selection stays drawn while the area lacks the
+    // focus (the Find window has it, or the other area), in the inactive
+    // highlight.
+    const bool showSelection = session_->HasSelection();
+    const QPalette::ColorGroup selectionColours = hasFocus() ? QPalette::Active : QPalette::Inactive;
     if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
         // Behind the text: the highlight, faint, reads in light and dark
         // themes alike.
@@ -760,7 +759,8 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const std::size_t rowEnd = buffer.RowEnd(row);
         const std::string_view bytes = buffer.RowBytes(row);
         const auto paint = [&](bool selected) {
-            return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
+            return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right,
+                                         selected ? std::optional(selectionColours) : std::nullopt);
         };
         const auto paintRow = [&] {
             if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
@@ -771,7 +771,7 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
                 widest = std::max<long long>(widest, paint(false));
                 painter.save();
                 painter.setClipRect(band, Qt::IntersectClip);
-                painter.fillRect(band, colours.color(QPalette::Highlight));
+                painter.fillRect(band, colours.color(selectionColours, QPalette::Highlight));
                 paint(true);
                 painter.restore();
             } else {

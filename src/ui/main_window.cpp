@@ -211,7 +211,6 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
 
     inputEdit_->setBytes("Memo1");
     outputEdit_->setBytes("Memo2");
-    outputEdit_->setHideSelection(true);
     outputEdit_->setUndoEnabled(false);
     inputEdit_->resize(inputEdit_->width(), kInputEditHeight);
     editorPanel_->setChildren(inputEdit_, editorSplitter_, outputEdit_);

@@ -67,8 +67,10 @@ void RowPainter::drawCharacter(QPainter& painter, char32_t codePoint, Fixed x, F
 
 // Binary results are full of marks, and a rounded box with text is slow to
 // draw each time.
-const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const {
-    const std::uint32_t key = byte | static_cast<std::uint32_t>(kind) << 8 | (selected ? 1U << 16 : 0U);
+const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width,
+                                      std::optional<QPalette::ColorGroup> selection) const {
+    const std::uint32_t key = byte | static_cast<std::uint32_t>(kind) << 8 |
+                              (selection ? (static_cast<std::uint32_t>(*selection) + 1) << 16 : 0U);
     const auto known = markPixmaps_.find(key);
     if (known != markPixmaps_.end()) return known->second;
     QPixmap pixmap(QSize(static_cast<int>(std::ceil(pixels(width))), rowHeight_) * devicePixelRatio_);
@@ -76,11 +78,13 @@ const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed w
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(palette_.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setBrush(selection ? palette_.color(*selection, QPalette::HighlightedText)
+                               : palette_.color(QPalette::Text));
     painter.setPen(Qt::NoPen);
     const QRectF box(1, 1, pixels(width) - 2, rowHeight_ - 2);
     painter.drawRoundedRect(box, 2, 2);
-    painter.setPen(palette_.color(selected ? QPalette::Highlight : QPalette::Base));
+    painter.setPen(selection ? palette_.color(*selection, QPalette::Highlight)
+                             : palette_.color(QPalette::Base));
     painter.setFont(cells_.markFont());
     painter.drawText(box, Qt::AlignCenter, FontCells::markText(kind, byte));
     painter.end();
@@ -89,11 +93,12 @@ const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed w
 
 Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const RowGeometry& geometry,
                            std::string_view bytes, std::size_t row, int y, Fixed left, Fixed right,
-                           bool selected) const {
+                           std::optional<QPalette::ColorGroup> selection) const {
     const Fixed cellWidth = cells_.CellWidth();
     const int baseline = y + ascent_;
     const RowGeometry::Checkpoint start = geometry.CheckpointAtOrBeforeX(row, left);
-    painter.setPen(palette_.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen(selection ? palette_.color(*selection, QPalette::HighlightedText)
+                             : palette_.color(QPalette::Text));
     bool endInView = true;
     const Fixed end = layout.ForEachCell(bytes, start.byte, start.x, [&](const Cell& cell, Fixed x) {
         if (x >= right) {
@@ -119,7 +124,7 @@ Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const Ro
             case CellKind::kBomMark:
                 painter.drawPixmap(
                     QPointF(pixels(viewX), y),
-                    markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint), cell.width, selected));
+                    markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint), cell.width, selection));
                 break;
             case CellKind::kTab:
                 break;

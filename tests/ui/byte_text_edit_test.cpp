@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -819,17 +820,63 @@ private slots:
         QTRY_VERIFY(caretPixel() != first);  // shown, then hidden, or the other way round
     }
 
-    void aHiddenSelectionShowsOnlyWithTheFocus() {
-        edit_->setBytes("selected");
-        edit_->setHideSelection(true);
+    // As in QPlainTextEdit: without the focus a selection stays drawn, in
+    // the palette's inactive highlight, marks included.
+    void aSelectionStaysDrawnWithoutTheFocusInTheInactiveHighlight() {
+        QPalette colours = edit_->palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+        colours.setColor(QPalette::Active, QPalette::HighlightedText, QColor(255, 255, 255));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 0));
+        QPlainTextEdit qt;
+        qt.setPalette(colours);
+        qt.setFont(edit_->font());
+        qt.setPlainText("selected");
+        qt.selectAll();
+        qt.show();
+        edit_->setPalette(colours);
+        edit_->setBytes("selected"s + '\0');
         edit_->selectAll();
-        const QColor highlight = edit_->palette().color(QPalette::Highlight);
         const QPoint inSelection = edit_->pointAt(0, 3) + QPoint(0, edit_->lineHeight() / 2 - 1);
-        const auto colourAt = [&] { return edit_->viewport()->grab().toImage().pixelColor(inSelection); };
-        QCOMPARE(colourAt(), highlight);
-        edit_->clearFocus();
+        const auto colourAt = [](QWidget* view, QPoint point) {
+            return view->grab().toImage().pixelColor(point);
+        };
+        const auto markColours = [&] {
+            // The NUL mark's box: its cell's middle row holds its colour
+            // and its letters' colour only.
+            const QImage image = edit_->viewport()->grab().toImage();
+            const QPoint middle = edit_->pointAt(0, 8);
+            QSet<QRgb> seen;
+            for (int x = middle.x() - 2; x <= middle.x() + 2; ++x) seen.insert(image.pixel(x, middle.y()));
+            return seen;
+        };
+        QApplication::setActiveWindow(edit_.get());
+        edit_->setFocus();
+        QTRY_VERIFY(edit_->hasFocus());
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(0, 0, 200));
+        QVERIFY(markColours().contains(QColor(255, 255, 255).rgb()));
+        // The focus in another window, then in another widget of its own.
+        QApplication::setActiveWindow(&qt);
+        qt.setFocus();
         QTRY_VERIFY(!edit_->hasFocus());
-        QVERIFY(colourAt() != highlight);
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(200, 200, 200));
+        QVERIFY(markColours().contains(QColor(0, 0, 0).rgb()));
+        QVERIFY(!markColours().contains(QColor(255, 255, 255).rgb()));
+        QApplication::setActiveWindow(edit_.get());
+        edit_->setFocus();
+        QTRY_VERIFY(edit_->hasFocus());
+        auto* other = new QLineEdit(edit_.get());
+        other->show();
+        other->setFocus();
+        QTRY_VERIFY(!edit_->hasFocus());
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(200, 200, 200));
+        // Qt's own, without the focus, draws it the same.
+        const QRect qtsLine = qt.cursorRect(qt.textCursor()).adjusted(-20, 0, -2, 0);
+        const QImage qts = qt.viewport()->grab().toImage();
+        int inactive = 0;
+        for (int x = qtsLine.left(); x <= qtsLine.right(); ++x)
+            inactive += qts.pixelColor(x, qtsLine.top() + 1) == QColor(200, 200, 200) ? 1 : 0;
+        QVERIFY(inactive > 10);
     }
 };
 
