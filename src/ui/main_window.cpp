@@ -225,7 +225,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
-    saveOutputAction_ = new QAction(tr("Save Output &As…"), this);
+    saveOutputAction_ = new QAction(tr("&Save Output As…"), this);
     saveOutputAction_->setObjectName("saveOutputAction");
     saveOutputAction_->setShortcut(QKeySequence::Save);
     saveOutputAction_->setEnabled(false);

@@ -567,12 +567,17 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+             {"&Copy", "Select &All", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
+              "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
         };
-        for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
+        for (const auto& c : cases) {
+            // Each letter takes the user to one item, the submenu's too.
+            const QStringList clashes = mnemonicClashesInContextMenuOf(c.edit);
+            QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
+            QCOMPARE(contextMenuOf(c.edit), c.actions);
+        }
     }
 
     void screenReadersSeeTextCaretAndLinesInCharacters() {
@@ -1523,7 +1528,7 @@ private slots:
         click(toTextButton());
         auto* together = child<QAction>("scrollTogetherAction");
         QVERIFY(!together->isChecked());
-        QVERIFY(contextMenuOf(inputEdit()).contains("Scroll &Together"));
+        QVERIFY(contextMenuOf(inputEdit()).contains("Scro&ll Together"));
         together->setChecked(true);
         inputEdit()->setFocus();
         inputEdit()->showLine(150);  // line 150 is rows 200-201 of the output
