@@ -44,7 +44,6 @@ namespace hexlines {
 namespace {
 
 constexpr int kTextIndent = TextViewport::kTextIndent;
-constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
 #ifdef Q_OS_WIN
@@ -738,15 +737,10 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     const bool showSelection = session_->HasSelection();
     const QPalette::ColorGroup selectionColours = hasFocus() ? QPalette::Active : QPalette::Inactive;
     if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
-        // Behind the text: the highlight, faint, reads in light and dark
-        // themes alike.
-        QColor band = colours.color(QPalette::Highlight);
-        band.setAlpha(kLinkedBandAlpha);
         const auto top = static_cast<int>(std::max(linkedRows_->first, firstRow) - firstRow);
         const auto bottom = static_cast<int>(std::min(linkedRows_->second, lastRow - 1) - firstRow);
-        painter.fillRect(
-            QRect(-kTextIndent, top * rowHeight_, viewport()->width(), (bottom - top + 1) * rowHeight_),
-            band);
+        rowPainter_->paintLinkedBand(painter, QRect(-kTextIndent, top * rowHeight_, viewport()->width(),
+                                                    (bottom - top + 1) * rowHeight_));
     }
     long long widest = 0;
     const std::size_t preeditAt = session_->Cursor();

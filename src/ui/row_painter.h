@@ -33,6 +33,10 @@ public:
                    std::optional<QPalette::ColorGroup> selection) const;
     // The colours or the screen changed: marks are drawn anew.
     void setPalette(const QPalette& palette, qreal devicePixelRatio);
+    // Marks `rows` (view coordinates), behind their text, as the line that
+    // belongs to the other area's caret line: a faint band of the highlight
+    // between edges seen in any palette.
+    void paintLinkedBand(QPainter& painter, const QRect& rows) const;
 
 private:
     void drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const;
@@ -44,6 +48,8 @@ private:
     int rowHeight_;
     int ascent_;
     QPalette palette_;
+    QColor bandFill_;
+    QColor bandEdge_;
     qreal devicePixelRatio_ = 1.0;
     mutable std::unordered_map<std::uint32_t, QPixmap> markPixmaps_;
 };

@@ -21,6 +21,7 @@
 
 #include "encoding/code_page.h"
 #include "text_view/edit_session.h"
+#include "ui/contrast.h"
 
 using namespace hexlines;
 using namespace std::string_literals;
@@ -800,6 +801,49 @@ private slots:
         QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
         edit_->setReadOnly(true);
         QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
+    }
+
+    // The linked line's band and the marks stand out from the base by at
+    // least 3:1 (WCAG's relative luminance) in light and dark palettes.
+    void theLinkedBandAndTheMarksAreSeenInLightAndDarkPalettes() {
+        struct Colours {
+            const char* name;
+            QColor base, highlight, text;
+        };
+        const Colours palettes[] = {
+            {"light", QColor("#ffffff"), QColor("#308cc6"), QColor("#000000")},
+            {"qt6ct dark", QColor("#2e2e2e"), QColor("#308cc6"), QColor("#ffffff")},
+            {"dark with a dark highlight", QColor("#202020"), QColor("#1d3a5a"), QColor("#d0d0d0")},
+        };
+        // The most any pixel of `area` stands out from the base.
+        const auto strongest = [&](const QImage& image, QRect area, QColor base) {
+            double most = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    most = std::max(most, contrastRatio(image.pixelColor(x, y), base));
+            return most;
+        };
+        edit_->setBytes("ab\r\ncd\r\n"s + '\0' + "\xFF");
+        edit_->setLinkedRows(ByteTextEdit::RowRange(1, 1));
+        edit_->clearFocus();
+        for (const Colours& c : palettes) {
+            QPalette palette = edit_->palette();
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, QPalette::Base, c.base);
+                palette.setColor(group, QPalette::Highlight, c.highlight);
+                palette.setColor(group, QPalette::Text, c.text);
+            }
+            edit_->setPalette(palette);
+            const QImage image = edit_->viewport()->grab().toImage();
+            const int row = edit_->lineHeight();
+            const int right = edit_->viewport()->width() - 10;  // the band where no text is
+            QVERIFY2(strongest(image, QRect(right, row, 1, row), c.base) >= 3.0, c.name);
+            QVERIFY2(strongest(image, QRect(right, 2 * row, 1, row), c.base) == 1.0, c.name);  // no band
+            for (const long column : {0, 1}) {                                                 // NUL, xFF
+                const QPoint mark = edit_->pointAt(2, column);
+                QVERIFY2(strongest(image, QRect(mark.x() - 1, mark.y() - 1, 3, 3), c.base) >= 3.0, c.name);
+            }
+        }
     }
 
     void theWheelScrollsAndTheCaretBlinks() {
