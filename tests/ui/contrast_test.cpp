@@ -27,7 +27,8 @@ TEST(Contrast, ColoursReachThreeToOneInLightAndDarkPalettes) {
     };
     const Palette palettes[] = {
         {"Fusion light", QColor("#ffffff"), QColor("#308cc6"), QColor("#000000")},
-        {"qt6ct dark", QColor("#2e2e2e"), QColor("#308cc6"), QColor("#ffffff")},
+        {"dark with Fusion's highlight", QColor("#2e2e2e"), QColor("#308cc6"), QColor("#ffffff")},
+        {"qt6ct darker", QColor("#3d3d3d"), QColor("#12608a"), QColor("#ffffff")},
         {"Breeze dark", QColor("#1b1e20"), QColor("#3daee9"), QColor("#fcfcfc")},
         {"dark with a dark highlight", QColor("#202020"), QColor("#1d3a5a"), QColor("#d0d0d0")},
         {"light with a pale highlight", QColor("#ffffff"), QColor("#cce4f7"), QColor("#202020")},
