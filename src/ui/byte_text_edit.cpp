@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -297,7 +298,8 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         place.emplace(placeOf(session_->Anchor()), placeOf(session_->Cursor()));
     } catch (const std::bad_alloc&) {
     }
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     const std::size_t longest = text.longestRow;
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
     if (!place) return;
@@ -311,14 +313,15 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         return;
     }
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
 }
 
 void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     // The rows are the same bytes, so the view stays where it was; an
     // opened file is still just opened.
     const Origin origin = origin_;
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     run([&] {
         EditUpdate update = session_->ReadBytesAs(std::move(codePage));
         update.revealCaret = false;
@@ -326,7 +329,7 @@ void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     });
     origin_ = origin;
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
     viewport()->update();
 }
 
@@ -337,7 +340,7 @@ void ByteTextEdit::replaceAll(const Operation& operation, std::size_t longestRow
         return update;
     });
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    view_->scrollHorizontallyTo(0);
     viewport()->update();
 }
 
@@ -562,7 +565,22 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
 }
 
 bool ByteTextEdit::canPaste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Qt asks another program what it offers and waits on the window's
+    // thread for the answer, seconds when none comes (QPlainTextEdit's menu
+    // waits so). On X11 the display server says whether anyone holds the
+    // clipboard; Paste, chosen, reads it as a job with Cancel.
+    if (!clipboard->ownsClipboard() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        switch (platform::FindSelectionOwner(false)) {
+            case platform::SelectionOwner::kSomeProgram:
+                return true;
+            case platform::SelectionOwner::kNone:
+                return false;
+            case platform::SelectionOwner::kUnknown:
+                break;
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     return data != nullptr && data->hasText();
 }
 
@@ -684,8 +702,12 @@ QPoint ByteTextEdit::pointAt(long line, long column) const {
     return view_->characterMiddle(line, column);
 }
 
-void ByteTextEdit::setHorizontalOffset(int pixels) {
-    horizontalScrollBar()->setValue(pixels);
+long long ByteTextEdit::horizontalOffset() const {
+    return view_->horizontalOffset();
+}
+
+void ByteTextEdit::setHorizontalOffset(long long pixels) {
+    view_->scrollHorizontallyTo(pixels);
 }
 
 QRect ByteTextEdit::cursorRect() const {
@@ -726,6 +748,7 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     painter.setFont(cells_->font());
     painter.translate(kTextIndent, 0);
     const Fixed left = view_->left();
+    const bool atRightEnd = view_->atRightEnd();
     const Fixed right = left + static_cast<Fixed>(viewport()->width()) * kFixedUnit;
     const std::size_t firstRow = view_->firstRow();
     const std::size_t lastRow =
@@ -753,8 +776,14 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const std::size_t rowEnd = buffer.RowEnd(row);
         const std::string_view bytes = buffer.RowBytes(row);
         const auto paint = [&](bool selected) {
-            return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right,
-                                         selected ? std::optional(selectionColours) : std::nullopt);
+            const Fixed end =
+                rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right,
+                                      selected ? std::optional(selectionColours) : std::nullopt);
+            // A row that runs on past the bar's far end is wider than the
+            // bar knew (its width was guessed, a cell a byte): measured to
+            // its end, as End does, the bar then reaches on.
+            if (end < 0 && atRightEnd) geometry.XOf(row, bytes.size());
+            return end;
         };
         const auto paintRow = [&] {
             if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {

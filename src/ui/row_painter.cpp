@@ -124,39 +124,52 @@ Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const Ro
     const RowGeometry::Checkpoint start = geometry.CheckpointAtOrBeforeX(row, left);
     painter.setPen(selection ? palette_.color(*selection, QPalette::HighlightedText)
                              : palette_.color(QPalette::Text));
-    bool endInView = true;
-    const Fixed end = layout.ForEachCell(bytes, start.byte, start.x, [&](const Cell& cell, Fixed x) {
-        if (x >= right) {
-            endInView = false;
-            return false;
-        }
-        if (x + cell.width <= left) return true;
-        const Fixed viewX = x - left;
-        switch (cell.kind) {
-            case CellKind::kPlainRun: {
-                const auto skip = static_cast<std::size_t>(std::max<Fixed>(0, (left - x) / cellWidth));
-                const auto shown =
-                    std::min(cell.length - skip, static_cast<std::size_t>((right - left) / cellWidth + 2));
-                drawPlainRun(painter, bytes.substr(cell.byte + skip, shown),
-                             viewX + static_cast<Fixed>(skip) * cellWidth, baseline);
-                break;
+    std::size_t byte = start.byte;
+    Fixed x = start.x;
+    int joined = 0;  // characters joined to the last one with a width
+    while (byte < bytes.size()) {
+        if (x >= right) return -1;
+        const Cell cell = layout.CellAt(bytes, byte, x);
+        joined = cell.width == 0 ? joined + 1 : 0;
+        if (joined == kMostJoinedDrawn + 1) {
+            // The rest of the pile from a long row's last checkpoint at its
+            // x, not walked mark by mark.
+            const RowGeometry::Checkpoint along = geometry.CheckpointAtOrBeforeX(row, x);
+            if (along.byte > byte) {
+                byte = along.byte;
+                x = along.x;
+                continue;
             }
-            case CellKind::kCharacter:
-                drawCharacter(painter, cell.codePoint, viewX, cell.width, baseline);
-                break;
-            case CellKind::kControlMark:
-            case CellKind::kByteMark:
-            case CellKind::kBomMark:
-                painter.drawPixmap(
-                    QPointF(pixels(viewX), y),
-                    markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint), cell.width, selection));
-                break;
-            case CellKind::kTab:
-                break;
         }
-        return true;
-    });
-    return endInView && start.byte == 0 ? end : -1;
+        if (x + cell.width > left && joined <= kMostJoinedDrawn) {
+            const Fixed viewX = x - left;
+            switch (cell.kind) {
+                case CellKind::kPlainRun: {
+                    const auto skip = static_cast<std::size_t>(std::max<Fixed>(0, (left - x) / cellWidth));
+                    const auto shown = std::min(cell.length - skip,
+                                                static_cast<std::size_t>((right - left) / cellWidth + 2));
+                    drawPlainRun(painter, bytes.substr(cell.byte + skip, shown),
+                                 viewX + static_cast<Fixed>(skip) * cellWidth, baseline);
+                    break;
+                }
+                case CellKind::kCharacter:
+                    drawCharacter(painter, cell.codePoint, viewX, cell.width, baseline);
+                    break;
+                case CellKind::kControlMark:
+                case CellKind::kByteMark:
+                case CellKind::kBomMark:
+                    painter.drawPixmap(QPointF(pixels(viewX), y),
+                                       markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint),
+                                                  cell.width, selection));
+                    break;
+                case CellKind::kTab:
+                    break;
+            }
+        }
+        x += cell.width;
+        byte += cell.length;
+    }
+    return start.byte == 0 ? x : -1;
 }
 
 }  // namespace hexlines

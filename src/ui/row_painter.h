@@ -21,6 +21,11 @@ class FontCells;
 // holding their short names, drawn once per byte, kind and colouring.
 class RowPainter {
 public:
+    // Marks that join a character (accents) drawn on it at most: more pile
+    // up past reading, and thousands of them took seconds a paint. Their
+    // bytes stay, and the caret steps through them. Terminals draw a few.
+    static constexpr int kMostJoinedDrawn = 16;
+
     RowPainter(const FontCells& cells, int rowHeight, int ascent);
 
     // Draws the cells of row `row` between `left` and `right` (layout

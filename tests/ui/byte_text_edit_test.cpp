@@ -14,7 +14,9 @@
 #include <QTextBlock>
 #include <QtTest>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -780,15 +782,85 @@ private slots:
         QCOMPARE(edit_->cursorLine(), 0);
         key(Qt::Key_End);
         QCOMPARE(edit_->cursorColumn(), static_cast<long>(length));
-        QVERIFY(edit_->horizontalScrollBar()->value() > 1'000'000);
+        QVERIFY(edit_->horizontalOffset() > 1'000'000);
         for (const long column : {4'999'990L, 5'000'010L, 10'485'000L}) {
             const int cell = std::max(1, distance(0, 0, 1));
-            edit_->setHorizontalOffset(edit_->pointAt(0, column).x() + edit_->horizontalScrollBar()->value() -
-                                       50);
+            edit_->setHorizontalOffset(edit_->pointAt(0, column).x() + edit_->horizontalOffset() - 50);
             QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, edit_->pointAt(0, column));
             QCOMPARE(edit_->cursorColumn(), column);
             QVERIFY(cell > 0);
         }
+    }
+
+    // Rows wider than a scroll bar's int reaches: 40 M tabs are over 2^31
+    // pixels, 200 M digits (the hex of a 100 MB line) over 2^30.
+    void theEndOfARowWiderThanTheBarsIntIsShown_data() {
+        QTest::addColumn<char>("byte");
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("tabs") << '\t' << 40;
+        QTest::newRow("digits") << '7' << 200;
+    }
+    void theEndOfARowWiderThanTheBarsIntIsShown() {
+        QFETCH(char, byte);
+        QFETCH(int, megabytes);
+        const auto length = static_cast<long>(megabytes) << 20;
+        edit_->setBytes(std::string(static_cast<std::size_t>(length), byte) + "\r\nnext");
+        // The bar dragged to its end, and again as it reaches on (a row of
+        // tabs is wider than its bytes gave the bar), shows the row's end.
+        QScrollBar* bar = edit_->horizontalScrollBar();
+        for (int drag = 0; drag < 3; ++drag) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
+            edit_->viewport()->repaint();
+        }
+        QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, QPoint(edit_->viewport()->width() - 2, 5));
+        QCOMPARE(edit_->cursorColumn(), length);
+        edit_->setFocus();
+        key(Qt::Key_Home);
+        const auto shown = [&] {
+            return edit_->viewport()->rect().contains(
+                edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+        };
+        key(Qt::Key_End);
+        QCOMPARE(edit_->cursorColumn(), length);
+        QVERIFY(edit_->horizontalOffset() > std::int64_t{1} << 30);
+        QVERIFY(shown());
+        key(Qt::Key_Left);
+        QVERIFY(shown());
+        key(Qt::Key_Home);
+        QVERIFY(shown());
+        // Halfway along the bar is halfway along the row.
+        bar->setValue(bar->maximum() / 2);
+        QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, QPoint(edit_->viewport()->width() / 2, 5));
+        QVERIFY2(std::abs(edit_->cursorColumn() - length / 2) < length / 100,
+                 qPrintable(QString::number(edit_->cursorColumn())));
+        edit_->setBytes("");
+    }
+
+    // Accents piled on one letter are drawn as their first 16, as terminals
+    // draw a few: thousands of them took seconds a paint. The bytes stay,
+    // and what follows a pile is drawn where it belongs.
+    void aPileOfJoinedMarksIsDrawnAsItsFirstFew() {
+        const auto rowWith = [](std::size_t marks) {
+            std::string pile = "xe";
+            for (std::size_t i = 0; i < marks; ++i) pile += "\xCC\x81";
+            return pile + "yz" + pile + "w";
+        };
+        const auto picture = [&](std::size_t marks) {
+            edit_->setBytes(rowWith(marks));
+            return edit_->viewport()->grab().toImage();
+        };
+        const QImage few = picture(16);
+        QVERIFY(picture(0) != few);
+        QCOMPARE(picture(10'000), few);
+        QCOMPARE(edit_->bytes(), rowWith(10'000));
+        edit_->setFocus();
+        key(Qt::Key_Home);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        QCOMPARE(edit_->cursorColumn(), 3);  // x, e and the first accent
     }
 
     void coloursComeFromThePaletteAndStayWhenReadOnly() {
