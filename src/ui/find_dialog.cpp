@@ -52,10 +52,9 @@ FindDialog::FindDialog(QWidget* parent)
     // F3 and Shift+F3 go on from here as from the area, as in Kate's and
     // gedit's find bars: the window's own shortcuts do not reach a window
     // of its own.
-    for (const auto& [keys, forward] :
-         {std::pair(QKeySequence::FindNext, true), std::pair(QKeySequence::FindPrevious, false)}) {
+    for (const bool forward : {true, false}) {
         auto* again = new QAction(this);
-        again->setShortcuts(keys);
+        again->setShortcuts(forward ? QKeySequence::FindNext : QKeySequence::FindPrevious);
         addAction(again);
         connect(again, &QAction::triggered, this, [this, forward] { emit findRequested(forward); });
     }
