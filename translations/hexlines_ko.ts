@@ -265,8 +265,8 @@
 <context>
     <name>hexlines::LinkedLines</name>
     <message>
-        <source>Scroll &amp;Together</source>
-        <translation>함께 스크롤(&amp;T)</translation>
+        <source>Scro&amp;ll Together</source>
+        <translation>함께 스크롤(&amp;L)</translation>
     </message>
 </context>
 <context>
@@ -308,8 +308,8 @@
         <translation>쓰기에만 쓰입니다: String -&gt; Hex가 a–f를 소문자로 씁니다. Hex -&gt; String은 기본을 뺀 모든 형식에서 대문자와 소문자를 다 읽고, 기본은 대문자만 읽습니다.</translation>
     </message>
     <message>
-        <source>Save Output &amp;As…</source>
-        <translation>출력을 다른 이름으로 저장(&amp;A)…</translation>
+        <source>&amp;Save Output As…</source>
+        <translation>출력을 다른 이름으로 저장(&amp;S)…</translation>
     </message>
     <message>
         <source>Line &amp;Breaks</source>

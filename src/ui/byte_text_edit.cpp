@@ -45,7 +45,6 @@ namespace hexlines {
 namespace {
 
 constexpr int kTextIndent = TextViewport::kTextIndent;
-constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
 #ifdef Q_OS_WIN
@@ -53,6 +52,24 @@ constexpr char16_t kClipboardLineBreak[] = u"\r\n";
 #else
 constexpr char16_t kClipboardLineBreak[] = u"\n";
 #endif
+
+// Whether a key types its text, by the rule of Qt's own editors
+// (QInputControl::isAcceptableInput): a chord with Ctrl, or Ctrl and Shift,
+// that is no shortcut types nothing, where the platform gives it a printable
+// text (Ctrl+; as ";"); AltGr's characters, which come with Ctrl and Alt or
+// with no modifier, still type, and so do formatting characters (ZWNJ),
+// which Windows types with Ctrl+Shift.
+bool isTypedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) return false;
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()) || first == u'\t';
+}
 
 // The one table from the platform's key sequences to editing actions.
 struct KeyBinding {
@@ -360,11 +377,6 @@ void ByteTextEdit::setEditingPaused(bool paused) {
 
 void ByteTextEdit::setUndoEnabled(bool enabled) {
     session_->SetUndoEnabled(enabled);
-}
-
-void ByteTextEdit::setHideSelection(bool hide) {
-    hideSelection_ = hide;
-    viewport()->update();
 }
 
 void ByteTextEdit::insertText(QString text, Insertion insertion) {
@@ -742,17 +754,16 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     const std::size_t lastRow =
         std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(view_->visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
-    const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
+    // As in Qt's editors, a selection stays drawn while the area lacks the
+    // focus (the Find window has it, or the other area), in the inactive
+    // highlight.
+    const bool showSelection = session_->HasSelection();
+    const QPalette::ColorGroup selectionColours = hasFocus() ? QPalette::Active : QPalette::Inactive;
     if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
-        // Behind the text: the highlight, faint, reads in light and dark
-        // themes alike.
-        QColor band = colours.color(QPalette::Highlight);
-        band.setAlpha(kLinkedBandAlpha);
         const auto top = static_cast<int>(std::max(linkedRows_->first, firstRow) - firstRow);
         const auto bottom = static_cast<int>(std::min(linkedRows_->second, lastRow - 1) - firstRow);
-        painter.fillRect(
-            QRect(-kTextIndent, top * rowHeight_, viewport()->width(), (bottom - top + 1) * rowHeight_),
-            band);
+        rowPainter_->paintLinkedBand(painter, QRect(-kTextIndent, top * rowHeight_, viewport()->width(),
+                                                    (bottom - top + 1) * rowHeight_));
     }
     long long widest = 0;
     const std::size_t preeditAt = session_->Cursor();
@@ -766,7 +777,8 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const std::string_view bytes = buffer.RowBytes(row);
         const auto paint = [&](bool selected) {
             const Fixed end =
-                rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
+                rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right,
+                                      selected ? std::optional(selectionColours) : std::nullopt);
             // A row that runs on past the bar's far end is wider than the
             // bar knew (its width was guessed, a cell a byte): measured to
             // its end, as End does, the bar then reaches on.
@@ -782,7 +794,7 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
                 widest = std::max<long long>(widest, paint(false));
                 painter.save();
                 painter.setClipRect(band, Qt::IntersectClip);
-                painter.fillRect(band, colours.color(QPalette::Highlight));
+                painter.fillRect(band, colours.color(selectionColours, QPalette::Highlight));
                 paint(true);
                 painter.restore();
             } else {
@@ -866,10 +878,8 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
                 [&] { return failureText(EditAction::kDeletePreviousCharacter); });
         return;
     }
-    const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint();
-    if (printable || text == QLatin1String("\t")) {
-        insertText(text, Insertion::kTyping);
+    if (isTypedText(*event)) {
+        insertText(event->text(), Insertion::kTyping);
         return;
     }
     event->ignore();

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 
 #include "encoding/code_page.h"
 #include "text_view/edit_session.h"
+#include "ui/contrast.h"
 
 using namespace hexlines;
 using namespace std::string_literals;
@@ -163,6 +165,77 @@ private slots:
         if (ours->selectionCount() > 0) ours->selection(0, &from, &to);
         QCOMPARE(from, qt.textCursor().selectionStart());
         QCOMPARE(to, qt.textCursor().selectionEnd());
+    }
+
+    // A chord types what it types in QPlainTextEdit: with Ctrl (and Shift)
+    // nothing, although the platform gives most of them a printable text;
+    // AltGr's characters, with Ctrl and Alt or with no modifier (as X11
+    // sends them, by keyboard), type. The texts are those X11 gives.
+    void chordsTypeWhatTheyTypeInQtsOwnEditor_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("typed");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                                    alt = Qt::AltModifier, meta = Qt::MetaModifier;
+        QTest::newRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << ";"
+                                << "";
+        QTest::newRow("Ctrl+[ (ESC)") << int(Qt::Key_BracketLeft) << ctrl << "\x1b"
+                                      << "";
+        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << "9"
+                                << "";
+        QTest::newRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << "."
+                                << "";
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "="
+                                << "";
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << "-"
+                                << "";
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << (ctrl | shift) << "+"
+                                << "";
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << "0"
+                                << "";
+        QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << (ctrl | shift) << "A"
+                                      << "";
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
+                                    << "";
+        QTest::newRow("Ctrl+keypad 5") << int(Qt::Key_5) << (ctrl | Qt::KeypadModifier) << "5"
+                                       << "5";
+        QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << "x"
+                               << "x";
+        QTest::newRow("Meta+x") << int(Qt::Key_X) << meta << "x"
+                                << "x";
+        QTest::newRow("AltGr+q as Ctrl+Alt") << int(Qt::Key_At) << (ctrl | alt) << "@"
+                                             << "@";
+        QTest::newRow("AltGr+e with no modifier")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\u20AC"
+            << "\u20AC";
+        QTest::newRow("ZWNJ with Ctrl+Shift") << int(Qt::Key_unknown) << (ctrl | shift) << "\u200C"
+                                              << "\u200C";
+        QTest::newRow("an emoji key") << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\U0001F600"
+                                      << "\U0001F600";
+        QTest::newRow("a private-use character")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\uE000"
+            << "\uE000";
+    }
+    void chordsTypeWhatTheyTypeInQtsOwnEditor() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, keyText);
+        QFETCH(QString, typed);
+        QPlainTextEdit qt;
+        qt.resize(edit_->size());
+        qt.show();
+        qt.setPlainText("abc");
+        qt.moveCursor(QTextCursor::End);
+        edit_->setBytes("abc");
+        edit_->moveCursorToEnd();
+        for (QWidget* widget : {static_cast<QWidget*>(&qt), static_cast<QWidget*>(edit_.get())}) {
+            QApplication::setActiveWindow(widget);
+            widget->setFocus();
+            QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(key), keyText, modifiers);
+        }
+        QCOMPARE(qt.toPlainText(), "abc" + typed);
+        QCOMPARE(QString::fromStdString(text()), "abc" + typed);
     }
 
     void screenReadersGetCharactersWordsSentencesAndLinesAsFromQtsEditor() {
@@ -802,6 +875,49 @@ private slots:
         QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
     }
 
+    // The linked line's band and the marks stand out from the base by at
+    // least 3:1 (WCAG's relative luminance) in light and dark palettes.
+    void theLinkedBandAndTheMarksAreSeenInLightAndDarkPalettes() {
+        struct Colours {
+            const char* name;
+            QColor base, highlight, text;
+        };
+        const Colours palettes[] = {
+            {"light", QColor("#ffffff"), QColor("#308cc6"), QColor("#000000")},
+            {"qt6ct dark", QColor("#2e2e2e"), QColor("#308cc6"), QColor("#ffffff")},
+            {"dark with a dark highlight", QColor("#202020"), QColor("#1d3a5a"), QColor("#d0d0d0")},
+        };
+        // The most any pixel of `area` stands out from the base.
+        const auto strongest = [&](const QImage& image, QRect area, QColor base) {
+            double most = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    most = std::max(most, contrastRatio(image.pixelColor(x, y), base));
+            return most;
+        };
+        edit_->setBytes("ab\r\ncd\r\n"s + '\0' + "\xFF");
+        edit_->setLinkedRows(ByteTextEdit::RowRange(1, 1));
+        edit_->clearFocus();
+        for (const Colours& c : palettes) {
+            QPalette palette = edit_->palette();
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, QPalette::Base, c.base);
+                palette.setColor(group, QPalette::Highlight, c.highlight);
+                palette.setColor(group, QPalette::Text, c.text);
+            }
+            edit_->setPalette(palette);
+            const QImage image = edit_->viewport()->grab().toImage();
+            const int row = edit_->lineHeight();
+            const int right = edit_->viewport()->width() - 10;  // the band where no text is
+            QVERIFY2(strongest(image, QRect(right, row, 1, row), c.base) >= 3.0, c.name);
+            QVERIFY2(strongest(image, QRect(right, 2 * row, 1, row), c.base) == 1.0, c.name);  // no band
+            for (const long column : {0, 1}) {                                                 // NUL, xFF
+                const QPoint mark = edit_->pointAt(2, column);
+                QVERIFY2(strongest(image, QRect(mark.x() - 1, mark.y() - 1, 3, 3), c.base) >= 3.0, c.name);
+            }
+        }
+    }
+
     void theWheelScrollsAndTheCaretBlinks() {
         std::string rows;
         for (int i = 0; i < 200; ++i) rows += "row\r\n";
@@ -820,17 +936,63 @@ private slots:
         QTRY_VERIFY(caretPixel() != first);  // shown, then hidden, or the other way round
     }
 
-    void aHiddenSelectionShowsOnlyWithTheFocus() {
-        edit_->setBytes("selected");
-        edit_->setHideSelection(true);
+    // As in QPlainTextEdit: without the focus a selection stays drawn, in
+    // the palette's inactive highlight, marks included.
+    void aSelectionStaysDrawnWithoutTheFocusInTheInactiveHighlight() {
+        QPalette colours = edit_->palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+        colours.setColor(QPalette::Active, QPalette::HighlightedText, QColor(255, 255, 255));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 0));
+        QPlainTextEdit qt;
+        qt.setPalette(colours);
+        qt.setFont(edit_->font());
+        qt.setPlainText("selected");
+        qt.selectAll();
+        qt.show();
+        edit_->setPalette(colours);
+        edit_->setBytes("selected"s + '\0');
         edit_->selectAll();
-        const QColor highlight = edit_->palette().color(QPalette::Highlight);
         const QPoint inSelection = edit_->pointAt(0, 3) + QPoint(0, edit_->lineHeight() / 2 - 1);
-        const auto colourAt = [&] { return edit_->viewport()->grab().toImage().pixelColor(inSelection); };
-        QCOMPARE(colourAt(), highlight);
-        edit_->clearFocus();
+        const auto colourAt = [](QWidget* view, QPoint point) {
+            return view->grab().toImage().pixelColor(point);
+        };
+        const auto markColours = [&] {
+            // The NUL mark's box: its cell's middle row holds its colour
+            // and its letters' colour only.
+            const QImage image = edit_->viewport()->grab().toImage();
+            const QPoint middle = edit_->pointAt(0, 8);
+            QSet<QRgb> seen;
+            for (int x = middle.x() - 2; x <= middle.x() + 2; ++x) seen.insert(image.pixel(x, middle.y()));
+            return seen;
+        };
+        QApplication::setActiveWindow(edit_.get());
+        edit_->setFocus();
+        QTRY_VERIFY(edit_->hasFocus());
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(0, 0, 200));
+        QVERIFY(markColours().contains(QColor(255, 255, 255).rgb()));
+        // The focus in another window, then in another widget of its own.
+        QApplication::setActiveWindow(&qt);
+        qt.setFocus();
         QTRY_VERIFY(!edit_->hasFocus());
-        QVERIFY(colourAt() != highlight);
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(200, 200, 200));
+        QVERIFY(markColours().contains(QColor(0, 0, 0).rgb()));
+        QVERIFY(!markColours().contains(QColor(255, 255, 255).rgb()));
+        QApplication::setActiveWindow(edit_.get());
+        edit_->setFocus();
+        QTRY_VERIFY(edit_->hasFocus());
+        auto* other = new QLineEdit(edit_.get());
+        other->show();
+        other->setFocus();
+        QTRY_VERIFY(!edit_->hasFocus());
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(200, 200, 200));
+        // Qt's own, without the focus, draws it the same.
+        const QRect qtsLine = qt.cursorRect(qt.textCursor()).adjusted(-20, 0, -2, 0);
+        const QImage qts = qt.viewport()->grab().toImage();
+        int inactive = 0;
+        for (int x = qtsLine.left(); x <= qtsLine.right(); ++x)
+            inactive += qts.pixelColor(x, qtsLine.top() + 1) == QColor(200, 200, 200) ? 1 : 0;
+        QVERIFY(inactive > 10);
     }
 };
 

@@ -569,12 +569,17 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+             {"&Copy", "Select &All", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
+              "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
         };
-        for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
+        for (const auto& c : cases) {
+            // Each letter takes the user to one item, the submenu's too.
+            const QStringList clashes = mnemonicClashesInContextMenuOf(c.edit);
+            QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
+            QCOMPARE(contextMenuOf(c.edit), c.actions);
+        }
     }
 
     void screenReadersSeeTextCaretAndLinesInCharacters() {
@@ -1592,6 +1597,16 @@ private slots:
         QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
         QTest::keyClick(what, Qt::Key_Return);
         QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
+        // F3 and Shift+F3 go on from the Find window too, which keeps the focus.
+        QTest::keyClick(what, Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), ByteRange(19, 22));
+        QTest::keyClick(what, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
+        QCOMPARE(QApplication::focusWidget(), what);
+        QTest::keyClick(dialog->findChild<QCheckBox*>("matchCase"), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
+        QTest::keyClick(what, Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
         // Esc closes it; the area has the focus again, and F3 goes on,
         // round to the start with a word that it went round.
         QTest::keyClick(what, Qt::Key_Escape);
@@ -1613,6 +1628,37 @@ private slots:
         const BoxSeen box = answerBoxesDuring([&] { QTest::keyClick(outputEdit(), Qt::Key_F3); });
         QCOMPARE(box.text, "Cannot find \"TWO\"");
         QCOMPARE(selection(outputEdit()), before);
+    }
+
+    // A selection stays drawn, in the inactive highlight, while the focus is
+    // elsewhere: a match found in the output while the Find window has the
+    // focus, and the output's selection while the input has it.
+    void aSelectionWithoutTheFocusStaysDrawnInTheInactiveHighlight() {
+        QPalette colours = window_->palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        window_->setPalette(colours);
+        setInput("6F6E65\r\n74776F2074776F");  // one, two two
+        click(toTextButton());
+        const auto highlightAt = [](ByteTextEdit* area, long line, long column) {
+            const QPoint point = area->pointAt(line, column) + QPoint(0, area->lineHeight() / 2 - 1);
+            return area->viewport()->grab().toImage().pixelColor(point);
+        };
+        clickRow(outputEdit(), 0);
+        QTest::keyClick(outputEdit(), Qt::Key_F, Qt::ControlModifier);
+        auto* what = window_->findChild<FindDialog*>("findDialog")->findChild<QLineEdit*>("findWhat");
+        QTRY_COMPARE(QApplication::focusWidget(), what);
+        QTest::keyClicks(what, "two");
+        QTest::keyClick(what, Qt::Key_Return);
+        QCOMPARE(outputEdit()->selectionStartLine(), 1);
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(200, 200, 200));
+        QTest::keyClick(what, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), outputEdit());
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(0, 0, 200));
+        clickRow(inputEdit(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), inputEdit());
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(200, 200, 200));
+        QCOMPARE(highlightAt(outputEdit(), 1, 3), colours.color(QPalette::Base));  // behind the match
     }
 
     void theLineThatBelongsToTheCaretsLineIsMarkedAndScrollsTogether() {
@@ -1649,7 +1695,7 @@ private slots:
         click(toTextButton());
         auto* together = child<QAction>("scrollTogetherAction");
         QVERIFY(!together->isChecked());
-        QVERIFY(contextMenuOf(inputEdit()).contains("Scroll &Together"));
+        QVERIFY(contextMenuOf(inputEdit()).contains("Scro&ll Together"));
         together->setChecked(true);
         inputEdit()->setFocus();
         inputEdit()->showLine(150);  // line 150 is rows 200-201 of the output

@@ -99,8 +99,6 @@ public:
     void setEditingPaused(bool paused);
     // An area whose text only the program sets keeps no undo history.
     void setUndoEnabled(bool enabled);
-    // Hides the selection while the area lacks the focus.
-    void setHideSelection(bool hide);
 
     void undo();
     void redo();
@@ -257,7 +255,6 @@ private:
     bool readOnly_ = false;       // no edits: set read-only, or editing paused
     bool readOnlyAsSet_ = false;  // by setReadOnly
     bool editingPaused_ = false;
-    bool hideSelection_ = false;
     std::optional<RowRange> linkedRows_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
