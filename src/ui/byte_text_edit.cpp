@@ -54,7 +54,8 @@ constexpr char16_t kClipboardLineBreak[] = u"\n";
 #endif
 
 // Whether a key types its text, by the rule of Qt's own editors
-// (QInputControl::isAcceptableInput): a chord with Ctrl, or Ctrl and Shift,
+// (QInputControl::isAcceptableInput), and of KDE's and GTK's for Alt and
+// Meta: a chord with Ctrl, or Ctrl and Shift,
 // that is no shortcut types nothing, where the platform gives it a printable
 // text (Ctrl+; as ";"); AltGr's characters, which come with Ctrl and Alt or
 // with no modifier, still type, and so do formatting characters (ZWNJ),
@@ -67,6 +68,16 @@ bool isTypedText(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
         return false;
+#ifndef Q_OS_MACOS
+    // Nor one with Alt or Meta, as in KDE's and GTK's editors (Qt's type
+    // its letter): Alt+x is a menu's letter or nothing, never an "x" in
+    // the user's text. Ctrl+Alt stays AltGr's; a key the platform names
+    // none of (Alt and the keypad's digits on Windows) keeps its character.
+    // On macOS Option is how characters are typed.
+    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier) &&
+        event.key() != Qt::Key_unknown && event.key() != 0)
+        return false;
+#endif
     return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
            (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()) || first == u'\t';
 }

@@ -167,7 +167,8 @@ private slots:
         QCOMPARE(to, qt.textCursor().selectionEnd());
     }
 
-    // A chord types what it types in QPlainTextEdit: with Ctrl (and Shift)
+    // A chord types what it types in QPlainTextEdit, but for Alt and Meta
+    // (as in KDE's and GTK's editors, nothing): with Ctrl (and Shift)
     // nothing, although the platform gives most of them a printable text;
     // AltGr's characters, with Ctrl and Alt or with no modifier (as X11
     // sends them, by keyboard), type. The texts are those X11 gives.
@@ -200,10 +201,13 @@ private slots:
                                     << "";
         QTest::newRow("Ctrl+keypad 5") << int(Qt::Key_5) << (ctrl | Qt::KeypadModifier) << "5"
                                        << "5";
+        // Qt's editor types these; KDE's and GTK's do not, nor do we.
         QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << "x"
-                               << "x";
+                               << "";
         QTest::newRow("Meta+x") << int(Qt::Key_X) << meta << "x"
-                                << "x";
+                                << "";
+        QTest::newRow("Alt+Shift+X") << int(Qt::Key_X) << (alt | shift) << "X"
+                                     << "";
         QTest::newRow("AltGr+q as Ctrl+Alt") << int(Qt::Key_At) << (ctrl | alt) << "@"
                                              << "@";
         QTest::newRow("AltGr+e with no modifier")
@@ -234,7 +238,8 @@ private slots:
             widget->setFocus();
             QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(key), keyText, modifiers);
         }
-        QCOMPARE(qt.toPlainText(), "abc" + typed);
+        if (!(modifiers & (Qt::AltModifier | Qt::MetaModifier)) || (modifiers & Qt::ControlModifier))
+            QCOMPARE(qt.toPlainText(), "abc" + typed);
         QCOMPARE(QString::fromStdString(text()), "abc" + typed);
     }
 
