@@ -18,7 +18,8 @@ std::size_t CharacterBounds::StartOf(std::string_view line, std::size_t at) cons
         while (from > 0 && at - from < 3 && IsContinuation(line[from])) --from;
         if (IsContinuation(line[from])) return at;  // no lead byte reaches it
     } else {
-        while (from > 0 && codePage_.MayStartLongerCharacter(static_cast<unsigned char>(line[from - 1]))) --from;
+        while (from > 0 && codePage_.MayStartLongerCharacter(static_cast<unsigned char>(line[from - 1])))
+            --from;
     }
     for (;;) {
         const std::size_t length = codePage_.FirstCharacter(line.substr(from)).length;
@@ -28,7 +29,7 @@ std::size_t CharacterBounds::StartOf(std::string_view line, std::size_t at) cons
 }
 
 std::pair<std::size_t, std::size_t> CharacterBounds::Widen(std::string_view line, std::size_t begin,
-                                                          std::size_t end) const {
+                                                           std::size_t end) const {
     if (begin >= end || begin >= line.size()) return {begin, end};
     end = std::min(end, line.size());
     const std::size_t first = StartOf(line, begin);

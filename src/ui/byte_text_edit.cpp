@@ -12,12 +12,14 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -44,6 +46,8 @@ namespace hexlines {
 namespace {
 
 constexpr int kTextIndent = TextViewport::kTextIndent;
+constexpr double kLeastMarkContrast = 3.0;  // a frame against the background, as WCAG asks of non-text
+constexpr int kMarkFrameWidth = 2;
 constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
@@ -178,7 +182,11 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
         reportedSelectionLine_ = line;
         emit selectionLineChanged();
     }
-    if (update.textChanged) view_->updateScrollBars();
+    if (update.textChanged) {
+        view_->updateScrollBars();
+        emit textEdited(update.firstRow, update.lastRow == EditUpdate::kToEnd ? kAllRows : update.lastRow);
+    }
+    emit selectionMoved();
     if (update.firstRow != EditUpdate::kToEnd) {
         updateRows(update.firstRow,
                    update.lastRow == EditUpdate::kToEnd ? session_->Buffer().RowCount() : update.lastRow);
@@ -648,6 +656,35 @@ std::size_t ByteTextEdit::positionAtScreenPoint(QPoint point) const {
     return view_->positionAt(viewport()->mapFromGlobal(point));
 }
 
+void ByteTextEdit::setMarkedBytes(std::optional<ByteRange> bytes) {
+    if (bytes == markedBytes_) return;
+    markedBytes_ = bytes;
+    viewport()->update();
+}
+
+namespace {
+
+double relativeLuminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double x = relativeLuminance(a), y = relativeLuminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+}  // namespace
+
+QColor ByteTextEdit::markColour(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    return contrast(highlight, base) >= kLeastMarkContrast ? highlight : palette.color(QPalette::Text);
+}
+
 void ByteTextEdit::setLinkedRows(std::optional<RowRange> rows) {
     if (rows == linkedRows_) return;
     linkedRows_ = rows;
@@ -777,6 +814,26 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         paintRow();
         painter.restore();
         preedit_->paint(painter, *cells_, colours, caretX, y, rowHeight_, ascent_);
+    }
+    if (markedBytes_ && markedBytes_->first < markedBytes_->second) {
+        // Over the text, as a frame: it leaves the characters' colours and
+        // the selection as they are.
+        const std::size_t firstMarked = buffer.RowOf(markedBytes_->first);
+        const std::size_t lastMarked = buffer.RowOf(markedBytes_->second - 1);
+        QPen pen(markColour(colours), kMarkFrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (std::size_t row = std::max(firstMarked, firstRow); row <= lastMarked && row < lastRow; ++row) {
+            const std::size_t rowStart = buffer.RowStart(row);
+            const std::size_t from = std::max(markedBytes_->first, rowStart) - rowStart;
+            const std::size_t to = std::min(markedBytes_->second, buffer.RowEnd(row)) - rowStart;
+            const double x0 = pixels(geometry.XOf(row, from) - left);
+            const double x1 = std::max(pixels(geometry.XOf(row, to) - left), x0 + 1);
+            const int y = static_cast<int>(row - firstRow) * rowHeight_;
+            const double inset = kMarkFrameWidth / 2.0;
+            painter.drawRect(QRectF(x0 - inset, y + inset, x1 - x0 + 2 * inset, rowHeight_ - 2 * inset));
+        }
     }
     if (hasFocus() && caretShown_ && preedit_->caretShown()) {
         const QRect caret = cursorRect().translated(-kTextIndent, 0);

@@ -22,7 +22,8 @@ public:
     std::size_t StartOf(std::string_view line, std::size_t at) const;
     // Bytes [begin, end) of `line` widened to the whole characters they
     // touch.
-    std::pair<std::size_t, std::size_t> Widen(std::string_view line, std::size_t begin, std::size_t end) const;
+    std::pair<std::size_t, std::size_t> Widen(std::string_view line, std::size_t begin,
+                                              std::size_t end) const;
 
 private:
     const CodePage& codePage_;
