@@ -828,8 +828,16 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
             const std::size_t rowStart = buffer.RowStart(row);
             const std::size_t from = std::max(markedBytes_->first, rowStart) - rowStart;
             const std::size_t to = std::min(markedBytes_->second, buffer.RowEnd(row)) - rowStart;
-            const double x0 = pixels(geometry.XOf(row, from) - left);
-            const double x1 = std::max(pixels(geometry.XOf(row, to) - left), x0 + 1);
+            // Only the part in view is measured: a mark far along a long
+            // row costs no walk to it. A part out of view runs past the edge.
+            const std::size_t firstInView = geometry.ByteAtX(row, left);
+            const std::size_t lastInView = geometry.ByteAtX(row, right);
+            if (to <= firstInView || from > lastInView) continue;
+            const double beyond = 2 * kMarkFrameWidth;
+            const double x0 =
+                from < firstInView ? -kTextIndent - beyond : pixels(geometry.XOf(row, from) - left);
+            const double x1 = to > lastInView ? viewport()->width() + beyond
+                                              : std::max(pixels(geometry.XOf(row, to) - left), x0 + 1);
             const int y = static_cast<int>(row - firstRow) * rowHeight_;
             const double inset = kMarkFrameWidth / 2.0;
             painter.drawRect(QRectF(x0 - inset, y + inset, x1 - x0 + 2 * inset, rowHeight_ - 2 * inset));

@@ -1,6 +1,7 @@
 #include "ui/caret_inspector.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "text_view/edit_session.h"
@@ -38,11 +39,20 @@ CaretInspector::CaretInspector(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    pending_ = new QTimer(this);
+    pending_->setSingleShot(true);
+    pending_->setInterval(0);
+    connect(pending_, &QTimer::timeout, this, &CaretInspector::showDetails);
 }
 
 void CaretInspector::inspect(const ByteTextEdit* area) {
     area_ = area;
-    const EditSession& session = area->editSession();
+    pending_->start();
+}
+
+void CaretInspector::showDetails() {
+    if (area_ == nullptr) return;
+    const EditSession& session = area_->editSession();
     const TextBuffer& buffer = session.Buffer();
     const std::size_t cursor = session.Cursor();
     const std::size_t row = session.CursorRow();
@@ -128,6 +138,10 @@ void CaretInspector::inspect(const ByteTextEdit* area) {
 
 void CaretInspector::say() {
     if (area_ == nullptr) return;
+    if (pending_->isActive()) {
+        pending_->stop();
+        showDetails();
+    }
     Announcer::say(this, accessibleName());
 }
 

@@ -1642,24 +1642,26 @@ private slots:
         inputEdit()->setFocus();
         inputEdit()->goToLine(0);
         QTest::keyClick(inputEdit(), Qt::Key_Right);  // on 한
-        QCOMPARE(inspector->text(), QString("Ln 1, Col 2\nByte 1\nHex ED 95 9C\nDec 237 149 156\nU+D55C"));
-        QCOMPARE(inspector->accessibleName(),
-                 QString("Line 1, column 2, byte 1. Bytes ED 95 9C, decimal 237 149 156. Character U+D55C."));
+        QTRY_COMPARE(inspector->text(),
+                     QString("Ln 1, Col 2\nByte 1\nHex ED 95 9C\nDec 237 149 156\nU+D55C"));
+        QTRY_COMPARE(
+            inspector->accessibleName(),
+            QString("Line 1, column 2, byte 1. Bytes ED 95 9C, decimal 237 149 156. Character U+D55C."));
         QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(inputEdit(), Qt::Key_Down, Qt::ShiftModifier);  // 한, the break and xyz
-        QCOMPARE(inspector->text(),
-                 QString("Ln 2, Col 4\nByte 3\nHex ED 95 9C 0D …\nDec 237 149 156 13 …\nSel 8 B, 5 ch"));
-        QVERIFY(inspector->accessibleName().endsWith(QString("Selection 8 bytes, 5 characters.")));
-        QVERIFY(inspector->accessibleName().contains(QString("Bytes ED 95 9C 0D 0A 78 79 7A, decimal")));
+        QTRY_COMPARE(inspector->text(),
+                     QString("Ln 2, Col 4\nByte 3\nHex ED 95 9C 0D …\nDec 237 149 156 13 …\nSel 8 B, 5 ch"));
+        QTRY_VERIFY(inspector->accessibleName().endsWith(QString("Selection 8 bytes, 5 characters.")));
+        QTRY_VERIFY(inspector->accessibleName().contains(QString("Bytes ED 95 9C 0D 0A 78 79 7A, decimal")));
         QTest::keyClick(inputEdit(), Qt::Key_End);
-        QCOMPARE(inspector->accessibleName(), QString("Line 2, column 4, byte 3. End of line."));
+        QTRY_COMPARE(inspector->accessibleName(), QString("Line 2, column 4, byte 3. End of line."));
         QTest::keyClick(inputEdit(), Qt::Key_I, Qt::ControlModifier);
         QTRY_COMPARE(announced(), inspector->accessibleName());
         // The output's caret once the focus is there.
         click(toHexButton());
         outputEdit()->setFocus();
-        QCOMPARE(inspector->accessibleName(),
-                 QString("Line 1, column 1, byte 0. Bytes 36, decimal 54. Character U+0036."));
+        QTRY_COMPARE(inspector->accessibleName(),
+                     QString("Line 1, column 1, byte 0. Bytes 36, decimal 54. Character U+0036."));
         QVERIFY(QAccessible::queryAccessibleInterface(inspector)->text(QAccessible::Name) ==
                 inspector->accessibleName());
     }

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QString>
 
+class QTimer;
+
 namespace hexlines {
 
 class ByteTextEdit;
@@ -17,13 +19,19 @@ class CaretInspector : public QLabel {
 public:
     explicit CaretInspector(QWidget* parent);
 
-    // Shows what `area`'s caret is on.
+    // Shows what `area`'s caret is on, once the events waiting now are
+    // handled: a key's or click's own answer comes first, and a burst of
+    // moves is looked at once. The first look far along a long row counts
+    // its characters up to the caret.
     void inspect(const ByteTextEdit* area);
     // Says the details to screen readers without moving the focus.
     void say();
 
 private:
+    void showDetails();
+
     const ByteTextEdit* area_ = nullptr;
+    QTimer* pending_;
 };
 
 }  // namespace hexlines
