@@ -271,7 +271,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     inspector_->setGeometry(kCaretInspectorGeometry);
     leadArea_ = inputEdit_;
     inspector_->inspect(inputEdit_);
-    sayCaretAction_ = new QAction(tr("Say Caret &Details"), this);
+    sayCaretAction_ = new QAction(tr("Sa&y Caret Details"), this);
     sayCaretAction_->setObjectName("sayCaretAction");
     sayCaretAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     for (ByteTextEdit* area : {inputEdit_, outputEdit_}) {

@@ -568,10 +568,10 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together", "Sa&y Caret Details"}},
             {outputEdit(),
              {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+              "Find Pre&vious", "&Go to Line…", "Scroll &Together", "Sa&y Caret Details"}},
         };
         for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
     }
