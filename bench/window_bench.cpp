@@ -558,7 +558,9 @@ int RunSave(std::size_t lines, const char* folder) {
 // from the event to both areas painted (what the caret is on is marked in
 // the other area and told beside them). Keys alternate Left and Right at
 // the row's end; the click lands on the caret's place. The Ctrl+End that
-// goes there first is timed once: the first look along a long line.
+// goes there first is timed once: the first look along a long line; then
+// the longest the loop waits in the next 200 ms (the caret's details, where
+// the window tells them, are counted then).
 int RunMarks(std::size_t lines, std::size_t rowBytes) {
     constexpr int kRuns = 21;
     std::string shortLines;
@@ -605,6 +607,17 @@ int RunMarks(std::size_t lines, std::size_t rowBytes) {
                 Show(w.input);
                 Show(w.output);
             });
+            // The caret's details, where the window tells them, follow a
+            // moment later: the longest the loop waited while they came.
+            const auto* inspector = w.window.findChild<QLabel*>("caretInspector");
+            double detailsMs = 0;
+            {
+                LoopWatch watch;
+                QElapsedTimer waited;
+                waited.start();
+                while (waited.elapsed() < 200) QTest::qWait(1);
+                detailsMs = watch.LongestMs();
+            }
             bool left = true;
             const double keyMs = MedianMs(kRuns, [&] {
                 QTest::keyClick(area, left ? Qt::Key_Left : Qt::Key_Right);
@@ -618,11 +631,11 @@ int RunMarks(std::size_t lines, std::size_t rowBytes) {
                 Show(w.input);
                 Show(w.output);
             });
-            // What the window tells of the caret, where it tells it.
-            const auto* inspector = w.window.findChild<QLabel*>("caretInspector");
-            std::printf("%s, in the %s: Ctrl+End %.1f ms, key %.2f ms, click %.2f ms (%s)\n", t.name.c_str(),
-                        area == w.input ? "input" : "output", firstMs, keyMs, clickMs,
-                        inspector == nullptr ? "no inspector" : qPrintable(inspector->accessibleName()));
+            std::printf(
+                "%s, in the %s: Ctrl+End %.1f ms (then a loop wait of %.1f ms), key %.2f ms, click %.2f ms "
+                "(%s)\n",
+                t.name.c_str(), area == w.input ? "input" : "output", firstMs, detailsMs, keyMs, clickMs,
+                inspector == nullptr ? "no inspector" : qPrintable(inspector->accessibleName()));
         }
     }
     return 0;

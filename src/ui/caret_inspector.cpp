@@ -19,6 +19,8 @@ constexpr std::size_t kSpokenBytes = 16;
 // A selection over several rows has its characters counted up to this many
 // bytes: beyond, only its bytes are told, so a move costs a moment.
 constexpr std::size_t kMostBytesCounted = std::size_t{16} << 20;
+constexpr std::size_t kLongRow = std::size_t{1} << 20;
+constexpr int kLongRowDelayMs = 40;
 
 QString bytesText(std::string_view bytes, std::size_t most, int base) {
     QStringList parts;
@@ -41,13 +43,17 @@ CaretInspector::CaretInspector(QWidget* parent) : QLabel(parent) {
     setTextInteractionFlags(Qt::NoTextInteraction);
     pending_ = new QTimer(this);
     pending_->setSingleShot(true);
-    pending_->setInterval(0);
     connect(pending_, &QTimer::timeout, this, &CaretInspector::showDetails);
 }
 
 void CaretInspector::inspect(const ByteTextEdit* area) {
     area_ = area;
-    pending_->start();
+    // On a long row the column may take a count of the row up to the caret
+    // (once; kept after): looked at a moment after the key's answer shows.
+    const EditSession& session = area->editSession();
+    const std::size_t row = session.CursorRow();
+    const bool longRow = session.Buffer().RowEnd(row) - session.Buffer().RowStart(row) > kLongRow;
+    pending_->start(longRow ? kLongRowDelayMs : 0);
 }
 
 void CaretInspector::showDetails() {

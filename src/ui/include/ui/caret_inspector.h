@@ -20,9 +20,10 @@ public:
     explicit CaretInspector(QWidget* parent);
 
     // Shows what `area`'s caret is on, once the events waiting now are
-    // handled: a key's or click's own answer comes first, and a burst of
-    // moves is looked at once. The first look far along a long row counts
-    // its characters up to the caret.
+    // handled (on a row of more than a megabyte, a moment later): a key's
+    // or click's own answer comes first, and a burst of moves is looked at
+    // once. The first look far along a long row counts its characters up
+    // to the caret.
     void inspect(const ByteTextEdit* area);
     // Says the details to screen readers without moving the focus.
     void say();
