@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <new>
 
 #include "text_view/edit_session.h"
 #include "ui/amount_text.h"
@@ -58,7 +59,15 @@ void CaretInspector::inspect(const ByteTextEdit* area) {
 
 void CaretInspector::showDetails() {
     if (area_ == nullptr) return;
-    const EditSession& session = area_->editSession();
+    try {
+        showDetailsOf(*area_);
+    } catch (const std::bad_alloc&) {
+        // The details stay as they were; the next move tries again.
+    }
+}
+
+void CaretInspector::showDetailsOf(const ByteTextEdit& area) {
+    const EditSession& session = area.editSession();
     const TextBuffer& buffer = session.Buffer();
     const std::size_t cursor = session.Cursor();
     const std::size_t row = session.CursorRow();

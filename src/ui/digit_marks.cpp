@@ -1,5 +1,7 @@
 #include "ui/digit_marks.h"
 
+#include <new>
+
 #include "commands/line_rows.h"
 #include "encoding/character_bounds.h"
 #include "text_view/edit_session.h"
@@ -77,6 +79,16 @@ void DigitMarks::forgetLinks() {
 }
 
 void DigitMarks::mark() {
+    try {
+        markLine();
+    } catch (const std::bad_alloc&) {
+        // Too little memory to copy a result line of several rows: no mark.
+        lineLinks_.reset();
+        other(lead_)->setMarkedBytes(std::nullopt);
+    }
+}
+
+void DigitMarks::markLine() {
     ByteTextEdit* target = other(lead_);
     lead_->setMarkedBytes(std::nullopt);
     const auto markNothing = [target] { target->setMarkedBytes(std::nullopt); };

@@ -30,6 +30,7 @@ public:
 
 private:
     void showDetails();
+    void showDetailsOf(const ByteTextEdit& area);
 
     const ByteTextEdit* area_ = nullptr;
     QTimer* pending_;

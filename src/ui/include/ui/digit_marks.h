@@ -38,6 +38,7 @@ public:
     void mark();
 
 private:
+    void markLine();
     void noteInputEdit(std::size_t firstRow, std::size_t lastRow);
     void forgetLinks();
     ByteTextEdit* other(const ByteTextEdit* area) const { return area == input_ ? output_ : input_; }
