@@ -16,6 +16,9 @@ constexpr std::size_t kMostStaleLines = 4096;
 
 }  // namespace
 
+// The links view the line's bytes in the areas: a row's bytes stay where
+// they are until the text changes (a row's gap only ever moves on behind
+// it), and a change forgets the links.
 struct DigitMarks::LineLinks {
     std::size_t line;
     std::string outputCopy;  // a result line of several rows, joined
