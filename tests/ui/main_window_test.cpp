@@ -1638,6 +1638,13 @@ private slots:
         auto* inspector = child<QLabel>("caretInspector");
         QVERIFY(inspector->isVisible());
         QVERIFY(inspector->geometry().top() >= child<QWidget>("Label2")->geometry().bottom());
+        setInput("\t\x01\xFF");  // a tab, a control byte, a byte that is no UTF-8
+        inputEdit()->setFocus();
+        const QStringList characters{"U+0009", "U+0001", "no character"};
+        for (const QString& character : characters) {
+            QTRY_VERIFY2(inspector->text().endsWith(character), qPrintable(inspector->text()));
+            QTest::keyClick(inputEdit(), Qt::Key_Right);
+        }
         setInput("a\xED\x95\x9C\r\nxyz");
         inputEdit()->setFocus();
         inputEdit()->goToLine(0);
