@@ -154,6 +154,11 @@ private:
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
     QAction* saveOutputAction() const { return child<QAction>("saveOutputAction"); }
+    // Save Output As into `path`, and the box it showed, if any.
+    BoxSeen saveOutputAs(const QString& path) {
+        return answerBoxesDuring(
+            [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+    }
     std::unique_ptr<QTemporaryDir> folderHolder_;
     QString folderPath() const { return folderHolder_->path(); }
     QString inFolder(const QString& name) const { return folderHolder_->filePath(name); }
@@ -1346,10 +1351,7 @@ private slots:
 #else
         setInput("41\r\n42");
         click(toTextButton());
-        const auto save = [&](const QString& path) {
-            return answerBoxesDuring(
-                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
-        };
+        const auto save = [&](const QString& path) { return saveOutputAs(path); };
         const auto statusOf = [](const QString& path) {
             struct stat status {};
             ::stat(QFile::encodeName(path).constData(), &status);
@@ -1439,10 +1441,7 @@ private slots:
         const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         QVERIFY(makeReadOnly(folderPath()));
-        const auto save = [&] {
-            return answerBoxesDuring(
-                [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
-        };
+        const auto save = [&] { return saveOutputAs(target); };
         const auto cacheFiles = [&] {
             return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                 .entryList(QDir::Files | QDir::Hidden);
@@ -1533,10 +1532,7 @@ private slots:
 #else
         setInput("41\r\n42");
         click(toTextButton());
-        const auto save = [&](const QString& path) {
-            return answerBoxesDuring(
-                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
-        };
+        const auto save = [&](const QString& path) { return saveOutputAs(path); };
         const auto kindOf = [](const QString& path) {
             struct stat status {};
             ::lstat(QFile::encodeName(path).constData(), &status);
