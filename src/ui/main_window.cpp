@@ -13,7 +13,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWindowStateChangeEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -43,16 +47,29 @@
 #include "ui/linked_lines.h"
 #include "ui/panel.h"
 #include "ui/split_panel.h"
+#include "ui/window_placement.h"
 
 namespace hexlines {
 namespace {
 
 constexpr QPoint kWindowPosition(192, 124);
+constexpr Qt::WindowStates kFillingScreen = Qt::WindowMaximized | Qt::WindowFullScreen;
 // How long after the window is active again a screen reader is told where
 // the focus is: the activation reaches it first.
 constexpr int kFocusAnnouncementDelayMs = 150;
 constexpr QSize kClientSize(1072, 525);
+// The design's outer size less its client area: the frame it was drawn
+// with, taken where the window manager has not yet said what its own is.
+constexpr QMargins kDesignFrame(8, 30, 8, 8);
+// Beside the command column the areas keep room for their scroll bars and
+// a few characters when the window is made as small as it goes.
+constexpr int kSmallestAreasWidth = 200;
+// Below the lowest control of the command column.
+constexpr int kCommandPanelBottomMargin = 4;
 constexpr int kCommandPanelWidth = 137;
+// Right of the widest control, where that is wider than the design's; the
+// design's controls keep 4 pixels.
+constexpr int kCommandPanelRightMargin = 2;
 constexpr int kInputEditHeight = 248;
 constexpr int kLineLabelRight = 130;
 constexpr QRect kToHexButtonGeometry(4, 16, 129, 25);
@@ -108,6 +125,17 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
+}
+
+// What a check box needs to show its label whole: its box and the text
+// (the size hint adds room for a focus frame the style draws inside).
+int labelWidth(const QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    option.rect = QRect(QPoint(), box->sizeHint());
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    return contents.left() + box->fontMetrics().horizontalAdvance(box->text());
 }
 
 // Sets a right-justified line label's caption, growing it to the left. A
@@ -193,7 +221,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     formatLabel_->setBuddy(formatBox_);
     lowerCaseBox_ = new QCheckBox(tr("lower-case digits"), commandPanel_);
     lowerCaseBox_->setObjectName("lowerCaseBox");
-    lowerCaseBox_->setGeometry(kLowerCaseBoxGeometry);
+    // As wide as its label needs where the style's box or the font grow
+    // (the column widens with it).
+    lowerCaseBox_->setGeometry(kLowerCaseBoxGeometry.adjusted(
+        0, 0, std::max(0, labelWidth(lowerCaseBox_) - kLowerCaseBoxGeometry.width()), 0));
     lowerCaseBox_->setToolTip(
         tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
            "either case under every format but Plain, which reads upper case only."));
@@ -208,6 +239,14 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     showFormatExamples();
     setLineCaption(inputLineLabel_, inputLineName(), "Label1");
     setLineCaption(outputLineLabel_, outputLineName(), "Label2");
+    // The column holds its controls whole; the design's width where they fit.
+    commandPanelWidth_ = kCommandPanelWidth;
+    for (const QWidget* control : commandPanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        commandPanelWidth_ = std::max(commandPanelWidth_, control->geometry().right() + 1 + kCommandPanelRightMargin);
+    // Small enough for any screen, large enough to show every control of
+    // the column (the format hint the lowest).
+    setMinimumSize(commandPanelWidth_ + kSmallestAreasWidth,
+                   kFormatHintGeometry.bottom() + 1 + kCommandPanelBottomMargin);
 
     inputEdit_->setBytes("Memo1");
     outputEdit_->setBytes("Memo2");
@@ -298,8 +337,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    commandPanel_->setGeometry(0, 0, kCommandPanelWidth, height());
-    editorPanel_->setGeometry(kCommandPanelWidth, 0, width() - kCommandPanelWidth, height());
+    commandPanel_->setGeometry(0, 0, commandPanelWidth_, height());
+    editorPanel_->setGeometry(commandPanelWidth_, 0, width() - commandPanelWidth_, height());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -333,7 +372,41 @@ void MainWindow::showJobRunning(bool running) {
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Restoring from the taskbar is no new show.
-    if (!event->spontaneous()) clearOnFirstShow();
+    if (event->spontaneous()) return;
+    clearOnFirstShow();
+}
+
+void MainWindow::setVisible(bool visible) {
+    // Placed before the system window exists: its frame's place is then
+    // what the window asks for, wherever the window manager draws it.
+    if (visible && !placed_ && (windowState() & kFillingScreen) == 0) {
+        placed_ = true;
+        placeOnScreen(designedFrame());
+    }
+    QWidget::setVisible(visible);
+}
+
+QRect MainWindow::designedFrame() const {
+    const QPoint origin = screen() != nullptr ? screen()->geometry().topLeft() : QPoint();
+    const QMargins frame = frameOnScreen();
+    return {origin + kWindowPosition, kClientSize.grownBy(frame)};
+}
+
+QMargins MainWindow::frameOnScreen() const {
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // Before it is shown, a window manager has told no frame yet.
+    return frame.isNull() && !isVisible() ? kDesignFrame : frame;
+}
+
+void MainWindow::placeOnScreen(const QRect& wantedFrame) {
+    if (screen() == nullptr) return;
+    const QMargins frame = frameOnScreen();
+    const QRect outer =
+        placedWithin(wantedFrame, screen()->availableGeometry(), minimumSize().grownBy(frame));
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
 }
 
 void MainWindow::clearOnFirstShow() {
@@ -553,6 +626,20 @@ void MainWindow::focusAfterDialog(QWidget* area) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // Restored from maximised (or from full screen), the window takes its
+    // place and size on the screen by the rule of its first show: the
+    // screen may be another or smaller now, or the window was never shown
+    // in its normal state. Once the system has applied the restore.
+    if (event->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kFillingScreen) != 0 &&
+        (windowState() & (kFillingScreen | Qt::WindowMinimized)) == 0) {
+        placed_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0) return;
+            const QRect normal = normalGeometry();
+            placeOnScreen(normal.isValid() ? normal.marginsAdded(frameOnScreen()) : designedFrame());
+        });
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && announceFocus_)
         focusAnnouncement_->start();
 }

@@ -678,7 +678,8 @@ private slots:
         QVERIFY(hint->geometry().top() > outputLineLabel()->geometry().bottom());
         QVERIFY(child<QWidget>("Panel1")->rect().contains(hint->geometry()));
         QVERIFY(use->geometry().bottom() < hint->height());
-        QCOMPARE(lowerCaseBox()->geometry(), QRect(4, 222, 129, 22));
+        QCOMPARE(lowerCaseBox()->pos(), QPoint(4, 222));
+        QVERIFY(child<QWidget>("Panel1")->contentsRect().contains(lowerCaseBox()->geometry()));
         // Screen readers hear it with what the command made.
         auto* announcer = window_->findChild<Announcer*>("announcer");
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),

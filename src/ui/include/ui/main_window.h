@@ -2,6 +2,8 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -46,6 +48,8 @@ public:
     explicit MainWindow(const std::string& codePage = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,6 +81,13 @@ private:
     // While a job runs, only the areas can be read and scrolled.
     void showJobRunning(bool running);
     void clearOnFirstShow();
+    // Places the window's frame at `wantedFrame` (screen coordinates),
+    // moved and shrunk where it would leave the screen's free area.
+    void placeOnScreen(const QRect& wantedFrame);
+    // The design's place and outer size on the window's screen.
+    QRect designedFrame() const;
+    // The window's frame: the window manager's once it is shown.
+    QMargins frameOnScreen() const;
     // What screen readers call the line labels, before their number.
     static QString inputLineName();
     static QString outputLineName();
@@ -144,6 +155,10 @@ private:
     // before, the focus is dropped as an inactive window's).
     QTimer* focusAnnouncement_;
     bool announceFocus_ = false;
+    // The design's, or wider where a control's text needs it.
+    int commandPanelWidth_;
+    // The window has taken its place on the screen.
+    bool placed_ = false;
 };
 
 }  // namespace hexlines
