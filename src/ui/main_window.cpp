@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -17,8 +18,8 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QWindowStateChangeEvent>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -111,6 +112,15 @@ QFont windowFont() {
     return font;
 }
 
+// The areas' font: the window's, as large as the desktop's fixed-pitch
+// font where that is larger (a user who set a large font reads text in it).
+QFont areaFont(const QFont& windowFont) {
+    QFont font = windowFont;
+    font.setPixelSize(std::max(kFontPixelHeight,
+                               QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).pixelSize()));
+    return font;
+}
+
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent, QPoint position) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -184,10 +194,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     commandPanel_->setLineWidth(1);
     editorPanel_ = new SplitPanel(this);
     editorPanel_->setObjectName("Panel2");
-    inputEdit_ = new ByteTextEdit(codePages_->current(), font, editorPanel_);
+    inputEdit_ = new ByteTextEdit(codePages_->current(), areaFont(font), editorPanel_);
     inputEdit_->setObjectName("Memo1");
     inputEdit_->setAccessibleName(tr("Input"));
-    outputEdit_ = new ByteTextEdit(codePages_->current(), font, editorPanel_);
+    outputEdit_ = new ByteTextEdit(codePages_->current(), areaFont(font), editorPanel_);
     outputEdit_->setObjectName("Memo2");
     outputEdit_->setAccessibleName(tr("Output"));
     editorSplitter_ = new SplitterBar(editorPanel_);
@@ -242,7 +252,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     // The column holds its controls whole; the design's width where they fit.
     commandPanelWidth_ = kCommandPanelWidth;
     for (const QWidget* control : commandPanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        commandPanelWidth_ = std::max(commandPanelWidth_, control->geometry().right() + 1 + kCommandPanelRightMargin);
+        commandPanelWidth_ =
+            std::max(commandPanelWidth_, control->geometry().right() + 1 + kCommandPanelRightMargin);
     // Small enough for any screen, large enough to show every control of
     // the column (the format hint the lowest).
     setMinimumSize(commandPanelWidth_ + kSmallestAreasWidth,
@@ -323,6 +334,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(inputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
+    // One size for both areas, so that their rows, read line against
+    // line, stay the same height.
+    connect(inputEdit_, &ByteTextEdit::textPixelSizeChanged, outputEdit_, &ByteTextEdit::setTextPixelSize);
+    connect(outputEdit_, &ByteTextEdit::textPixelSizeChanged, inputEdit_, &ByteTextEdit::setTextPixelSize);
 }
 
 MainWindow::~MainWindow() {
@@ -378,33 +393,33 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::setVisible(bool visible) {
     // Placed before the system window exists: its frame's place is then
-    // what the window asks for, wherever the window manager draws it.
-    if (visible && !placed_ && (windowState() & kFillingScreen) == 0) {
+    // what the window asks for, wherever the window manager draws it. A
+    // window shown maximised is given the place it is restored to.
+    if (visible && !placed_) {
         placed_ = true;
-        placeOnScreen(designedFrame());
+        placeOnScreen(designedFrame(screen()), screen());
     }
     QWidget::setVisible(visible);
 }
 
-QRect MainWindow::designedFrame() const {
-    const QPoint origin = screen() != nullptr ? screen()->geometry().topLeft() : QPoint();
+QRect MainWindow::designedFrame(const QScreen* on) const {
+    const QPoint origin = on != nullptr ? on->geometry().topLeft() : QPoint();
     const QMargins frame = frameOnScreen();
     return {origin + kWindowPosition, kClientSize.grownBy(frame)};
 }
 
 QMargins MainWindow::frameOnScreen() const {
     const QRect outer = frameGeometry(), inner = geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
     // Before it is shown, a window manager has told no frame yet.
     return frame.isNull() && !isVisible() ? kDesignFrame : frame;
 }
 
-void MainWindow::placeOnScreen(const QRect& wantedFrame) {
-    if (screen() == nullptr) return;
+void MainWindow::placeOnScreen(const QRect& wantedFrame, const QScreen* on) {
+    if (on == nullptr) return;
     const QMargins frame = frameOnScreen();
-    const QRect outer =
-        placedWithin(wantedFrame, screen()->availableGeometry(), minimumSize().grownBy(frame));
+    const QRect outer = placedWithin(wantedFrame, on->availableGeometry(), minimumSize().grownBy(frame));
     move(outer.topLeft());
     resize(outer.size().shrunkBy(frame));
 }
@@ -627,17 +642,20 @@ void MainWindow::focusAfterDialog(QWidget* area) {
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // Restored from maximised (or from full screen), the window takes its
-    // place and size on the screen by the rule of its first show: the
-    // screen may be another or smaller now, or the window was never shown
-    // in its normal state. Once the system has applied the restore.
+    // place and size on the screen it filled by the rule of its first show:
+    // the screen may be smaller now, or the window was never shown in its
+    // normal state. Once the system has applied the restore.
     if (event->type() == QEvent::WindowStateChange &&
         (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kFillingScreen) != 0 &&
         (windowState() & (kFillingScreen | Qt::WindowMinimized)) == 0) {
-        placed_ = true;
-        QTimer::singleShot(0, this, [this] {
-            if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0) return;
+        const QPointer<QScreen> filled = screen();
+        const bool wasPlaced = std::exchange(placed_, true);
+        QTimer::singleShot(0, this, [this, filled, wasPlaced] {
+            if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0 || filled == nullptr) return;
             const QRect normal = normalGeometry();
-            placeOnScreen(normal.isValid() ? normal.marginsAdded(frameOnScreen()) : designedFrame());
+            placeOnScreen(
+                wasPlaced && normal.isValid() ? normal.marginsAdded(frameOnScreen()) : designedFrame(filled),
+                filled);
         });
     }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && announceFocus_)

@@ -15,6 +15,7 @@
 #include "text_buffer/text_buffer.h"
 #include "ui/text_area_access.h"
 
+class QAction;
 class QFont;
 class QMimeData;
 
@@ -136,6 +137,15 @@ public:
     std::optional<RowRange> linkedRows() const { return linkedRows_; }
     long cursorLine() const;
 
+    // The text's size, in pixels: Ctrl+wheel, Ctrl++ (or Ctrl+=) and Ctrl+-
+    // step it, as in Qt's own editors; Ctrl+0 gives back the size the area
+    // was made with. The context menu offers the same.
+    int textPixelSize() const;
+    void setTextPixelSize(int pixels);
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+
     // Used by the tests and benchmarks only, which drive the area as a user
     // would and need to know where to click and what to expect.
     void moveCursorToEnd();
@@ -170,6 +180,8 @@ signals:
     void filesDropped(const QList<QUrl>& files);
     // The start of the selection moved to another line.
     void selectionLineChanged();
+    // The text was made larger or smaller.
+    void textPixelSizeChanged(int pixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -188,6 +200,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The kinds of input that have classes of their own act through the
@@ -243,6 +256,8 @@ private:
     // Paints the rows first..last (from 0, both included) again where they are in view.
     void updateRows(std::size_t first, std::size_t last);
     QRect cursorRect() const;
+    // The text in `font`: its cells measured anew, the caret kept in view.
+    void setTextFont(const QFont& font);
 
     std::unique_ptr<FontCells> cells_;
     std::unique_ptr<EditSession> session_;
@@ -266,6 +281,12 @@ private:
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
     Origin origin_ = Origin::kTyped;
+    int madePixelSize_;  // the size Ctrl+0 gives back
+    QAction* zoomInAction_;
+    QAction* zoomOutAction_;
+    QAction* resetZoomAction_;
+    // Wheel turns with Ctrl held, in eighths of a degree, until a step.
+    int zoomTurn_ = 0;
 };
 
 }  // namespace hexlines

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QPointer>
-#include <QUrl>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
+#include <QUrl>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScreen;
 class QTimer;
 
 namespace hexlines {
@@ -82,10 +83,10 @@ private:
     void showJobRunning(bool running);
     void clearOnFirstShow();
     // Places the window's frame at `wantedFrame` (screen coordinates),
-    // moved and shrunk where it would leave the screen's free area.
-    void placeOnScreen(const QRect& wantedFrame);
-    // The design's place and outer size on the window's screen.
-    QRect designedFrame() const;
+    // moved and shrunk where it would leave the free area of screen `on`.
+    void placeOnScreen(const QRect& wantedFrame, const QScreen* on);
+    // The design's place and outer size on screen `on`.
+    QRect designedFrame(const QScreen* on) const;
     // The window's frame: the window manager's once it is shown.
     QMargins frameOnScreen() const;
     // What screen readers call the line labels, before their number.
