@@ -566,11 +566,12 @@ private slots:
         };
         const Case cases[] = {
             {inputEdit(),
-             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "Zoom &In", "&Zoom Out",
+              "R&eset Zoom", "&Open File…", "&Find…", "Find Ne&xt", "Find Pre&vious", "&Go to Line…",
+              "Scroll &Together"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+             {"&Copy", "Select &All", "Zoom &In", "&Zoom Out", "R&eset Zoom", "Save Output &As…",
+              "Line &Breaks", "&Find…", "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
         };
         for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
     }
