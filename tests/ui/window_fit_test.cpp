@@ -51,8 +51,11 @@ private:
 
     void showOn(const QString& screen, bool maximized = false) {
         window_ = std::make_unique<MainWindow>("UTF-8");
+        // The state first: it makes the system window's handle, which
+        // takes the screen from then on.
+        if (maximized) window_->setWindowState(Qt::WindowMaximized);
         window_->setScreen(screenNamed(screen));
-        maximized ? window_->showMaximized() : window_->show();
+        window_->show();
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
@@ -96,8 +99,9 @@ private slots:
     }
 
     void restoredFromMaximisedItFitsTheScreenTheSameWay() {
-        // Shown at a size for another screen, maximised and restored.
-        for (const bool firstMaximized : {false}) {
+        // Never shown in its normal state; and shown at a size for another
+        // screen, maximised and restored.
+        for (const bool firstMaximized : {true, false}) {
             showOn("netbook", firstMaximized);
             if (!firstMaximized) {
                 window_->resize(1600, 1000);
