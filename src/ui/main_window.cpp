@@ -41,6 +41,7 @@
 #include "ui/byte_text_edit.h"
 #include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
+#include "ui/eliding_combo_box.h"
 #include "ui/error_box.h"
 #include "ui/format_hint.h"
 #include "ui/job_runner.h"
@@ -214,7 +215,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     startSpinBox_->setGeometry(kStartSpinBoxGeometry);
     startLabel_ = makeLabel("Label3", "Start:", commandPanel_, kStartLabelPosition);
     startLabel_->setBuddy(startSpinBox_);
-    codePageBox_ = new QComboBox(commandPanel_);
+    codePageBox_ = new ElidingComboBox(commandPanel_);
     codePageBox_->setObjectName("codePageBox");
     codePageBox_->setAccessibleName(tr("Code page"));
     codePageBox_->setGeometry(kCodePageBoxGeometry);
@@ -222,7 +223,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     showItemsWhole(codePageBox_);
     codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
     codePageLabel_->setBuddy(codePageBox_);
-    formatBox_ = new QComboBox(commandPanel_);
+    formatBox_ = new ElidingComboBox(commandPanel_);
     formatBox_->setObjectName("formatBox");
     formatBox_->setAccessibleName(tr("Format"));
     formatBox_->setGeometry(kFormatBoxGeometry);

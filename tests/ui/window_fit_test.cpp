@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ui/byte_text_edit.h"
+#include "ui/eliding_combo_box.h"
 #include "ui/main_window.h"
 #include "window_test_support.h"
 
@@ -169,6 +170,31 @@ private slots:
         QVERIFY2(list->viewport()->width() > widest,
                  qPrintable(QString("%1 < %2").arg(list->viewport()->width()).arg(widest)));
         dropDown->hidePopup();
+    }
+
+    void aFieldCutsAnEntryTooLongForItWithAnEllipsis() {
+        showOn("desktop");
+        for (const char* name : {"codePageBox", "formatBox"}) {
+            auto* box = namedChild<ElidingComboBox>(window_.get(), name);
+            int cut = 0, whole = 0;
+            for (int i = 0; i < box->count(); ++i) {
+                box->setCurrentIndex(i);
+                const QString entry = box->itemText(i), shown = box->shownText();
+                QVERIFY(box->fontMetrics().horizontalAdvance(shown) < box->width());
+                if (shown == entry) {
+                    ++whole;
+                    continue;
+                }
+                ++cut;
+                QVERIFY2(shown.endsWith(QChar(0x2026)) && entry.startsWith(shown.chopped(1)),
+                         qPrintable(shown));
+                // The whole entry is at hand under the pointer.
+                QCOMPARE(box->toolTip(), entry);
+            }
+            // "949 (Korean, Unified Hangul Code)", "Dump  00000000: 41 42 43  ABC";
+            // "UTF-8", "Plain  414243".
+            QVERIFY2(cut > 0 && whole > 0, name);
+        }
     }
 
     void theAreasStartAtTheDesktopsFixedFontWhereItIsLarger() {
