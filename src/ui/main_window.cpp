@@ -357,6 +357,23 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     editorPanel_->setGeometry(commandPanelWidth_, 0, width() - commandPanelWidth_, height());
 }
 
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Placed with the design's frame for the window manager's, the window
+    // is placed again by the real one once the manager has told it: a
+    // thicker frame would leave the screen, a thinner one room unused.
+    if (!placedByGuess_ || !isVisible() || (windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0)
+        return;
+    const QMargins frame = frameOnScreen();
+    if (frame.isNull()) return;  // not told yet, or none
+    placedByGuess_ = false;
+    if (frame == kDesignFrame) return;
+    QTimer::singleShot(0, this, [this] {
+        if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) == 0)
+            placeOnScreen(designedFrame(screen()), screen());
+    });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A job is stopped first; the window closes when it has.
     if (jobs_->isRunning()) {
@@ -399,6 +416,7 @@ void MainWindow::setVisible(bool visible) {
     if (visible && !placed_) {
         placed_ = true;
         placeOnScreen(designedFrame(screen()), screen());
+        placedByGuess_ = frameOnScreen() == kDesignFrame;
     }
     QWidget::setVisible(visible);
 }

@@ -54,6 +54,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -160,6 +161,8 @@ private:
     int commandPanelWidth_;
     // The window has taken its place on the screen.
     bool placed_ = false;
+    // Placed with the design's frame before the real one was known.
+    bool placedByGuess_ = false;
 };
 
 }  // namespace hexlines
