@@ -359,6 +359,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    // The window manager tells its frame as it frames the window.
+    if (placedByGuess_) QTimer::singleShot(0, this, &MainWindow::placeByRealFrame);
+}
+
+void MainWindow::placeByRealFrame() {
     // Placed with the design's frame for the window manager's, the window
     // is placed again by the real one once the manager has told it: a
     // thicker frame would leave the screen, a thinner one room unused.
@@ -367,11 +372,7 @@ void MainWindow::moveEvent(QMoveEvent* event) {
     const QMargins frame = frameOnScreen();
     if (frame.isNull()) return;  // not told yet, or none
     placedByGuess_ = false;
-    if (frame == kDesignFrame) return;
-    QTimer::singleShot(0, this, [this] {
-        if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) == 0)
-            placeOnScreen(designedFrame(screen()), screen());
-    });
+    if (frame != kDesignFrame) placeOnScreen(designedFrame(screen()), screen());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -407,6 +408,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     // Restoring from the taskbar is no new show.
     if (event->spontaneous()) return;
     clearOnFirstShow();
+    QTimer::singleShot(0, this, &MainWindow::placeByRealFrame);
 }
 
 void MainWindow::setVisible(bool visible) {
@@ -669,6 +671,7 @@ void MainWindow::changeEvent(QEvent* event) {
         (windowState() & (kFillingScreen | Qt::WindowMinimized)) == 0) {
         const QPointer<QScreen> filled = screen();
         const bool wasPlaced = std::exchange(placed_, true);
+        placedByGuess_ = false;  // placed now by the frame the window has
         QTimer::singleShot(0, this, [this, filled, wasPlaced] {
             if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0 || filled == nullptr) return;
             const QRect normal = normalGeometry();

@@ -91,7 +91,9 @@ private slots:
                                         .arg(window_->frameGeometry().width())
                                         .arg(window_->frameGeometry().height())));
             if (available.height() >= 600) QCOMPARE(window_->height(), design.height());  // fits: as designed
-            QVERIFY(window_->width() < design.width() && window_->width() > available.width() - 40);
+            // By the window manager's own frame once it is known: the whole
+            // width, nothing to spare.
+            QTRY_COMPARE(window_->frameGeometry().width(), available.width());
         } else {
             // No smaller than its minimum, the title bar on the screen.
             QCOMPARE(window_->size(), minimum);

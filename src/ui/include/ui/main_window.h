@@ -88,6 +88,9 @@ private:
     void placeOnScreen(const QRect& wantedFrame, const QScreen* on);
     // The design's place and outer size on screen `on`.
     QRect designedFrame(const QScreen* on) const;
+    // Places the window again by the window manager's frame, once known,
+    // where it was placed by the design's.
+    void placeByRealFrame();
     // The window's frame: the window manager's once it is shown.
     QMargins frameOnScreen() const;
     // What screen readers call the line labels, before their number.
