@@ -166,6 +166,18 @@
         <translation>모두 선택(&amp;A)</translation>
     </message>
     <message>
+        <source>Zoom &amp;In</source>
+        <translation>확대(&amp;I)</translation>
+    </message>
+    <message>
+        <source>&amp;Zoom Out</source>
+        <translation>축소(&amp;Z)</translation>
+    </message>
+    <message>
+        <source>R&amp;eset Zoom</source>
+        <translation>원래 크기(&amp;E)</translation>
+    </message>
+    <message>
         <source>Not enough memory to drop %1.</source>
         <translation>메모리가 부족하여 %1을(를) 놓을 수 없습니다.</translation>
     </message>

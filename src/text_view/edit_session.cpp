@@ -106,6 +106,18 @@ EditUpdate EditSession::ReadBytesAs(std::shared_ptr<const CodePage> codePage) {
     });
 }
 
+void EditSession::RemeasureCells() {
+    layout_.Remeasure();
+    geometry_.Forget();
+    geometry_.ForgetWidest();
+    const std::size_t row = buffer_.RowOf(cursor_);
+    try {
+        desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    } catch (const std::bad_alloc&) {
+        desiredX_ = 0;  // only the column Up and Down keep is lost
+    }
+}
+
 EditUpdate EditSession::ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage) {
     return WholeTextChanged([&] {
         if (codePage) layout_.SetCodePage(std::move(codePage));

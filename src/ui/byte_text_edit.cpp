@@ -1,11 +1,13 @@
 #include "ui/byte_text_edit.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFont>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include <QStringEncoder>
 #include <QStyle>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -141,6 +144,12 @@ double pixels(Fixed x) {
     return static_cast<double>(x) / static_cast<double>(kFixedUnit);
 }
 
+// How far zooming goes: from small but readable to a few lines on a screen.
+constexpr int kSmallestPixelSize = 6;
+constexpr int kLargestPixelSize = 96;
+// A wheel's notch, in eighths of a degree: one step of the text's size.
+constexpr int kWheelNotch = 120;
+
 }  // namespace
 
 ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont& font, QWidget* parent)
@@ -158,6 +167,23 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     mouse_ = std::make_unique<MouseNavigator>(*this);
     dropper_ = std::make_unique<Dropper>(*this);
     rowPainter_->setPalette(palette(), devicePixelRatioF());
+    madePixelSize_ = textPixelSize();
+    // Real shortcuts of the area, so that no chord types its character;
+    // the context menu shows them in a part of their own.
+    const auto zoomAction = [this](const QString& text, QList<QKeySequence> keys,
+                                   void (ByteTextEdit::*slot)()) {
+        auto* action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    zoomInAction_ = zoomAction(tr("Zoom &In"), {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                               &ByteTextEdit::zoomIn);
+    zoomOutAction_ = zoomAction(tr("&Zoom Out"), {QKeySequence::ZoomOut}, &ByteTextEdit::zoomOut);
+    resetZoomAction_ =
+        zoomAction(tr("R&eset Zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &ByteTextEdit::resetZoom);
     // Always shown: bars shown as needed change the view's size after its
     // first paint.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -763,6 +789,62 @@ void ByteTextEdit::updateRows(std::size_t first, std::size_t last) {
 
 // ---- painting --------------------------------------------------------------------
 
+int ByteTextEdit::textPixelSize() const {
+    return QFontInfo(cells_->font()).pixelSize();
+}
+
+void ByteTextEdit::setTextPixelSize(int pixels) {
+    pixels = std::clamp(pixels, kSmallestPixelSize, kLargestPixelSize);
+    if (pixels == textPixelSize()) return;
+    QFont font = cells_->font();
+    font.setPixelSize(pixels);
+    setTextFont(font);
+    emit textPixelSizeChanged(textPixelSize());
+}
+
+void ByteTextEdit::zoomIn() {
+    setTextPixelSize(textPixelSize() + 1);
+}
+
+void ByteTextEdit::zoomOut() {
+    setTextPixelSize(textPixelSize() - 1);
+}
+
+void ByteTextEdit::resetZoom() {
+    setTextPixelSize(madePixelSize_);
+}
+
+void ByteTextEdit::setTextFont(const QFont& font) {
+    const Fixed oldCellWidth = cells_->CellWidth();
+    *cells_ = FontCells(font);
+    session_->RemeasureCells();
+    setFont(font);
+    const QFontMetrics metrics(font);
+    rowHeight_ = metrics.lineSpacing();
+    ascent_ = metrics.ascent();
+    rowPainter_ = std::make_unique<RowPainter>(*cells_, rowHeight_, ascent_);
+    rowPainter_->setPalette(palette(), devicePixelRatioF());
+    view_->cellsChanged(rowHeight_, oldCellWidth);
+    view_->reveal(session_->Cursor());
+    viewport()->update();
+    updateMicroFocus();
+}
+
+void ByteTextEdit::wheelEvent(QWheelEvent* event) {
+    if ((event->modifiers() & Qt::ControlModifier) == 0) {
+        zoomTurn_ = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    // As Qt's editors: Ctrl+wheel away from the user enlarges the text,
+    // a step a notch; a touchpad's small turns add up to one.
+    event->accept();
+    zoomTurn_ += event->angleDelta().y();
+    const int steps = zoomTurn_ / kWheelNotch;
+    zoomTurn_ %= kWheelNotch;
+    if (steps != 0) setTextPixelSize(textPixelSize() + steps);
+}
+
 void ByteTextEdit::changeEvent(QEvent* event) {
     const bool looks = event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange;
     if (looks && rowPainter_) rowPainter_->setPalette(palette(), devicePixelRatioF());
@@ -1117,9 +1199,18 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu.addSeparator();
     add(tr("Select &All"), QKeySequence::SelectAll, &ByteTextEdit::selectAll, !isEmpty());
-    if (!actions().isEmpty()) {
+    menu.addSeparator();
+    zoomInAction_->setEnabled(textPixelSize() < kLargestPixelSize);
+    zoomOutAction_->setEnabled(textPixelSize() > kSmallestPixelSize);
+    resetZoomAction_->setEnabled(textPixelSize() != madePixelSize_);
+    menu.addActions({zoomInAction_, zoomOutAction_, resetZoomAction_});
+    QList<QAction*> added = actions();
+    added.removeIf([this](const QAction* action) {
+        return action == zoomInAction_ || action == zoomOutAction_ || action == resetZoomAction_;
+    });
+    if (!added.isEmpty()) {
         menu.addSeparator();
-        menu.addActions(actions());
+        menu.addActions(added);
     }
     // Opened from the keyboard, it starts on its first item, which screen
     // readers then read; Qt's own opens on none, and says nothing.

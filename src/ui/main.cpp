@@ -2,6 +2,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,11 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     hexlines::platform::ReportFileSizeLimitAsWriteFailure();
     hexlines::platform::ReportClosedPipeAsWriteFailure();
+    // Answered as a command-line program answers, with no display needed.
+    if (const std::optional<std::string> information = hexlines::informationAsked(argc, argv)) {
+        std::fputs(information->c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+    }
     // Qt aborts when it cannot reach a display; tell the user plainly instead.
     const std::string path = argv[0];
     const std::string module = path.substr(path.find_last_of('/') + 1);

@@ -9,12 +9,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -38,6 +43,7 @@
 #include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
 #include "ui/digit_marks.h"
+#include "ui/eliding_combo_box.h"
 #include "ui/error_box.h"
 #include "ui/format_hint.h"
 #include "ui/job_runner.h"
@@ -45,16 +51,29 @@
 #include "ui/linked_lines.h"
 #include "ui/panel.h"
 #include "ui/split_panel.h"
+#include "ui/window_placement.h"
 
 namespace hexlines {
 namespace {
 
 constexpr QPoint kWindowPosition(192, 124);
+constexpr Qt::WindowStates kFillingScreen = Qt::WindowMaximized | Qt::WindowFullScreen;
 // How long after the window is active again a screen reader is told where
 // the focus is: the activation reaches it first.
 constexpr int kFocusAnnouncementDelayMs = 150;
 constexpr QSize kClientSize(1072, 525);
+// The design's outer size less its client area: the frame it was drawn
+// with, taken where the window manager has not yet said what its own is.
+constexpr QMargins kDesignFrame(8, 30, 8, 8);
+// Beside the command column the areas keep room for their scroll bars and
+// a few characters when the window is made as small as it goes.
+constexpr int kSmallestAreasWidth = 200;
+// Below the lowest control of the command column.
+constexpr int kCommandPanelBottomMargin = 4;
 constexpr int kCommandPanelWidth = 137;
+// Right of the widest control, where that is wider than the design's; the
+// design's controls keep 4 pixels.
+constexpr int kCommandPanelRightMargin = 2;
 constexpr int kInputEditHeight = 248;
 constexpr int kLineLabelRight = 130;
 constexpr QRect kToHexButtonGeometry(4, 16, 129, 25);
@@ -98,6 +117,15 @@ QFont windowFont() {
     return font;
 }
 
+// The areas' font: the window's, as large as the desktop's fixed-pitch
+// font where that is larger (a user who set a large font reads text in it).
+QFont areaFont(const QFont& windowFont) {
+    QFont font = windowFont;
+    font.setPixelSize(std::max(kFontPixelHeight,
+                               QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).pixelSize()));
+    return font;
+}
+
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent, QPoint position) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -112,6 +140,17 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
+}
+
+// What a check box needs to show its label whole: its box and the text
+// (the size hint adds room for a focus frame the style draws inside).
+int labelWidth(const QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    option.rect = QRect(QPoint(), box->sizeHint());
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    return contents.left() + box->fontMetrics().horizontalAdvance(box->text());
 }
 
 // Sets a right-justified line label's caption, growing it to the left. A
@@ -160,10 +199,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     commandPanel_->setLineWidth(1);
     editorPanel_ = new SplitPanel(this);
     editorPanel_->setObjectName("Panel2");
-    inputEdit_ = new ByteTextEdit(codePages_->current(), font, editorPanel_);
+    inputEdit_ = new ByteTextEdit(codePages_->current(), areaFont(font), editorPanel_);
     inputEdit_->setObjectName("Memo1");
     inputEdit_->setAccessibleName(tr("Input"));
-    outputEdit_ = new ByteTextEdit(codePages_->current(), font, editorPanel_);
+    outputEdit_ = new ByteTextEdit(codePages_->current(), areaFont(font), editorPanel_);
     outputEdit_->setObjectName("Memo2");
     outputEdit_->setAccessibleName(tr("Output"));
     editorSplitter_ = new SplitterBar(editorPanel_);
@@ -180,7 +219,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     startSpinBox_->setGeometry(kStartSpinBoxGeometry);
     startLabel_ = makeLabel("Label3", "Start:", commandPanel_, kStartLabelPosition);
     startLabel_->setBuddy(startSpinBox_);
-    codePageBox_ = new QComboBox(commandPanel_);
+    codePageBox_ = new ElidingComboBox(commandPanel_);
     codePageBox_->setObjectName("codePageBox");
     codePageBox_->setAccessibleName(tr("Code page"));
     codePageBox_->setGeometry(kCodePageBoxGeometry);
@@ -188,7 +227,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     showItemsWhole(codePageBox_);
     codePageLabel_ = makeLabel("codePageLabel", tr("Code page:"), commandPanel_, kCodePageLabelPosition);
     codePageLabel_->setBuddy(codePageBox_);
-    formatBox_ = new QComboBox(commandPanel_);
+    formatBox_ = new ElidingComboBox(commandPanel_);
     formatBox_->setObjectName("formatBox");
     formatBox_->setAccessibleName(tr("Format"));
     formatBox_->setGeometry(kFormatBoxGeometry);
@@ -197,7 +236,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     formatLabel_->setBuddy(formatBox_);
     lowerCaseBox_ = new QCheckBox(tr("lower-case digits"), commandPanel_);
     lowerCaseBox_->setObjectName("lowerCaseBox");
-    lowerCaseBox_->setGeometry(kLowerCaseBoxGeometry);
+    // As wide as its label needs where the style's box or the font grow
+    // (the column widens with it).
+    lowerCaseBox_->setGeometry(kLowerCaseBoxGeometry.adjusted(
+        0, 0, std::max(0, labelWidth(lowerCaseBox_) - kLowerCaseBoxGeometry.width()), 0));
     lowerCaseBox_->setToolTip(
         tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
            "either case under every format but Plain, which reads upper case only."));
@@ -212,6 +254,17 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     showFormatExamples();
     setLineCaption(inputLineLabel_, inputLineName(), "Label1");
     setLineCaption(outputLineLabel_, outputLineName(), "Label2");
+    // The column holds its controls whole; the design's width where they fit.
+    commandPanelWidth_ = kCommandPanelWidth;
+    for (const QWidget* control : commandPanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        commandPanelWidth_ =
+            std::max(commandPanelWidth_, control->geometry().right() + 1 + kCommandPanelRightMargin);
+    // Small enough for any screen (1920 x 1080 at scale 2 included, with a
+    // title bar), large enough to show every control of the column (the
+    // format hint the lowest); the caret's details below them show in the
+    // height there is, whole at the design's.
+    setMinimumSize(commandPanelWidth_ + kSmallestAreasWidth,
+                   kFormatHintGeometry.bottom() + 1 + kCommandPanelBottomMargin);
 
     inputEdit_->setBytes("Memo1");
     outputEdit_->setBytes("Memo2");
@@ -305,6 +358,10 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     connect(inputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::failed, this, &MainWindow::showError);
     connect(outputEdit_, &ByteTextEdit::clicked, this, &MainWindow::showOutputLine);
+    // One size for both areas, so that their rows, read line against
+    // line, stay the same height.
+    connect(inputEdit_, &ByteTextEdit::textPixelSizeChanged, outputEdit_, &ByteTextEdit::setTextPixelSize);
+    connect(outputEdit_, &ByteTextEdit::textPixelSizeChanged, inputEdit_, &ByteTextEdit::setTextPixelSize);
 }
 
 MainWindow::~MainWindow() {
@@ -320,8 +377,26 @@ MainWindow::~MainWindow() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    commandPanel_->setGeometry(0, 0, kCommandPanelWidth, height());
-    editorPanel_->setGeometry(kCommandPanelWidth, 0, width() - kCommandPanelWidth, height());
+    commandPanel_->setGeometry(0, 0, commandPanelWidth_, height());
+    editorPanel_->setGeometry(commandPanelWidth_, 0, width() - commandPanelWidth_, height());
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager tells its frame as it frames the window.
+    if (placedByGuess_) QTimer::singleShot(0, this, &MainWindow::placeByRealFrame);
+}
+
+void MainWindow::placeByRealFrame() {
+    // Placed with the design's frame for the window manager's, the window
+    // is placed again by the real one once the manager has told it: a
+    // thicker frame would leave the screen, a thinner one room unused.
+    if (!placedByGuess_ || !isVisible() || (windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0)
+        return;
+    const QMargins frame = frameOnScreen();
+    if (frame.isNull()) return;  // not told yet, or none
+    placedByGuess_ = false;
+    if (frame != kDesignFrame) placeOnScreen(designedFrame(screen()), screen());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -355,7 +430,43 @@ void MainWindow::showJobRunning(bool running) {
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Restoring from the taskbar is no new show.
-    if (!event->spontaneous()) clearOnFirstShow();
+    if (event->spontaneous()) return;
+    clearOnFirstShow();
+    QTimer::singleShot(0, this, &MainWindow::placeByRealFrame);
+}
+
+void MainWindow::setVisible(bool visible) {
+    // Placed before the system window exists: its frame's place is then
+    // what the window asks for, wherever the window manager draws it. A
+    // window shown maximised is given the place it is restored to.
+    if (visible && !placed_) {
+        placed_ = true;
+        placeOnScreen(designedFrame(screen()), screen());
+        placedByGuess_ = frameOnScreen() == kDesignFrame;
+    }
+    QWidget::setVisible(visible);
+}
+
+QRect MainWindow::designedFrame(const QScreen* on) const {
+    const QPoint origin = on != nullptr ? on->geometry().topLeft() : QPoint();
+    const QMargins frame = frameOnScreen();
+    return {origin + kWindowPosition, kClientSize.grownBy(frame)};
+}
+
+QMargins MainWindow::frameOnScreen() const {
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // Before it is shown, a window manager has told no frame yet.
+    return frame.isNull() && !isVisible() ? kDesignFrame : frame;
+}
+
+void MainWindow::placeOnScreen(const QRect& wantedFrame, const QScreen* on) {
+    if (on == nullptr) return;
+    const QMargins frame = frameOnScreen();
+    const QRect outer = placedWithin(wantedFrame, on->availableGeometry(), minimumSize().grownBy(frame));
+    move(outer.topLeft());
+    resize(outer.size().shrunkBy(frame));
 }
 
 void MainWindow::clearOnFirstShow() {
@@ -577,6 +688,24 @@ void MainWindow::focusAfterDialog(QWidget* area) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // Restored from maximised (or from full screen), the window takes its
+    // place and size on the screen it filled by the rule of its first show:
+    // the screen may be smaller now, or the window was never shown in its
+    // normal state. Once the system has applied the restore.
+    if (event->type() == QEvent::WindowStateChange &&
+        (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kFillingScreen) != 0 &&
+        (windowState() & (kFillingScreen | Qt::WindowMinimized)) == 0) {
+        const QPointer<QScreen> filled = screen();
+        const bool wasPlaced = std::exchange(placed_, true);
+        placedByGuess_ = false;  // placed now by the frame the window has
+        QTimer::singleShot(0, this, [this, filled, wasPlaced] {
+            if ((windowState() & (kFillingScreen | Qt::WindowMinimized)) != 0 || filled == nullptr) return;
+            const QRect normal = normalGeometry();
+            placeOnScreen(
+                wasPlaced && normal.isValid() ? normal.marginsAdded(frameOnScreen()) : designedFrame(filled),
+                filled);
+        });
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && announceFocus_)
         focusAnnouncement_->start();
 }

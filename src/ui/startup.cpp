@@ -155,6 +155,32 @@ std::string codePageOfArguments(const QStringList& arguments) {
     throw std::invalid_argument("Unknown code page '" + name + "'. Known code pages: " + known + ".");
 }
 
+std::optional<std::string> informationAsked(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;
+        if (argument == "--version") return std::string("hexlines ") + kHexlinesVersion + "\n";
+        if (argument != "--help" && argument != "-h") continue;
+        return "Usage: hexlines [--code-page NAME] [Qt options]\n"
+               "\n"
+               "Opens the window: type or paste lines into the upper area and press\n"
+               "String -> Hex or Hex -> String; each input line gives one line in the lower\n"
+               "area.\n"
+               "\n"
+               "  --code-page NAME\n"
+               "                start with code page NAME chosen (949, EUC-KR, 932, 1252,\n"
+               "                UTF-8 ...; an unknown NAME lists them); without it the\n"
+               "                system's\n"
+               "  --help        show this help\n"
+               "  --version     show the version\n"
+               "\n"
+               "Qt's options (-platform NAME, -style NAME ...) are taken too.\n"
+               "Exit status: 0 the window was closed, 1 it could not start (no display),\n"
+               "2 an unknown code page.\n";
+    }
+    return std::nullopt;
+}
+
 int reportUsageFailure(const QString& message) {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
     ErrorBox box(QCoreApplication::applicationName(), message);

@@ -103,6 +103,12 @@ void TextViewport::startWidths(std::size_t longestRow) {
     widestRow_ = static_cast<Fixed>(longestRow) * cells_.CellWidth();
 }
 
+void TextViewport::cellsChanged(int rowHeight, Fixed oldCellWidth) {
+    rowHeight_ = rowHeight;
+    if (oldCellWidth > 0) widestRow_ = widestRow_ / oldCellWidth * cells_.CellWidth();
+    updateScrollBars();
+}
+
 void TextViewport::noteRowWidth(Fixed width) {
     if (width <= widestRow_) return;
     widestRow_ = width;

@@ -63,6 +63,9 @@ public:
     // A row painted `width` wide: the horizontal bar reaches it.
     void noteRowWidth(Fixed width);
     void updateScrollBars();
+    // The font changed size: rows are `rowHeight` high, and the widest row
+    // known grows or shrinks with the cells (from `oldCellWidth`).
+    void cellsChanged(int rowHeight, Fixed oldCellWidth);
     // Scrolls so that `position`'s row and cell are in view, with a margin
     // sideways.
     void reveal(std::size_t position);

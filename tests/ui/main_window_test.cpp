@@ -574,10 +574,10 @@ private slots:
         };
         const Case cases[] = {
             {inputEdit(),
-             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "Zoom &In", "&Zoom Out", "R&eset Zoom", "&Open File…", "&Find…",
               "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
+             {"&Copy", "Select &All", "Zoom &In", "&Zoom Out", "R&eset Zoom", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
               "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
         };
         for (const auto& c : cases) {
@@ -691,7 +691,8 @@ private slots:
         QVERIFY(hint->geometry().top() > outputLineLabel()->geometry().bottom());
         QVERIFY(child<QWidget>("Panel1")->rect().contains(hint->geometry()));
         QVERIFY(use->geometry().bottom() < hint->height());
-        QCOMPARE(lowerCaseBox()->geometry(), QRect(4, 222, 129, 22));
+        QCOMPARE(lowerCaseBox()->pos(), QPoint(4, 222));
+        QVERIFY(child<QWidget>("Panel1")->contentsRect().contains(lowerCaseBox()->geometry()));
         // Screen readers hear it with what the command made.
         auto* announcer = window_->findChild<Announcer*>("announcer");
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),

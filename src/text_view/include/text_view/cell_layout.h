@@ -72,6 +72,14 @@ public:
         pairWidths_.clear();
     }
     Fixed CellWidth() const { return cellWidth_; }
+    // The metrics measure otherwise now (the font was enlarged): every
+    // width is asked again.
+    void Remeasure() {
+        cellWidth_ = metrics_.CellWidth();
+        byteWidths_.reset();
+        bmpWidths_.clear();
+        pairWidths_.clear();
+    }
 
     // The cell that starts at `byte` (a character boundary), with no width:
     // what motion and character counts need, without asking the font.

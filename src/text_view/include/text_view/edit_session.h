@@ -135,6 +135,9 @@ public:
     // caret and the anchor stay where they were, at the start of the
     // character that holds them now. Nothing is scanned, so nothing fails.
     EditUpdate ReadBytesAs(std::shared_ptr<const CodePage> codePage);
+    // The cell metrics measure otherwise (another font size): the text,
+    // the caret and the selection stay; every width is measured anew.
+    void RemeasureCells();
     void SetUndoEnabled(bool enabled) { buffer_.SetUndoEnabled(enabled); }
     bool CanUndo() const { return buffer_.CanUndo(); }
     bool CanRedo() const { return buffer_.CanRedo(); }

@@ -15,6 +15,7 @@
 #include "text_buffer/text_buffer.h"
 #include "ui/text_area_access.h"
 
+class QAction;
 class QFont;
 class QMimeData;
 
@@ -143,6 +144,15 @@ public:
     static QColor markColour(const QPalette& palette);
     long cursorLine() const;
 
+    // The text's size, in pixels: Ctrl+wheel, Ctrl++ (or Ctrl+=) and Ctrl+-
+    // step it, as in Qt's own editors; Ctrl+0 gives back the size the area
+    // was made with. The context menu offers the same.
+    int textPixelSize() const;
+    void setTextPixelSize(int pixels);
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+
     // Used by the tests and benchmarks only, which drive the area as a user
     // would and need to know where to click and what to expect.
     void moveCursorToEnd();
@@ -183,6 +193,8 @@ signals:
     // The text changed in rows firstRow..lastRow (lastRow kAllRows: every
     // row from firstRow on).
     void textEdited(std::size_t firstRow, std::size_t lastRow);
+    // The text was made larger or smaller.
+    void textPixelSizeChanged(int pixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -201,6 +213,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The kinds of input that have classes of their own act through the
@@ -257,6 +270,8 @@ private:
     // Paints the rows first..last (from 0, both included) again where they are in view.
     void updateRows(std::size_t first, std::size_t last);
     QRect cursorRect() const;
+    // The text in `font`: its cells measured anew, the caret kept in view.
+    void setTextFont(const QFont& font);
 
     std::unique_ptr<FontCells> cells_;
     std::unique_ptr<EditSession> session_;
@@ -280,6 +295,12 @@ private:
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
     Origin origin_ = Origin::kTyped;
+    int madePixelSize_;  // the size Ctrl+0 gives back
+    QAction* zoomInAction_;
+    QAction* zoomOutAction_;
+    QAction* resetZoomAction_;
+    // Wheel turns with Ctrl held, in eighths of a degree, until a step.
+    int zoomTurn_ = 0;
 };
 
 }  // namespace hexlines

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QUrl>
 #include <QWidget>
 #include <cstdint>
@@ -17,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScreen;
 class QTimer;
 
 namespace hexlines {
@@ -48,9 +51,12 @@ public:
     explicit MainWindow(const std::string& codePage = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -79,6 +85,16 @@ private:
     // While a job runs, only the areas can be read and scrolled.
     void showJobRunning(bool running);
     void clearOnFirstShow();
+    // Places the window's frame at `wantedFrame` (screen coordinates),
+    // moved and shrunk where it would leave the free area of screen `on`.
+    void placeOnScreen(const QRect& wantedFrame, const QScreen* on);
+    // The design's place and outer size on screen `on`.
+    QRect designedFrame(const QScreen* on) const;
+    // Places the window again by the window manager's frame, once known,
+    // where it was placed by the design's.
+    void placeByRealFrame();
+    // The window's frame: the window manager's once it is shown.
+    QMargins frameOnScreen() const;
     // What screen readers call the line labels, before their number.
     static QString inputLineName();
     static QString outputLineName();
@@ -150,6 +166,12 @@ private:
     // before, the focus is dropped as an inactive window's).
     QTimer* focusAnnouncement_;
     bool announceFocus_ = false;
+    // The design's, or wider where a control's text needs it.
+    int commandPanelWidth_;
+    // The window has taken its place on the screen.
+    bool placed_ = false;
+    // Placed with the design's frame before the real one was known.
+    bool placedByGuess_ = false;
 };
 
 }  // namespace hexlines

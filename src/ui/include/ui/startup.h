@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -45,6 +46,11 @@ void showStartupFailure(const std::exception& failure);
 // std::invalid_argument, with the message for the user, for a missing or
 // unknown name.
 std::string codePageOfArguments(const QStringList& arguments);
+
+// What --help (or -h) and --version ask, answered on standard output
+// before any display is needed; nothing for other arguments. The first of
+// them counts; "--" ends the options.
+std::optional<std::string> informationAsked(int argc, const char* const* argv);
 
 // Tells of a bad argument on standard error and in a box (a program started
 // from a menu has no terminal); gives the exit code, 2.
