@@ -2,7 +2,8 @@
 
 namespace hexlines::platform {
 
-SelectionText ReadSelectionText(bool, const std::function<bool(std::uint64_t, std::uint64_t)>&, int) {
+SelectionText ReadSelectionText(DisplaySystem, bool, const std::function<bool(std::uint64_t, std::uint64_t)>&,
+                                int) {
     return {};  // the toolkit's clipboard is the way here
 }
 

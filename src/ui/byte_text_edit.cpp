@@ -487,7 +487,11 @@ void ByteTextEdit::pasteFrom(QClipboard::Mode mode) {
 }
 
 bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
-    if (jobs_ == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    const QString platform = QGuiApplication::platformName();
+    if (jobs_ == nullptr || (platform != QLatin1String("xcb") && platform != QLatin1String("wayland")))
+        return false;
+    const auto system = platform == QLatin1String("wayland") ? platform::DisplaySystem::kWayland
+                                                             : platform::DisplaySystem::kX11;
     // Where the text goes is where the selection was: the area is
     // read-only while the job runs, its caret is not.
     const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
@@ -496,7 +500,7 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
     TextBuffer::RowRoom room;
     try {
         const bool finished = jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
-            offered = platform::ReadSelectionText(mode == QClipboard::Selection,
+            offered = platform::ReadSelectionText(system, mode == QClipboard::Selection,
                                                   [&](std::uint64_t done, std::uint64_t total) {
                                                       control.SetTotal(total);
                                                       control.SetDone(done);

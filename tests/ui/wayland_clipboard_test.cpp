@@ -23,6 +23,26 @@
 
 using namespace hexlines;
 
+namespace {
+
+// Address-space limits need the program's own allocator.
+#ifdef HEXLINES_SANITIZED
+#define SKIP_UNDER_SANITIZERS() QSKIP("sanitizers' allocators end the process instead of throwing")
+#else
+#define SKIP_UNDER_SANITIZERS()
+#endif
+
+// The process's address space now, from /proc/self/status.
+rlim_t addressSpaceNow() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    return 0;
+}
+
+}  // namespace
+
 class WaylandClipboardTest : public QObject {
     Q_OBJECT
 
@@ -39,9 +59,11 @@ class WaylandClipboardTest : public QObject {
         offered.write(text);
         offered.close();
         owner_.setStandardInputFile(file);
+        // Qt's clipboard shows the last owner's until the new one's arrives.
+        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
         owner_.start("wl-copy", {"--foreground", "--type", "text/plain;charset=utf-8"});
         QVERIFY(owner_.waitForStarted());
-        QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard() &&
+        QTRY_VERIFY(changed.count() > 0 && !QGuiApplication::clipboard()->ownsClipboard() &&
                     QGuiApplication::clipboard()->mimeData() != nullptr &&
                     QGuiApplication::clipboard()->mimeData()->hasText());
     }
@@ -79,15 +101,8 @@ private slots:
         edit_.reset();
     }
 
-    void anotherProgramsTextIsPastedWithItsBreaks() {
-        offerByAnotherProgram("가나다 abc\nline two");
-        edit_->setBytes("typed");
-        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
-        edit_->paste();
-        QCOMPARE(failures.count(), 0);
-        QCOMPARE(edit_->bytes(), "가나다 abc\r\nline twotyped");
-    }
-
+    // First: weston keeps the clipboard of the owner whose request came
+    // with the newest input serial, and these tests give our window no input.
     void ourCopyIsPastedByAnotherProgram() {
         edit_->setBytes("가나다 abc\r\nline two");
         edit_->selectAll();
@@ -95,6 +110,59 @@ private slots:
         QCOMPARE(pastedByAnotherProgram("text/plain;charset=utf-8"), "가나다 abc\nline two");
         // Qt offers that type alone; wl-paste takes it for any text.
         QCOMPARE(pastedByAnotherProgram("text"), "가나다 abc\nline two");
+    }
+
+    void anotherProgramsTextIsPastedWithItsBreaks() {
+        offerByAnotherProgram("가나다 abc\nline two");
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        edit_->paste();
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(edit_->bytes(), "가나다 abc\r\nline twotyped");
+        QTRY_VERIFY(edit_->isActiveWindow());
+    }
+
+    void aPasteLargerThanTheMemoryBudgetStopsWithABox() {
+        offerByAnotherProgram(QByteArray(std::size_t{8} << 20, 'a'));
+        edit_->setBytes("typed");
+        platform::FixAvailableMemory(std::uint64_t{68} << 20);  // 4 MiB to take
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        edit_->paste();
+        // No size is announced on Wayland: the box says how far it came.
+        const QString box = failures.value(0).value(0).toString();
+        QVERIFY2(box.startsWith("Not enough memory to paste ") && box.endsWith(" MB."), qPrintable(box));
+        QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    void aPasteUnderAnAddressSpaceLimitStopsAtItWithABox() {
+        SKIP_UNDER_SANITIZERS();
+        // 50 MB offered and 60 MiB left to grow: the text and its bytes do
+        // not fit. Qt's own reading ended the process here.
+        QByteArray text;
+        for (int i = 0; i < 1'000'000; ++i) text += QByteArray(49, 'a') + "\n";
+        offerByAnotherProgram(text);
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlimit shortened{addressSpaceNow() + (rlim_t{60} << 20), limit.rlim_max};
+        setrlimit(RLIMIT_AS, &shortened);
+        edit_->paste();
+        setrlimit(RLIMIT_AS, &limit);
+        QVERIFY2(failures.value(0).value(0).toString().startsWith("Not enough memory to paste "),
+                 qPrintable(failures.value(0).value(0).toString()));
+        QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    void anOwnerThatDoesNotAnswerIsGivenUpOnAndSaidSo() {
+        offerByAnotherProgram("never sent");
+        ::kill(static_cast<pid_t>(owner_.processId()), SIGSTOP);
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        edit_->paste();  // the window's loop runs meanwhile, its progress shows
+        QCOMPARE(failures.value(0).value(0).toString(),
+                 "Nothing was pasted: the program that holds the clipboard did not answer.");
+        QCOMPARE(edit_->bytes(), "typed");
     }
 };
 

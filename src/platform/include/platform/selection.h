@@ -30,10 +30,12 @@ struct SelectionText {
     std::uint64_t size = 0;
 };
 
+enum class DisplaySystem { kX11, kWayland };
+
 // `progress(done, total)` is called while it reads (total 0 while unknown)
 // and at least every 100 ms while it waits; it returns false to cancel.
 // `answerMilliseconds` is how long the owner may stay silent.
-SelectionText ReadSelectionText(bool primary,
+SelectionText ReadSelectionText(DisplaySystem system, bool primary,
                                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress,
                                 int answerMilliseconds = 5000);
 

@@ -1,0 +1,13 @@
+#include "platform/selection.h"
+#include "selection_systems.h"
+
+namespace hexlines::platform {
+
+SelectionText ReadSelectionText(DisplaySystem system, bool primary,
+                                const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress,
+                                int answerMilliseconds) {
+    return system == DisplaySystem::kWayland ? ReadWaylandSelectionText(primary, progress, answerMilliseconds)
+                                             : ReadX11SelectionText(primary, progress, answerMilliseconds);
+}
+
+}  // namespace hexlines::platform

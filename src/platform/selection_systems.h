@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/selection.h"
+
+namespace hexlines::platform {
+
+// ReadSelectionText() for each display system, one file each.
+SelectionText ReadX11SelectionText(bool primary,
+                                   const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
+                                   int answerMilliseconds);
+SelectionText ReadWaylandSelectionText(bool primary,
+                                       const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
+                                       int answerMilliseconds);
+
+}  // namespace hexlines::platform
