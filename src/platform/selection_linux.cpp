@@ -10,4 +10,9 @@ SelectionText ReadSelectionText(DisplaySystem system, bool primary,
                                              : ReadX11SelectionText(primary, progress, answerMilliseconds);
 }
 
+bool OfferClipboardText(DisplaySystem system, std::string utf8, int answerMilliseconds) {
+    return system == DisplaySystem::kWayland &&
+           OfferWaylandClipboardText(std::move(utf8), answerMilliseconds);
+}
+
 }  // namespace hexlines::platform

@@ -7,4 +7,8 @@ SelectionText ReadSelectionText(DisplaySystem, bool, const std::function<bool(st
     return {};  // the toolkit's clipboard is the way here
 }
 
+bool OfferClipboardText(DisplaySystem, std::string, int) {
+    return false;
+}
+
 }  // namespace hexlines::platform

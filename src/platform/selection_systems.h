@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/selection.h"
 
@@ -14,5 +15,7 @@ SelectionText ReadX11SelectionText(bool primary,
 SelectionText ReadWaylandSelectionText(bool primary,
                                        const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
                                        int answerMilliseconds);
+
+bool OfferWaylandClipboardText(std::string utf8, int answerMilliseconds);
 
 }  // namespace hexlines::platform

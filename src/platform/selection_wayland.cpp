@@ -1,8 +1,10 @@
-// The receiving side of a Wayland clipboard (wl_data_device), over a
-// connection of our own: a compositor announces the clipboard only to the
-// program that has the keyboard focus, so a 1x1 transparent window of this
-// connection takes it while we ask the owner for the text (as wl-paste
-// does), and is gone before the owner writes it into our pipe.
+// Both sides of a Wayland clipboard (wl_data_device), over a connection of
+// our own: a compositor announces the clipboard only to the program that
+// has the keyboard focus, and takes a new one only with the serial of an
+// input event of that program's, so a 1x1 transparent window of this
+// connection takes the focus while we ask the owner for the text or make
+// ours the clipboard (as wl-paste and wl-copy do), and is gone before any
+// text moves through the pipes.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -13,11 +15,17 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <future>
 #include <map>
+#include <memory>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/selection.h"
@@ -59,12 +67,14 @@ public:
                manager_ != nullptr;
     }
 
-    // Shows the window that takes the focus, and waits for the clipboard
-    // announced to it. False when the compositor does not give it the
-    // focus in time.
-    bool AwaitSelection() {
+    // Shows the window that takes the focus, and waits for the focus or,
+    // with `selection`, the clipboard announced to it. False when the
+    // compositor does not give it the focus in time.
+    bool AwaitFocus(bool selection) {
         device_ = wl_data_device_manager_get_data_device(manager_, seat_);
         wl_data_device_add_listener(device_, &kDeviceListener, this);
+        keyboard_ = wl_seat_get_keyboard(seat_);
+        wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
         xdg_wm_base_add_listener(shell_, &kShellListener, this);
         surface_ = wl_compositor_create_surface(compositor_);
         xdgSurface_ = xdg_wm_base_get_xdg_surface(shell_, surface_);
@@ -73,7 +83,7 @@ public:
         xdg_toplevel_set_app_id(toplevel_, "io.github.hexlines.hexlines");
         wl_surface_commit(surface_);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(answer_);
-        while (!announced_) {
+        while (!(selection ? announced_ : focusSerial_.has_value())) {
             if (configured_ && buffer_ == nullptr && !MapTransparentPixel()) return false;
             if (!Dispatch(deadline)) return false;
         }
@@ -98,7 +108,60 @@ public:
         return ends[0];
     }
 
+    // Makes `text` the clipboard, served from this thread until another
+    // program's or our next copy takes its place; lets the focus go.
+    void Offer(std::shared_ptr<const std::string> text) {
+        text_ = std::move(text);
+        source_ = wl_data_device_manager_create_data_source(manager_);
+        wl_data_source_add_listener(source_, &kSourceListener, this);
+        for (const char* type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "TEXT", "STRING"})
+            wl_data_source_offer(source_, type);
+        wl_data_device_set_selection(device_, source_, *focusSerial_);
+        Unmap();
+        wl_display_flush(display_);
+    }
+
+    // Writes the text to each program that asks for it, a piece whenever
+    // its pipe has room, so that a reader that stops (`wl-paste | less`)
+    // holds up nobody else; returns when the clipboard is another's and
+    // every reader has been served.
+    void Serve() {
+        for (;;) {
+            if (cancelled_ && readers_.empty()) return;
+            while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
+            wl_display_flush(display_);
+            std::vector<pollfd> watched{{wl_display_get_fd(display_), POLLIN, 0}};
+            for (const Reader& reader : readers_) watched.push_back({reader.pipe, POLLOUT, 0});
+            const int ready = ::poll(watched.data(), watched.size(), 1000);
+            if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
+                if (wl_display_read_events(display_) < 0) return;
+            } else {
+                wl_display_cancel_read(display_);
+            }
+            for (std::size_t i = watched.size() - 1; i > 0; --i) {
+                if (watched[i].revents == 0) continue;
+                Reader& reader = readers_[i - 1];
+                const std::size_t left = text_->size() - reader.done;
+                const ssize_t written = left == 0 ? 0
+                                                  : ::write(reader.pipe, text_->data() + reader.done,
+                                                            std::min<std::size_t>(left, 65536));
+                if (written < 0 && errno == EAGAIN) continue;
+                if (written > 0) reader.done += static_cast<std::size_t>(written);
+                if (written <= 0 || reader.done == text_->size()) {
+                    ::close(reader.pipe);
+                    readers_.erase(readers_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+                }
+            }
+            if (wl_display_dispatch_pending(display_) < 0) return;
+        }
+    }
+
 private:
+    struct Reader {
+        int pipe;
+        std::size_t done;
+    };
+
     // Dispatches what arrives, looking at Cancel every 100 ms; false at
     // the deadline or when the connection breaks.
     bool Dispatch(Clock::time_point deadline) {
@@ -132,6 +195,31 @@ private:
         wl_surface_commit(surface_);
         return true;
     }
+
+    static void Keymap(void*, wl_keyboard*, std::uint32_t, int file, std::uint32_t) { ::close(file); }
+    static void KeyboardEnter(void* data, wl_keyboard*, std::uint32_t serial, wl_surface*, wl_array*) {
+        static_cast<Connection*>(data)->focusSerial_ = serial;
+    }
+    static void KeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+    static void Key(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
+    static void Modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                          std::uint32_t) {}
+    static void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+    static void Target(void*, wl_data_source*, const char*) {}
+    static void Send(void* data, wl_data_source*, const char*, int pipe) {
+        auto* self = static_cast<Connection*>(data);
+        ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) | O_NONBLOCK);
+        self->readers_.push_back({pipe, 0});
+    }
+    static void Cancelled(void* data, wl_data_source* source) {
+        auto* self = static_cast<Connection*>(data);
+        wl_data_source_destroy(source);
+        self->source_ = nullptr;
+        self->cancelled_ = true;
+    }
+    static void DropPerformed(void*, wl_data_source*) {}
+    static void Finished(void*, wl_data_source*) {}
+    static void SourceAction(void*, wl_data_source*, std::uint32_t) {}
 
     void Unmap() {
         if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
@@ -196,6 +284,10 @@ private:
     static constexpr wl_data_device_listener kDeviceListener = {&DataOffer, &Enter, &Leave,
                                                                 &Motion,    &Drop,  &Selection};
     static constexpr wl_data_offer_listener kOfferListener = {&Offered, &SourceActions, &Action};
+    static constexpr wl_keyboard_listener kKeyboardListener = {&Keymap, &KeyboardEnter, &KeyboardLeave,
+                                                               &Key,    &Modifiers,     &RepeatInfo};
+    static constexpr wl_data_source_listener kSourceListener = {&Target,        &Send,     &Cancelled,
+                                                                &DropPerformed, &Finished, &SourceAction};
 
     const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
     int answer_;
@@ -206,6 +298,12 @@ private:
     wl_seat* seat_ = nullptr;
     wl_data_device_manager* manager_ = nullptr;
     wl_data_device* device_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    std::optional<std::uint32_t> focusSerial_;
+    wl_data_source* source_ = nullptr;
+    std::shared_ptr<const std::string> text_;
+    std::vector<Reader> readers_;
+    bool cancelled_ = false;
     wl_surface* surface_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
@@ -273,7 +371,7 @@ SelectionText ReadWaylandSelectionText(bool primary,
     std::uint64_t reached = 0;
     try {
         Connection connection(progress, answerMilliseconds);
-        if (!connection.Connect() || !connection.AwaitSelection()) return result;  // kUnavailable
+        if (!connection.Connect() || !connection.AwaitFocus(true)) return result;  // kUnavailable
         const int end = connection.Receive();
         if (end == -2) return result;  // kUnavailable: the toolkit reads the owner's other forms
         if (end < 0) {
@@ -300,6 +398,31 @@ SelectionText ReadWaylandSelectionText(bool primary,
         result.utf8 = std::string();
     }
     return result;
+}
+
+bool OfferWaylandClipboardText(std::string utf8, int answerMilliseconds) {
+    auto text = std::make_shared<const std::string>(std::move(utf8));
+    std::promise<bool> taken;
+    std::future<bool> answer = taken.get_future();
+    // The connection lives on its thread for as long as the clipboard is ours.
+    std::thread([text, answerMilliseconds, taken = std::move(taken)]() mutable {
+        // A reader that quits early must not end the process.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        static const std::function<bool(std::uint64_t, std::uint64_t)> kGoOn =
+            [](std::uint64_t, std::uint64_t) { return true; };
+        Connection connection(kGoOn, answerMilliseconds);
+        if (!connection.Connect() || !connection.AwaitFocus(false)) {
+            taken.set_value(false);
+            return;
+        }
+        connection.Offer(std::move(text));
+        taken.set_value(true);
+        connection.Serve();
+    }).detach();
+    return answer.get();
 }
 
 }  // namespace hexlines::platform

@@ -441,7 +441,7 @@ void ByteTextEdit::cut() {
     const std::size_t selected = session_->SelectionEnd() - session_->SelectionStart();
     tryAction(
         [&] {
-            QGuiApplication::clipboard()->setMimeData(mimeDataOf(selectedText()).release());
+            putOnClipboard(selectedText());
             run([&] { return session_->ReplaceSelection({}); });
         },
         [&] { return tr("Not enough memory to cut %1.").arg(sizeText(selected)); });
@@ -449,7 +449,7 @@ void ByteTextEdit::cut() {
 
 void ByteTextEdit::copy() {
     if (!session_->HasSelection()) return;
-    tryAction([&] { QGuiApplication::clipboard()->setMimeData(mimeDataOf(selectedText()).release()); },
+    tryAction([&] { putOnClipboard(selectedText()); },
               [&] {
                   return tr("Not enough memory to copy %1.")
                       .arg(sizeText(session_->SelectionEnd() - session_->SelectionStart()));
@@ -468,6 +468,13 @@ void ByteTextEdit::setPrimarySelection() {
         // middle click must not paste an older selection instead.
         clipboard->clear(QClipboard::Selection);
     }
+}
+
+void ByteTextEdit::putOnClipboard(const QString& text) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland") &&
+        platform::OfferClipboardText(platform::DisplaySystem::kWayland, text.toStdString()))
+        return;
+    QGuiApplication::clipboard()->setMimeData(mimeDataOf(text).release());
 }
 
 void ByteTextEdit::setJobRunner(JobRunner* jobs) {

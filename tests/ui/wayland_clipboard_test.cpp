@@ -1,7 +1,11 @@
 // The clipboard between hexlines and other programs in a Wayland session
 // (weston), with wl-copy and wl-paste as the other programs.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,6 +43,11 @@ rlim_t addressSpaceNow() {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
     return 0;
+}
+
+bool hasBytesToRead(int file) {
+    pollfd watched{file, POLLIN, 0};
+    return ::poll(&watched, 1, 0) == 1;
 }
 
 }  // namespace
@@ -163,6 +172,60 @@ private slots:
         QCOMPARE(failures.value(0).value(0).toString(),
                  "Nothing was pasted: the program that holds the clipboard did not answer.");
         QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    void anotherProgramPastesALargeCopyWhileOurMemoryIsShort() {
+        SKIP_UNDER_SANITIZERS();
+        // 72 MB copied; then the process may grow by 40 MB only, less than
+        // a second form of the text would take. Qt's own serving made its
+        // UTF-8 from the UTF-16 and ended the process here.
+        const std::string line = std::string(70, 'x') + "\r\n";
+        std::string text;
+        text.reserve(line.size() * 1'000'000);
+        for (int i = 0; i < 1'000'000; ++i) text += line;
+        edit_->setBytes(text);
+        edit_->selectAll();
+        edit_->copy();
+        const QString pasted = folder_.filePath("pasted");
+        QProcess paste;
+        paste.setStandardOutputFile(pasted);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlimit shortened{addressSpaceNow() + (rlim_t{40} << 20), limit.rlim_max};
+        setrlimit(RLIMIT_AS, &shortened);
+        paste.start("wl-paste", {"--no-newline", "--type", "text/plain"});
+        QTRY_VERIFY_WITH_TIMEOUT(paste.state() == QProcess::NotRunning, 60000);
+        setrlimit(RLIMIT_AS, &limit);
+        QCOMPARE(paste.exitCode(), 0);
+        QFile file(pasted);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), static_cast<qint64>(1'000'000 * 71));  // LF breaks, as on X11
+        QCOMPARE(file.read(72), QByteArray(70, 'x') + "\nx");
+    }
+
+    void aReaderThatStopsHoldsUpNeitherTheWindowNorAnotherReader() {
+        // 4 MB, far more than a pipe holds.
+        edit_->setBytes(std::string(std::size_t{4} << 20, 'a'));
+        edit_->selectAll();
+        edit_->copy();
+        // The first reader's output goes into a FIFO nobody reads: it stops
+        // with its pipe full, as `wl-paste | less` does. Qt's own serving
+        // wrote on the window's thread and waited there for it.
+        const QByteArray fifo = QFile::encodeName(folder_.filePath("stalled"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int held = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(held >= 0);
+        QProcess stalled;
+        stalled.setStandardOutputFile(QFile::decodeName(fifo));
+        stalled.start("wl-paste", {"--no-newline"});
+        QVERIFY(stalled.waitForStarted());
+        // Until it has its first bytes, and so its pipe from us.
+        QTRY_VERIFY(hasBytesToRead(held));
+        QCOMPARE(pastedByAnotherProgram("text").size(), qsizetype{4} << 20);
+        QVERIFY(stalled.state() != QProcess::NotRunning);  // still waiting on its FIFO
+        stalled.kill();
+        stalled.waitForFinished();
+        ::close(held);
     }
 };
 

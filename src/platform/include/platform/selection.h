@@ -39,4 +39,11 @@ SelectionText ReadSelectionText(DisplaySystem system, bool primary,
                                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress,
                                 int answerMilliseconds = 5000);
 
+// Makes `utf8` the clipboard for other programs, on Wayland only, over a
+// connection of its own whose thread writes it to each program that asks,
+// so that a reader that stops holds up neither the window nor the others,
+// and no second form of the text is made. False where it cannot (other
+// systems, no focus within `answerMilliseconds`): the toolkit offers it.
+bool OfferClipboardText(DisplaySystem system, std::string utf8, int answerMilliseconds = 5000);
+
 }  // namespace hexlines::platform
