@@ -14,12 +14,14 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringEncoder>
+#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "byte_text_edit_accessible.h"
 #include "commands/job_control.h"
@@ -30,6 +32,7 @@
 #include "mouse_navigator.h"
 #include "platform/memory.h"
 #include "platform/selection.h"
+#include "preedit.h"
 #include "row_painter.h"
 #include "text_view/edit_session.h"
 #include "text_viewport.h"
@@ -110,7 +113,8 @@ double pixels(Fixed x) {
 ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont& font, QWidget* parent)
     : QAbstractScrollArea(parent),
       cells_(std::make_unique<FontCells>(font)),
-      session_(std::make_unique<EditSession>(std::move(codePage), *cells_)) {
+      session_(std::make_unique<EditSession>(std::move(codePage), *cells_)),
+      preedit_(std::make_unique<Preedit>()) {
     ByteTextEditAccessible::install();
     setFont(font);
     const QFontMetrics metrics(font);
@@ -127,6 +131,8 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
+    // What an on-screen keyboard offers: line breaks too.
+    setInputMethodHints(Qt::ImhMultiLine);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
@@ -140,6 +146,7 @@ ByteTextEdit::~ByteTextEdit() = default;
 // ---- the core's updates --------------------------------------------------------------
 
 void ByteTextEdit::run(const Operation& operation) {
+    commitPreedit();
     session_->SetReportTexts(QAccessible::isActive());
     const EditUpdate update = operation();
     // Any edit makes an opened file's text the user's; an emptied area
@@ -331,6 +338,7 @@ void ByteTextEdit::clear() {
 }
 
 void ByteTextEdit::setReadOnly(bool readOnly) {
+    if (readOnly) commitPreedit();
     readOnlyAsSet_ = readOnly;
     readOnly_ = readOnly || editingPaused_;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly_);
@@ -341,6 +349,7 @@ void ByteTextEdit::setReadOnly(bool readOnly) {
 }
 
 void ByteTextEdit::setEditingPaused(bool paused) {
+    if (paused) commitPreedit();
     editingPaused_ = paused;
     readOnly_ = readOnlyAsSet_ || paused;
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly_);
@@ -487,6 +496,7 @@ void ByteTextEdit::paste() {
 
 void ByteTextEdit::pasteFrom(QClipboard::Mode mode) {
     if (readOnly_) return;
+    commitPreedit();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
     if (!ours && pasteOtherProgramsText(mode)) return;
@@ -678,7 +688,9 @@ void ByteTextEdit::setHorizontalOffset(int pixels) {
 }
 
 QRect ByteTextEdit::cursorRect() const {
-    return {view_->cellTopLeft(session_->Cursor()), QSize(1, rowHeight_)};
+    // Within the text being composed, where the input method has its caret.
+    return {view_->cellTopLeft(session_->Cursor(), preedit_->widthOf(*cells_, preedit_->caret())),
+            QSize(1, rowHeight_)};
 }
 
 void ByteTextEdit::restartCaretBlink() {
@@ -731,6 +743,8 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
             band);
     }
     long long widest = 0;
+    const std::size_t preeditAt = session_->Cursor();
+    const std::size_t preeditRow = preedit_->isEmpty() ? buffer.RowCount() : session_->CursorRow();
     for (std::size_t row = firstRow; row < lastRow; ++row) {
         const int y = static_cast<int>(row - firstRow) * rowHeight_;
         if (y > event->rect().bottom()) break;
@@ -741,30 +755,41 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const auto paint = [&](bool selected) {
             return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
         };
-        if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
-            const Fixed from = geometry.XOf(row, std::max(selectionStart, rowStart) - rowStart) - left;
-            Fixed to = geometry.XOf(row, std::min(selectionEnd, rowEnd) - rowStart) - left;
-            if (selectionEnd > rowEnd) to += cells_->CellWidth();  // the line break is selected too
-            const QRectF band(pixels(from), y, pixels(to - from), rowHeight_);
-            widest = std::max<long long>(widest, paint(false));
-            painter.save();
-            painter.setClipRect(band);
-            painter.fillRect(band, colours.color(QPalette::Highlight));
-            paint(true);
-            painter.restore();
-        } else {
-            widest = std::max<long long>(widest, paint(false));
+        const auto paintRow = [&] {
+            if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
+                const Fixed from = geometry.XOf(row, std::max(selectionStart, rowStart) - rowStart) - left;
+                Fixed to = geometry.XOf(row, std::min(selectionEnd, rowEnd) - rowStart) - left;
+                if (selectionEnd > rowEnd) to += cells_->CellWidth();  // the line break is selected too
+                const QRectF band(pixels(from), y, pixels(to - from), rowHeight_);
+                widest = std::max<long long>(widest, paint(false));
+                painter.save();
+                painter.setClipRect(band, Qt::IntersectClip);
+                painter.fillRect(band, colours.color(QPalette::Highlight));
+                paint(true);
+                painter.restore();
+            } else {
+                widest = std::max<long long>(widest, paint(false));
+            }
+        };
+        if (row != preeditRow) {
+            paintRow();
+            continue;
         }
+        // The text being composed pushes the rest of its row aside.
+        const double caretX = pixels(geometry.XOf(row, preeditAt - rowStart) - left);
+        const double room = pixels(preedit_->width(*cells_));
+        painter.save();
+        painter.setClipRect(QRectF(-kTextIndent, y, caretX + kTextIndent, rowHeight_));
+        paintRow();
+        painter.restore();
+        painter.save();
+        painter.setClipRect(QRectF(caretX + room, y, viewport()->width(), rowHeight_));
+        painter.translate(room, 0);
+        paintRow();
+        painter.restore();
+        preedit_->paint(painter, *cells_, colours, caretX, y, rowHeight_, ascent_);
     }
-    if (!preedit_.isEmpty()) {
-        const QRect caret = cursorRect().translated(-kTextIndent, 0);
-        const QRectF box(caret.x(), caret.y(), QFontMetricsF(cells_->font()).horizontalAdvance(preedit_),
-                         rowHeight_);
-        painter.fillRect(box, colours.color(QPalette::Base));
-        painter.setPen(colours.color(QPalette::Text));
-        painter.drawText(QPointF(box.x(), box.y() + ascent_), preedit_);
-        painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
-    } else if (hasFocus() && caretShown_) {
+    if (hasFocus() && caretShown_ && preedit_->caretShown()) {
         const QRect caret = cursorRect().translated(-kTextIndent, 0);
         painter.fillRect(QRect(caret.x(), caret.y(), 1, caret.height()), colours.color(QPalette::Text));
     }
@@ -809,6 +834,7 @@ bool ByteTextEdit::performKey(QKeyEvent* event) {
 
 void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    commitPreedit();
     if (event->matches(QKeySequence::Copy)) return copy();
     if (performKey(event)) return;
     if (readOnly_) {
@@ -837,12 +863,76 @@ void ByteTextEdit::inputMethodEvent(QInputMethodEvent* event) {
         event->ignore();
         return;
     }
-    if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+    // IBus's engines that commit what they compose when reset (ibus-hangul)
+    // send it again, after an empty pre-edit, once Qt's input context has
+    // already sent it on our request: that second copy, before anything
+    // else, would land where the caret went.
+    const bool composes = !event->commitString().isEmpty() || !event->preeditString().isEmpty() ||
+                          event->replacementStart() != 0 || event->replacementLength() != 0;
+    if (composes && !committedOnRequest_.isEmpty()) {
+        const QString committed = std::exchange(committedOnRequest_, QString());
+        if (event->commitString() == committed && event->preeditString().isEmpty() &&
+            event->replacementStart() == 0 && event->replacementLength() == 0) {
+            event->accept();
+            return;
+        }
+    }
+    // Each event says all of the composing text anew.
+    *preedit_ = Preedit();
+    if (event->replacementStart() != 0 || event->replacementLength() > 0) {
+        replaceAroundCaret(event->replacementStart(), event->replacementLength(), event->commitString());
+    } else if (!event->commitString().isEmpty()) {
         insertText(event->commitString(), Insertion::kTyping);
-    preedit_ = event->preeditString();
+    }
+    *preedit_ = Preedit::FromEvent(*event);
     view_->reveal(session_->Cursor());
     viewport()->update();
+    updateMicroFocus();  // its candidate window follows the caret within
     event->accept();
+}
+
+// An input method that converts what was typed (Hangul to Hanja, say)
+// replaces the characters it names, counted in UTF-16 units from the caret
+// within the text it was given around it, by its commit: one undo step,
+// which gives the typed text back, as in QPlainTextEdit.
+void ByteTextEdit::replaceAroundCaret(int start, int length, const QString& text) {
+    const TextOffsets& offsets = session_->Offsets();
+    const std::size_t row = session_->CursorRow();
+    const std::size_t rowStart = session_->Buffer().RowStart(row);
+    const std::int64_t first = offsets.OffsetInRow(row, surroundingStart() - rowStart);
+    const std::int64_t last = offsets.OffsetInRow(row, surroundingEnd() - rowStart);
+    const std::int64_t caret = offsets.OffsetInRow(row, session_->Cursor() - rowStart);
+    const std::int64_t from = std::clamp<std::int64_t>(caret + start, first, last);
+    const std::int64_t to = std::clamp<std::int64_t>(from + std::max(length, 0), from, last);
+    const std::size_t replacedFrom = offsets.PositionInRow(row, from),
+                      replacedTo = offsets.PositionInRow(row, to);
+    const std::size_t oldCaret = session_->Cursor(), oldSize = byteCount();
+    replaceBytes(replacedFrom, replacedTo, text);
+    // The caret stays on the characters it was by, as in Qt's editors: it
+    // goes behind the commit only when that lands on it or takes away
+    // what was on either side.
+    if (oldCaret < replacedFrom) run([&] { return session_->MoveTo(oldCaret, false); });
+    if (oldCaret > replacedTo) run([&] { return session_->MoveTo(oldCaret + byteCount() - oldSize, false); });
+}
+
+// Before the caret moves or the text changes otherwise, the text being
+// composed goes in where it was typed, as in Qt's and GTK's editors: the
+// input method is asked to commit it, and one that does (IBus) sends
+// it at once. Where none takes it (no input method at all), the area keeps
+// what the user saw rather than dropping it.
+void ByteTextEdit::commitPreedit() {
+    if (preedit_->isEmpty()) return;
+    const QString text = preedit_->text();
+    QGuiApplication::inputMethod()->commit();
+    if (preedit_->isEmpty()) {
+        committedOnRequest_ = text;
+        return;
+    }
+    *preedit_ = Preedit();
+    if (!readOnly_) insertText(text, Insertion::kTyping);
+    QGuiApplication::inputMethod()->reset();
+    committedOnRequest_ = text;
+    viewport()->update();
 }
 
 QVariant ByteTextEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -891,6 +981,7 @@ std::size_t ByteTextEdit::surroundingEnd() const {
 // ---- mouse ---------------------------------------------------------------------------
 
 void ByteTextEdit::mousePressEvent(QMouseEvent* event) {
+    commitPreedit();
     mouse_->press(*event);
 }
 
@@ -899,11 +990,19 @@ void ByteTextEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ByteTextEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    commitPreedit();
     mouse_->doubleClick(*event);
 }
 
 void ByteTextEdit::mouseReleaseEvent(QMouseEvent* event) {
     mouse_->release(*event);
+    // A click asks for the on-screen keyboard as in Qt's editors: at once,
+    // or (the usual style) once the area has the focus already.
+    const bool focusing = std::exchange(clickGaveFocus_, false);
+    const auto request = style()->styleHint(QStyle::SH_RequestSoftwareInputPanel);
+    if (!readOnly_ && event->button() == Qt::LeftButton && hasFocus() &&
+        (request == QStyle::RSIP_OnMouseClick || !focusing))
+        QGuiApplication::inputMethod()->show();
 }
 
 void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
@@ -952,6 +1051,7 @@ void ByteTextEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 void ByteTextEdit::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
+    clickGaveFocus_ = event->reason() == Qt::MouseFocusReason;
     restartCaretBlink();
     viewport()->update();
 }
@@ -959,10 +1059,7 @@ void ByteTextEdit::focusInEvent(QFocusEvent* event) {
 void ByteTextEdit::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     caretBlink_.stop();
-    if (!preedit_.isEmpty()) {
-        preedit_.clear();
-        QGuiApplication::inputMethod()->reset();
-    }
+    commitPreedit();
     viewport()->update();
 }
 
@@ -975,6 +1072,7 @@ void ByteTextEdit::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void ByteTextEdit::dropEvent(QDropEvent* event) {
+    commitPreedit();
     dropper_->drop(*event);
 }
 

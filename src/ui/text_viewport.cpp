@@ -42,9 +42,10 @@ std::size_t TextViewport::positionAt(QPoint point) const {
     return buffer.RowStart(row) + session_.Geometry().ByteAtX(row, std::max<Fixed>(0, x));
 }
 
-QPoint TextViewport::cellTopLeft(std::size_t position) const {
+QPoint TextViewport::cellTopLeft(std::size_t position, Fixed further) const {
     const auto row = static_cast<long>(session_.Buffer().RowOf(position));
-    return {kTextIndent + static_cast<int>(xOf(position) / kFixedUnit) - area_.horizontalScrollBar()->value(),
+    return {kTextIndent + static_cast<int>((xOf(position) + further) / kFixedUnit) -
+                area_.horizontalScrollBar()->value(),
             static_cast<int>(row - area_.verticalScrollBar()->value()) * rowHeight_};
 }
 

@@ -35,7 +35,8 @@ public:
     // The byte whose cell `point` is in, or the nearest row's nearest.
     std::size_t positionAt(QPoint point) const;
     // The top left corner of `position`'s cell.
-    QPoint cellTopLeft(std::size_t position) const;
+    // `further` (the text being composed there, say) to the right.
+    QPoint cellTopLeft(std::size_t position, Fixed further = 0) const;
     // The middle of the cell of character `column` (from 0) of `row`.
     QPoint characterMiddle(long row, long column) const;
     // The band of rows first..last (both included) in view; empty when

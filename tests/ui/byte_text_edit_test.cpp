@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QtTest>
 #include <clocale>
 #include <cstdio>
@@ -344,6 +345,212 @@ private slots:
                  QString::fromUtf8("a\xED\x95\x9C"));
     }
 
+    // 한 committed and 글 being composed at the end of the first line, then
+    // the caret moved or the focus taken away: 글 goes in where it was typed,
+    // as an input method that commits on request has it go in QPlainTextEdit,
+    // never where the caret went. With no input method to commit it, Qt's
+    // editor drops it; the area keeps it.
+    void inputMethodsCommitWhereTypedBeforeTheCaretMoves_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a click on another line") << "click";
+        QTest::newRow("a key that moves the caret") << "down";
+        QTest::newRow("the focus going elsewhere") << "focus";
+        QTest::newRow("a command") << "select all";
+    }
+    void inputMethodsCommitWhereTypedBeforeTheCaretMoves() {
+        QFETCH(QString, action);
+        const QString han = QString::fromUtf8("\xED\x95\x9C"), geul = QString::fromUtf8("\xEA\xB8\x80");
+        QPlainTextEdit qt;
+        qt.setPlainText("first\nsecond");
+        qt.resize(edit_->size());
+        qt.show();
+        edit_->setBytes("first\r\nsecond");
+        const auto compose = [&](QWidget* widget, QWidget* view, QPoint other) {
+            QApplication::setActiveWindow(widget);
+            widget->setFocus();
+            QTRY_VERIFY(widget->hasFocus());
+            QTest::keyClick(widget, Qt::Key_End);
+            QInputMethodEvent commit;
+            commit.setCommitString(han);
+            QApplication::sendEvent(widget, &commit);
+            QInputMethodEvent preedit(geul, {});
+            QApplication::sendEvent(widget, &preedit);
+            if (action == "click") {
+                QTest::mouseClick(view, Qt::LeftButton, {}, other);
+            } else if (action == "down") {
+                QTest::keyClick(widget, Qt::Key_Down);
+            } else if (action == "focus") {
+                widget->clearFocus();
+                QTRY_VERIFY(!widget->hasFocus());
+            } else {
+                QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+            }
+        };
+        compose(&qt, qt.viewport(), qt.cursorRect(QTextCursor(qt.document()->findBlockByNumber(1))).center());
+        compose(edit_.get(), edit_->viewport(), edit_->pointAt(1, 0));
+        const QStringList qtLines = qt.toPlainText().split('\n');
+        QCOMPARE(qtLines.value(0), "first" + han);  // 글, uncommitted, is dropped
+        QCOMPARE(qtLines.value(1), QString("second"));
+        QCOMPARE(QString::fromUtf8(edit_->lineBytes(0)), "first" + han + geul);
+        QCOMPARE(QString::fromUtf8(edit_->lineBytes(1)), qtLines.value(1));
+        // An input method that commits what it composed when reset (as
+        // ibus-hangul does) sends 글 once more: it stays where it was typed.
+        const auto commit = [&](const QString& text) {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(edit_.get(), &event);
+        };
+        const std::string before = text();
+        QInputMethodEvent nothing;  // its pre-edit emptied first
+        QApplication::sendEvent(edit_.get(), &nothing);
+        commit(geul);
+        QCOMPARE(text(), before);
+        // Typed again, it goes in.
+        edit_->moveCursorToEnd();
+        QInputMethodEvent preedit(geul, {});
+        QApplication::sendEvent(edit_.get(), &preedit);
+        commit(geul);
+        QCOMPARE(text().size(), before.size() + 3);
+    }
+
+    // Hangul converted to Hanja: the input method commits 寒國 with the two
+    // characters before the caret to be replaced (ibus-hangul's "delete
+    // surrounding text"). As in QPlainTextEdit, they are replaced, in one
+    // undo step that gives them back.
+    void inputMethodsReplaceTheCharactersTheyName_data() {
+        QTest::addColumn<QString>("start");  // | marks the caret
+        QTest::addColumn<int>("from");       // the replacement, from the caret
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<QString>("expected");  // none: as in QPlainTextEdit
+        QTest::newRow("the two before the caret")
+            << u"\uD55C\uAD6D|"_qs << -2 << 2 << u"\u5BD2\u570B"_qs << QString();
+        QTest::newRow("amid a line") << u"ab\uD55C\uAD6D|cd"_qs << -2 << 2 << u"\u5BD2\u570B"_qs << QString();
+        QTest::newRow("after the caret") << u"a|bcd"_qs << 1 << 2 << u"X"_qs << QString();
+        QTest::newRow("an insertion before the caret") << u"abc|"_qs << -1 << 0 << u"X"_qs << QString();
+        QTest::newRow("on a later line") << u"one\ntwo|three"_qs << -3 << 3 << u"2"_qs << QString();
+        // Qt's reaches into the line before; an input method is given one line.
+        QTest::newRow("beyond the line, kept to it") << u"one\ntw|o"_qs << -5 << 4 << u"X"_qs << u"one\nX"_qs;
+    }
+    void inputMethodsReplaceTheCharactersTheyName() {
+        QFETCH(QString, start);
+        QFETCH(int, from);
+        QFETCH(int, length);
+        QFETCH(QString, commit);
+        QFETCH(QString, expected);
+        const qsizetype caret = start.indexOf('|');
+        const QString text = QString(start).remove(caret, 1);
+        QPlainTextEdit qt;
+        qt.setPlainText(text);
+        QTextCursor cursor = qt.textCursor();
+        cursor.setPosition(static_cast<int>(caret));
+        qt.setTextCursor(cursor);
+        edit_->setBytes(text.toUtf8().replace("\n", "\r\n").toStdString());
+        edit_->selectBytes(0, 0);
+        for (qsizetype i = 0; i < caret; ++i) key(Qt::Key_Right);
+        // The input method sees the same around the caret in both.
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImSurroundingText), qt.inputMethodQuery(Qt::ImSurroundingText));
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImCursorPosition), qt.inputMethodQuery(Qt::ImCursorPosition));
+        QInputMethodEvent event;
+        event.setCommitString(commit, from, length);
+        QApplication::sendEvent(&qt, &event);
+        QApplication::sendEvent(edit_.get(), &event);
+        const auto areaText = [&] { return QString::fromUtf8(edit_->bytes()).replace("\r\n", "\n"); };
+        if (expected.isNull()) {
+            QCOMPARE(areaText(), qt.toPlainText());
+            QCOMPARE(edit_->inputMethodQuery(Qt::ImCursorPosition),
+                     qt.inputMethodQuery(Qt::ImCursorPosition));
+        } else {
+            QCOMPARE(areaText(), expected);
+        }
+        qt.undo();
+        edit_->undo();
+        QCOMPARE(qt.toPlainText(), text);
+        QCOMPARE(areaText(), text);
+    }
+
+    // Typed, then converted: undo takes back the conversion, then the typing.
+    void inputMethodsConversionIsAnUndoStepOfItsOwn() {
+        for (const QString& typed : {u"\uD55C"_qs, u"\uAD6D"_qs}) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(edit_.get(), &commit);
+        }
+        QInputMethodEvent hanja;
+        hanja.setCommitString(u"\u5BD2\u570B"_qs, -2, 2);
+        QApplication::sendEvent(edit_.get(), &hanja);
+        QCOMPARE(QString::fromUtf8(edit_->bytes()), u"\u5BD2\u570B"_qs);
+        edit_->undo();
+        QCOMPARE(QString::fromUtf8(edit_->bytes()), u"\uD55C\uAD6D"_qs);
+        edit_->undo();
+        QCOMPARE(text(), ""s);
+    }
+
+    // The text being composed takes its cells in the row, as in Qt's and
+    // GTK's editors: the text after the caret moves aside for it, drawn as
+    // it is once the composed text is in.
+    void inputMethodsComposeInTheirOwnCells() {
+        const auto rowImage = [&] {
+            const QRect row(0, edit_->pointAt(0, 0).y() - edit_->lineHeight() / 2, edit_->viewport()->width(),
+                            edit_->lineHeight());
+            return edit_->viewport()->grab().toImage().copy(row);
+        };
+        edit_->setBytes("aXYbc");
+        const QImage committed = rowImage();
+        const int bFrom = edit_->pointAt(0, 3).x() - 1, bTo = edit_->pointAt(0, 5).x() - 1;
+        edit_->setBytes("abc");
+        key(Qt::Key_Right);
+        // Its caret hidden, as the input method may ask, so as not to blink.
+        QInputMethodEvent compose("XY", {{QInputMethodEvent::Cursor, 2, 0, {}}});
+        QApplication::sendEvent(edit_.get(), &compose);
+        const QImage composing = rowImage();
+        // Above the line the composed text is underlined with.
+        const QRect after(bFrom, 0, bTo - bFrom, composing.height() - 3);
+        QCOMPARE(composing.copy(after), committed.copy(after));
+        QInputMethodEvent done;
+        done.setCommitString("XY");
+        QApplication::sendEvent(edit_.get(), &done);
+        QCOMPARE(text(), "aXYbc"s);
+    }
+
+    // The parts of it drawn as the input method asks: a highlight, an
+    // underline, and its caret where the input method has it.
+    void inputMethodsFormatTheirParts() {
+        QPlainTextEdit qt;
+        qt.setFont(edit_->font());
+        qt.show();
+        edit_->setBytes("ab");
+        key(Qt::Key_Right);
+        QTextCharFormat highlight;
+        highlight.setBackground(Qt::red);
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        const QList<QInputMethodEvent::Attribute> attributes{
+            {QInputMethodEvent::TextFormat, 0, 1, highlight},
+            {QInputMethodEvent::TextFormat, 1, 1, underlined},
+            {QInputMethodEvent::Cursor, 1, 1, {}},
+        };
+        const QRect caretBefore = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect qtCaretBefore = qt.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QInputMethodEvent compose("XY", attributes);
+        QApplication::sendEvent(edit_.get(), &compose);
+        QApplication::sendEvent(&qt, &compose);
+        const QImage image = edit_->viewport()->grab().toImage();
+        const int top = edit_->pointAt(0, 1).y() - edit_->lineHeight() / 2;
+        const int bottom = top + edit_->lineHeight() - 1;
+        const QColor base = edit_->palette().color(QPalette::Base);
+        QCOMPARE(image.pixelColor(edit_->pointAt(0, 1).x() + 1, top + 1), QColor(Qt::red));  // X highlighted
+        QCOMPARE(image.pixelColor(edit_->pointAt(0, 2).x() + 1, top + 1), base);             // Y is not
+        QVERIFY(image.pixelColor(edit_->pointAt(0, 2).x() + 1, bottom) != base);             // but underlined
+        // The caret after X, one character in, as in QPlainTextEdit.
+        const QRect caret = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect qtCaret = qt.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QCOMPARE(caret.x() - caretBefore.x(), distance(0, 1, 2));
+        QCOMPARE(qtCaret.x() - qtCaretBefore.x() > 0, caret.x() - caretBefore.x() > 0);
+        // On-screen keyboards are told what kind of text it takes.
+        QCOMPARE(edit_->inputMethodQuery(Qt::ImHints), qt.inputMethodQuery(Qt::ImHints));
+    }
+
     void droppedTextGoesWhereItIsDropped() {
         edit_->setBytes("ab");
         QMimeData data;
@@ -421,8 +628,14 @@ private slots:
         key(Qt::Key_Z, Qt::ControlModifier);
         edit_->selectAll();
         edit_->copy();
-        QCOMPARE(QApplication::clipboard()->text(),
-                 QString(QChar(0xFEFF)) + "ABC\n" + QChar(0x2400) + "ABC\nA" + QChar(0xFEFF) + "B");
+        // Its lines end as the system's text does: CR LF on Windows.
+#ifdef _WIN32
+        const QString kBreak = "\r\n";
+#else
+        const QString kBreak = "\n";
+#endif
+        QCOMPARE(QApplication::clipboard()->text(), QString(QChar(0xFEFF)) + "ABC" + kBreak + QChar(0x2400) +
+                                                        "ABC" + kBreak + "A" + QChar(0xFEFF) + "B");
         // Screen readers get it as the character it is, one offset, as they
         // get a control byte's blob as its picture.
         QAccessibleTextInterface* reader =

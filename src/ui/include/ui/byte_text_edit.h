@@ -27,6 +27,7 @@ class JobRunner;
 class Dropper;
 class FontCells;
 class MouseNavigator;
+class Preedit;
 class RowPainter;
 class TextViewport;
 struct EditUpdate;
@@ -232,6 +233,9 @@ private:
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
     void setPrimarySelection();
+    // Puts the text being composed into the text where it was typed.
+    void commitPreedit();
+    void replaceAroundCaret(int start, int length, const QString& text);
 
     QString textOf(std::size_t from, std::size_t to) const;
     QString selectedText() const;
@@ -258,7 +262,10 @@ private:
     std::optional<RowRange> linkedRows_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
-    QString preedit_;
+    bool clickGaveFocus_ = false;
+    std::unique_ptr<Preedit> preedit_;  // never null
+    // What the input method was last asked to commit, until its next event.
+    QString committedOnRequest_;
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
     Origin origin_ = Origin::kTyped;
