@@ -10,9 +10,12 @@ SelectionText ReadSelectionText(DisplaySystem system, bool primary,
                                              : ReadX11SelectionText(primary, progress, answerMilliseconds);
 }
 
-bool OfferClipboardText(DisplaySystem system, std::string utf8, int answerMilliseconds) {
-    return system == DisplaySystem::kWayland &&
-           OfferWaylandClipboardText(std::move(utf8), answerMilliseconds);
+bool OfferSelectionText(DisplaySystem system, bool primary, std::string utf8, std::uint32_t serial) {
+    return system == DisplaySystem::kWayland && OfferWaylandSelectionText(primary, std::move(utf8), serial);
+}
+
+bool ClearPrimarySelection(DisplaySystem system, std::uint32_t serial) {
+    return system == DisplaySystem::kWayland && ClearWaylandPrimarySelection(serial);
 }
 
 }  // namespace hexlines::platform

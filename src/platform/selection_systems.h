@@ -16,6 +16,7 @@ SelectionText ReadWaylandSelectionText(bool primary,
                                        const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
                                        int answerMilliseconds);
 
-bool OfferWaylandClipboardText(std::string utf8, int answerMilliseconds);
+bool OfferWaylandSelectionText(bool primary, std::string utf8, std::uint32_t serial);
+bool ClearWaylandPrimarySelection(std::uint32_t serial);
 
 }  // namespace hexlines::platform

@@ -1,12 +1,16 @@
-// Both sides of a Wayland clipboard (wl_data_device), over a connection of
-// our own: a compositor announces the clipboard only to the program that
-// has the keyboard focus, and takes a new one only with the serial of an
-// input event of that program's, so a 1x1 transparent window of this
-// connection takes the focus while we ask the owner for the text or make
-// ours the clipboard (as wl-paste and wl-copy do), and is gone before any
-// text moves through the pipes.
+// Both sides of the Wayland clipboard (wl_data_device) and primary
+// selection (zwp_primary_selection_device_v1), never on the window's
+// thread and never as a second form of the text.
+//
+// Our text is offered on the toolkit's own connection: a compositor takes a
+// new clipboard only with the serial of an input event of the program with
+// the keyboard focus. Its events go to a queue of their own, dispatched by a
+// thread of their own, which writes our text to each program that asks.
+// Another program's text is read by the paste's job over a connection of
+// its own.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -17,9 +21,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <future>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <set>
@@ -29,6 +34,7 @@
 
 #include "platform/memory.h"
 #include "platform/selection.h"
+#include "primary-selection-unstable-v1-client-protocol.h"
 #include "selection_systems.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -39,11 +45,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLookMilliseconds = 100;
 // The types that say UTF-8, the best first.
 constexpr std::array<const char*, 3> kUtf8Types = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
+// What our text is offered as: every name programs ask text by.
+constexpr std::array<const char*, 5> kOfferedTypes = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING",
+                                                      "TEXT", "STRING"};
 
 struct Stop {
     SelectionText::Outcome outcome;
 };
 
+// A connection of its own to read another program's clipboard from: a 1x1
+// transparent window of its takes the focus while it asks the owner for the
+// text (as wl-paste does), and is gone before any text moves through the
+// pipe. (A data device on the toolkit's connection would not do: most
+// compositors let only the data offer they made last for a clipboard be
+// read, and that is the toolkit's.)
 class Connection {
 public:
     Connection(const std::function<bool(std::uint64_t, std::uint64_t)>& progress, int answerMilliseconds)
@@ -67,10 +82,10 @@ public:
                manager_ != nullptr;
     }
 
-    // Shows the window that takes the focus, and waits for the focus or,
-    // with `selection`, the clipboard announced to it. False when the
-    // compositor does not give it the focus in time.
-    bool AwaitFocus(bool selection) {
+    // Shows the window that takes the focus, and waits for the clipboard
+    // announced to it. False when the compositor does not give it the
+    // focus in time.
+    bool AwaitSelection() {
         device_ = wl_data_device_manager_get_data_device(manager_, seat_);
         wl_data_device_add_listener(device_, &kDeviceListener, this);
         keyboard_ = wl_seat_get_keyboard(seat_);
@@ -83,7 +98,7 @@ public:
         xdg_toplevel_set_app_id(toplevel_, "io.github.hexlines.hexlines");
         wl_surface_commit(surface_);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(answer_);
-        while (!(selection ? announced_ : focusSerial_.has_value())) {
+        while (!announced_) {
             if (configured_ && buffer_ == nullptr && !MapTransparentPixel()) return false;
             if (!Dispatch(deadline)) return false;
         }
@@ -108,60 +123,7 @@ public:
         return ends[0];
     }
 
-    // Makes `text` the clipboard, served from this thread until another
-    // program's or our next copy takes its place; lets the focus go.
-    void Offer(std::shared_ptr<const std::string> text) {
-        text_ = std::move(text);
-        source_ = wl_data_device_manager_create_data_source(manager_);
-        wl_data_source_add_listener(source_, &kSourceListener, this);
-        for (const char* type : {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "TEXT", "STRING"})
-            wl_data_source_offer(source_, type);
-        wl_data_device_set_selection(device_, source_, *focusSerial_);
-        Unmap();
-        wl_display_flush(display_);
-    }
-
-    // Writes the text to each program that asks for it, a piece whenever
-    // its pipe has room, so that a reader that stops (`wl-paste | less`)
-    // holds up nobody else; returns when the clipboard is another's and
-    // every reader has been served.
-    void Serve() {
-        for (;;) {
-            if (cancelled_ && readers_.empty()) return;
-            while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
-            wl_display_flush(display_);
-            std::vector<pollfd> watched{{wl_display_get_fd(display_), POLLIN, 0}};
-            for (const Reader& reader : readers_) watched.push_back({reader.pipe, POLLOUT, 0});
-            const int ready = ::poll(watched.data(), watched.size(), 1000);
-            if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
-                if (wl_display_read_events(display_) < 0) return;
-            } else {
-                wl_display_cancel_read(display_);
-            }
-            for (std::size_t i = watched.size() - 1; i > 0; --i) {
-                if (watched[i].revents == 0) continue;
-                Reader& reader = readers_[i - 1];
-                const std::size_t left = text_->size() - reader.done;
-                const ssize_t written = left == 0 ? 0
-                                                  : ::write(reader.pipe, text_->data() + reader.done,
-                                                            std::min<std::size_t>(left, 65536));
-                if (written < 0 && errno == EAGAIN) continue;
-                if (written > 0) reader.done += static_cast<std::size_t>(written);
-                if (written <= 0 || reader.done == text_->size()) {
-                    ::close(reader.pipe);
-                    readers_.erase(readers_.begin() + static_cast<std::ptrdiff_t>(i - 1));
-                }
-            }
-            if (wl_display_dispatch_pending(display_) < 0) return;
-        }
-    }
-
 private:
-    struct Reader {
-        int pipe;
-        std::size_t done;
-    };
-
     // Dispatches what arrives, looking at Cancel every 100 ms; false at
     // the deadline or when the connection breaks.
     bool Dispatch(Clock::time_point deadline) {
@@ -205,21 +167,6 @@ private:
     static void Modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
                           std::uint32_t) {}
     static void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
-    static void Target(void*, wl_data_source*, const char*) {}
-    static void Send(void* data, wl_data_source*, const char*, int pipe) {
-        auto* self = static_cast<Connection*>(data);
-        ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) | O_NONBLOCK);
-        self->readers_.push_back({pipe, 0});
-    }
-    static void Cancelled(void* data, wl_data_source* source) {
-        auto* self = static_cast<Connection*>(data);
-        wl_data_source_destroy(source);
-        self->source_ = nullptr;
-        self->cancelled_ = true;
-    }
-    static void DropPerformed(void*, wl_data_source*) {}
-    static void Finished(void*, wl_data_source*) {}
-    static void SourceAction(void*, wl_data_source*, std::uint32_t) {}
 
     void Unmap() {
         if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
@@ -286,8 +233,6 @@ private:
     static constexpr wl_data_offer_listener kOfferListener = {&Offered, &SourceActions, &Action};
     static constexpr wl_keyboard_listener kKeyboardListener = {&Keymap, &KeyboardEnter, &KeyboardLeave,
                                                                &Key,    &Modifiers,     &RepeatInfo};
-    static constexpr wl_data_source_listener kSourceListener = {&Target,        &Send,     &Cancelled,
-                                                                &DropPerformed, &Finished, &SourceAction};
 
     const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
     int answer_;
@@ -300,10 +245,6 @@ private:
     wl_data_device* device_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     std::optional<std::uint32_t> focusSerial_;
-    wl_data_source* source_ = nullptr;
-    std::shared_ptr<const std::string> text_;
-    std::vector<Reader> readers_;
-    bool cancelled_ = false;
     wl_surface* surface_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
@@ -314,6 +255,271 @@ private:
     std::set<wl_data_offer*> offers_;
     std::map<wl_data_offer*, std::set<std::string>> types_;
 };
+
+// Our text as the clipboard and the primary selection, on the toolkit's
+// connection.
+class Clipboard {
+public:
+    Clipboard(wl_display* display, wl_seat* seat) : display_(display), seat_(seat) {}
+    ~Clipboard() {
+        if (thread_.joinable()) {
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                stopping_ = true;
+            }
+            Wake();
+            thread_.join();
+        }
+        for (Reader& reader : readers_) ::close(reader.pipe);
+        for (auto& [source, served] : sources_) DestroySource(source, served.primary);
+        if (device_ != nullptr) wl_data_device_destroy(device_);
+        if (primaryDevice_ != nullptr) zwp_primary_selection_device_v1_destroy(primaryDevice_);
+        if (manager_ != nullptr) wl_data_device_manager_destroy(manager_);
+        if (primaryManager_ != nullptr) zwp_primary_selection_device_manager_v1_destroy(primaryManager_);
+        if (registry_ != nullptr) wl_registry_destroy(registry_);
+        if (wrapped_ != nullptr) wl_proxy_wrapper_destroy(wrapped_);
+        if (queue_ != nullptr) wl_event_queue_destroy(queue_);
+        if (wake_ >= 0) ::close(wake_);
+        wl_display_flush(display_);
+    }
+    Clipboard(const Clipboard&) = delete;
+    Clipboard& operator=(const Clipboard&) = delete;
+
+    // False when the compositor has no clipboard.
+    bool Start() {
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        queue_ = wl_display_create_queue(display_);
+        if (wake_ < 0 || queue_ == nullptr) return false;
+        wrapped_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+        if (wrapped_ == nullptr) return false;
+        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapped_), queue_);
+        registry_ = wl_display_get_registry(wrapped_);
+        wl_registry_add_listener(registry_, &kRegistryListener, this);
+        if (wl_display_roundtrip_queue(display_, queue_) < 0 || manager_ == nullptr) return false;
+        // The devices are made on this queue, since their managers are.
+        device_ = wl_data_device_manager_get_data_device(manager_, seat_);
+        wl_data_device_add_listener(device_, &kDeviceListener, this);
+        if (primaryManager_ != nullptr) {
+            primaryDevice_ = zwp_primary_selection_device_manager_v1_get_device(primaryManager_, seat_);
+            zwp_primary_selection_device_v1_add_listener(primaryDevice_, &kPrimaryDeviceListener, this);
+        }
+        if (wl_display_roundtrip_queue(display_, queue_) < 0) return false;
+        thread_ = std::thread([this] { Run(); });
+        return true;
+    }
+
+    bool HasPrimary() const { return primaryDevice_ != nullptr; }
+
+    // Runs `task` on the clipboard's thread, soon.
+    void Post(std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            tasks_.push_back(std::move(task));
+        }
+        Wake();
+    }
+
+    // On the clipboard's thread: makes `text` the clipboard or the primary
+    // selection, served from this thread until another's takes its place.
+    void Offer(bool primary, std::shared_ptr<const std::string> text, std::uint32_t serial) {
+        void* source = nullptr;
+        if (primary) {
+            auto* made = zwp_primary_selection_device_manager_v1_create_source(primaryManager_);
+            zwp_primary_selection_source_v1_add_listener(made, &kPrimarySourceListener, this);
+            for (const char* type : kOfferedTypes) zwp_primary_selection_source_v1_offer(made, type);
+            zwp_primary_selection_device_v1_set_selection(primaryDevice_, made, serial);
+            source = made;
+        } else {
+            wl_data_source* made = wl_data_device_manager_create_data_source(manager_);
+            wl_data_source_add_listener(made, &kSourceListener, this);
+            for (const char* type : kOfferedTypes) wl_data_source_offer(made, type);
+            wl_data_device_set_selection(device_, made, serial);
+            source = made;
+        }
+        sources_[source] = {primary, std::move(text)};
+        wl_display_flush(display_);
+    }
+
+    // On the clipboard's thread: no text of ours as the primary selection.
+    void ClearPrimary(std::uint32_t serial) {
+        if (primaryDevice_ == nullptr) return;
+        zwp_primary_selection_device_v1_set_selection(primaryDevice_, nullptr, serial);
+        wl_display_flush(display_);
+    }
+
+private:
+    struct Reader {
+        int pipe;
+        std::shared_ptr<const std::string> text;
+        std::size_t done;
+    };
+    struct Served {
+        bool primary;
+        std::shared_ptr<const std::string> text;
+    };
+
+    void Wake() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_, &one, sizeof one);
+    }
+
+    // Dispatches the queue, runs the tasks posted, and writes our text to
+    // each program that asks for it, a piece whenever its pipe has room, so
+    // that a reader that stops (`wl-paste | less`) holds up nobody else.
+    void Run() {
+        // A reader that quits early must not end the process.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        for (;;) {
+            while (wl_display_prepare_read_queue(display_, queue_) != 0)
+                wl_display_dispatch_queue_pending(display_, queue_);
+            wl_display_flush(display_);
+            std::vector<pollfd> watched{{wl_display_get_fd(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+            for (const Reader& reader : readers_) watched.push_back({reader.pipe, POLLOUT, 0});
+            const int ready = ::poll(watched.data(), watched.size(), -1);
+            if (ready > 0 && (watched[0].revents & POLLIN) != 0) {
+                if (wl_display_read_events(display_) < 0) return;
+            } else {
+                wl_display_cancel_read(display_);
+            }
+            if (wl_display_dispatch_queue_pending(display_, queue_) < 0) return;
+            for (std::size_t i = watched.size() - 1; i > 1; --i)
+                if (watched[i].revents != 0) Write(i - 2);
+            if ((watched[1].revents & POLLIN) != 0) {
+                std::uint64_t count;
+                [[maybe_unused]] const ssize_t read = ::read(wake_, &count, sizeof count);
+                std::vector<std::function<void()>> tasks;
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    if (stopping_) return;
+                    tasks.swap(tasks_);
+                }
+                for (const auto& task : tasks) task();
+            }
+        }
+    }
+
+    void Write(std::size_t index) {
+        Reader& reader = readers_[index];
+        const std::size_t left = reader.text->size() - reader.done;
+        const ssize_t written = left == 0 ? 0
+                                          : ::write(reader.pipe, reader.text->data() + reader.done,
+                                                    std::min<std::size_t>(left, 65536));
+        if (written < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (written > 0) reader.done += static_cast<std::size_t>(written);
+        if (written <= 0 || reader.done == reader.text->size()) {
+            ::close(reader.pipe);
+            readers_.erase(readers_.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+
+    void Serve(void* source, int pipe) {
+        const auto served = sources_.find(source);
+        if (served == sources_.end()) {
+            ::close(pipe);
+            return;
+        }
+        ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) | O_NONBLOCK);
+        readers_.push_back({pipe, served->second.text, 0});
+    }
+
+    // Another program's text, or our next, took the place of ours; its
+    // readers are still served.
+    void Forget(void* source) {
+        const auto served = sources_.find(source);
+        if (served == sources_.end()) return;
+        DestroySource(source, served->second.primary);
+        sources_.erase(served);
+    }
+
+    static void DestroySource(void* source, bool primary) {
+        if (primary) {
+            zwp_primary_selection_source_v1_destroy(static_cast<zwp_primary_selection_source_v1*>(source));
+        } else {
+            wl_data_source_destroy(static_cast<wl_data_source*>(source));
+        }
+    }
+
+    static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version) {
+        auto* self = static_cast<Clipboard*>(data);
+        if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0 && self->manager_ == nullptr) {
+            self->manager_ = static_cast<wl_data_device_manager*>(
+                wl_registry_bind(registry, name, &wl_data_device_manager_interface, std::min(version, 3U)));
+        } else if (std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0 &&
+                   self->primaryManager_ == nullptr) {
+            self->primaryManager_ = static_cast<zwp_primary_selection_device_manager_v1*>(
+                wl_registry_bind(registry, name, &zwp_primary_selection_device_manager_v1_interface, 1));
+        }
+    }
+    static void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
+
+    // The offers made to these devices are the toolkit's too, read through
+    // its device or the paste's own connection.
+    static void DataOffer(void*, wl_data_device*, wl_data_offer* offer) { wl_data_offer_destroy(offer); }
+    static void Selection(void*, wl_data_device*, wl_data_offer*) {}
+    static void Enter(void*, wl_data_device*, std::uint32_t, wl_surface*, wl_fixed_t, wl_fixed_t,
+                      wl_data_offer*) {}
+    static void Leave(void*, wl_data_device*) {}
+    static void Motion(void*, wl_data_device*, std::uint32_t, wl_fixed_t, wl_fixed_t) {}
+    static void Drop(void*, wl_data_device*) {}
+    static void PrimaryDataOffer(void*, zwp_primary_selection_device_v1*,
+                                 zwp_primary_selection_offer_v1* offer) {
+        zwp_primary_selection_offer_v1_destroy(offer);
+    }
+    static void PrimarySelection(void*, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1*) {}
+
+    static void Target(void*, wl_data_source*, const char*) {}
+    static void Send(void* data, wl_data_source* source, const char*, int pipe) {
+        static_cast<Clipboard*>(data)->Serve(source, pipe);
+    }
+    static void Cancelled(void* data, wl_data_source* source) {
+        static_cast<Clipboard*>(data)->Forget(source);
+    }
+    static void DropPerformed(void*, wl_data_source*) {}
+    static void Finished(void*, wl_data_source*) {}
+    static void SourceAction(void*, wl_data_source*, std::uint32_t) {}
+    static void PrimarySend(void* data, zwp_primary_selection_source_v1* source, const char*, int pipe) {
+        static_cast<Clipboard*>(data)->Serve(source, pipe);
+    }
+    static void PrimaryCancelled(void* data, zwp_primary_selection_source_v1* source) {
+        static_cast<Clipboard*>(data)->Forget(source);
+    }
+
+    static constexpr wl_registry_listener kRegistryListener = {&Global, &GlobalRemoved};
+    static constexpr wl_data_device_listener kDeviceListener = {&DataOffer, &Enter, &Leave,
+                                                                &Motion,    &Drop,  &Selection};
+    static constexpr wl_data_source_listener kSourceListener = {&Target,        &Send,     &Cancelled,
+                                                                &DropPerformed, &Finished, &SourceAction};
+    static constexpr zwp_primary_selection_device_v1_listener kPrimaryDeviceListener = {&PrimaryDataOffer,
+                                                                                        &PrimarySelection};
+    static constexpr zwp_primary_selection_source_v1_listener kPrimarySourceListener = {&PrimarySend,
+                                                                                        &PrimaryCancelled};
+
+    wl_display* display_;
+    wl_seat* seat_;
+    int wake_ = -1;
+    wl_event_queue* queue_ = nullptr;
+    wl_display* wrapped_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_data_device_manager* manager_ = nullptr;
+    wl_data_device* device_ = nullptr;
+    zwp_primary_selection_device_manager_v1* primaryManager_ = nullptr;
+    zwp_primary_selection_device_v1* primaryDevice_ = nullptr;
+    // Only the clipboard's thread touches these once it runs.
+    std::map<void*, Served> sources_;
+    std::vector<Reader> readers_;
+    std::thread thread_;
+    std::mutex lock_;
+    std::vector<std::function<void()>> tasks_;
+    bool stopping_ = false;
+};
+
+// The clipboard, from StartWaylandClipboard() to EndWaylandClipboard(),
+// both called on the window's thread.
+std::unique_ptr<Clipboard> theClipboard;
 
 class Pipe {
 public:
@@ -361,6 +567,20 @@ private:
 
 }  // namespace
 
+bool StartWaylandClipboard(void* display, void* seat) {
+    if (theClipboard != nullptr) return true;
+    if (display == nullptr || seat == nullptr) return false;
+    auto clipboard =
+        std::make_unique<Clipboard>(static_cast<wl_display*>(display), static_cast<wl_seat*>(seat));
+    if (!clipboard->Start()) return false;
+    theClipboard = std::move(clipboard);
+    return true;
+}
+
+void EndWaylandClipboard() {
+    theClipboard.reset();
+}
+
 SelectionText ReadWaylandSelectionText(bool primary,
                                        const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
                                        int answerMilliseconds) {
@@ -371,7 +591,7 @@ SelectionText ReadWaylandSelectionText(bool primary,
     std::uint64_t reached = 0;
     try {
         Connection connection(progress, answerMilliseconds);
-        if (!connection.Connect() || !connection.AwaitFocus(true)) return result;  // kUnavailable
+        if (!connection.Connect() || !connection.AwaitSelection()) return result;  // kUnavailable
         const int end = connection.Receive();
         if (end == -2) return result;  // kUnavailable: the toolkit reads the owner's other forms
         if (end < 0) {
@@ -400,29 +620,19 @@ SelectionText ReadWaylandSelectionText(bool primary,
     return result;
 }
 
-bool OfferWaylandClipboardText(std::string utf8, int answerMilliseconds) {
+bool OfferWaylandSelectionText(bool primary, std::string utf8, std::uint32_t serial) {
+    if (theClipboard == nullptr || (primary && !theClipboard->HasPrimary())) return false;
     auto text = std::make_shared<const std::string>(std::move(utf8));
-    std::promise<bool> taken;
-    std::future<bool> answer = taken.get_future();
-    // The connection lives on its thread for as long as the clipboard is ours.
-    std::thread([text, answerMilliseconds, taken = std::move(taken)]() mutable {
-        // A reader that quits early must not end the process.
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        static const std::function<bool(std::uint64_t, std::uint64_t)> kGoOn =
-            [](std::uint64_t, std::uint64_t) { return true; };
-        Connection connection(kGoOn, answerMilliseconds);
-        if (!connection.Connect() || !connection.AwaitFocus(false)) {
-            taken.set_value(false);
-            return;
-        }
-        connection.Offer(std::move(text));
-        taken.set_value(true);
-        connection.Serve();
-    }).detach();
-    return answer.get();
+    theClipboard->Post([primary, text = std::move(text), serial, clipboard = theClipboard.get()]() mutable {
+        clipboard->Offer(primary, std::move(text), serial);
+    });
+    return true;
+}
+
+bool ClearWaylandPrimarySelection(std::uint32_t serial) {
+    if (theClipboard == nullptr || !theClipboard->HasPrimary()) return false;
+    theClipboard->Post([serial, clipboard = theClipboard.get()] { clipboard->ClearPrimary(serial); });
+    return true;
 }
 
 }  // namespace hexlines::platform

@@ -77,6 +77,23 @@ class WaylandClipboardTest : public QObject {
                     QGuiApplication::clipboard()->mimeData()->hasText());
     }
 
+    // Ctrl+C typed for real, through the compositor: a compositor takes a
+    // new clipboard only with the serial of the user's input.
+    static void copyByKeyboard() {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", environment.value("HEXLINES_TEST_X_DISPLAY"));
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start("xdotool", {"key", "ctrl+c"});
+        QVERIFY(xdotool.waitForFinished());
+        QCOMPARE(xdotool.exitCode(), 0);
+    }
+
+    QByteArray areaBytes() const {
+        const std::string_view bytes = edit_->bytes();
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+
     // What wl-paste reads of the clipboard as `type`, the event loop serving
     // it meanwhile.
     QByteArray pastedByAnotherProgram(const QString& type) {
@@ -110,13 +127,12 @@ private slots:
         edit_.reset();
     }
 
-    // First: weston keeps the clipboard of the owner whose request came
-    // with the newest input serial, and these tests give our window no input.
     void ourCopyIsPastedByAnotherProgram() {
+        offerByAnotherProgram("older");
         edit_->setBytes("가나다 abc\r\nline two");
         edit_->selectAll();
-        edit_->copy();
-        QCOMPARE(pastedByAnotherProgram("text/plain;charset=utf-8"), "가나다 abc\nline two");
+        copyByKeyboard();
+        QTRY_COMPARE(pastedByAnotherProgram("text/plain;charset=utf-8"), "가나다 abc\nline two");
         // Qt offers that type alone; wl-paste takes it for any text.
         QCOMPARE(pastedByAnotherProgram("text"), "가나다 abc\nline two");
     }
@@ -127,7 +143,7 @@ private slots:
         QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
         edit_->paste();
         QCOMPARE(failures.count(), 0);
-        QCOMPARE(edit_->bytes(), "가나다 abc\r\nline twotyped");
+        QCOMPARE(areaBytes(), "가나다 abc\r\nline twotyped");
         QTRY_VERIFY(edit_->isActiveWindow());
     }
 
@@ -140,7 +156,7 @@ private slots:
         // No size is announced on Wayland: the box says how far it came.
         const QString box = failures.value(0).value(0).toString();
         QVERIFY2(box.startsWith("Not enough memory to paste ") && box.endsWith(" MB."), qPrintable(box));
-        QCOMPARE(edit_->bytes(), "typed");
+        QCOMPARE(areaBytes(), "typed");
     }
 
     void aPasteUnderAnAddressSpaceLimitStopsAtItWithABox() {
@@ -160,7 +176,7 @@ private slots:
         setrlimit(RLIMIT_AS, &limit);
         QVERIFY2(failures.value(0).value(0).toString().startsWith("Not enough memory to paste "),
                  qPrintable(failures.value(0).value(0).toString()));
-        QCOMPARE(edit_->bytes(), "typed");
+        QCOMPARE(areaBytes(), "typed");
     }
 
     void anOwnerThatDoesNotAnswerIsGivenUpOnAndSaidSo() {
@@ -171,7 +187,7 @@ private slots:
         edit_->paste();  // the window's loop runs meanwhile, its progress shows
         QCOMPARE(failures.value(0).value(0).toString(),
                  "Nothing was pasted: the program that holds the clipboard did not answer.");
-        QCOMPARE(edit_->bytes(), "typed");
+        QCOMPARE(areaBytes(), "typed");
     }
 
     void anotherProgramPastesALargeCopyWhileOurMemoryIsShort() {
@@ -185,7 +201,8 @@ private slots:
         for (int i = 0; i < 1'000'000; ++i) text += line;
         edit_->setBytes(text);
         edit_->selectAll();
-        edit_->copy();
+        copyByKeyboard();
+        QTRY_COMPARE(pastedByAnotherProgram("text/plain").left(4), "xxxx");
         const QString pasted = folder_.filePath("pasted");
         QProcess paste;
         paste.setStandardOutputFile(pasted);
@@ -207,7 +224,8 @@ private slots:
         // 4 MB, far more than a pipe holds.
         edit_->setBytes(std::string(std::size_t{4} << 20, 'a'));
         edit_->selectAll();
-        edit_->copy();
+        copyByKeyboard();
+        QTRY_COMPARE(pastedByAnotherProgram("text").size(), qsizetype{4} << 20);
         // The first reader's output goes into a FIFO nobody reads: it stops
         // with its pipe full, as `wl-paste | less` does. Qt's own serving
         // wrote on the window's thread and waited there for it.

@@ -4,7 +4,7 @@
 # Wayland. Exits 77 (skipped) when one of them is not installed.
 # Usage: wayland_session.sh PROGRAM [ARGUMENTS...]
 set -euo pipefail
-for tool in Xvfb weston wl-copy wl-paste; do
+for tool in Xvfb weston wl-copy wl-paste xdotool; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -36,6 +36,9 @@ if [[ ! -S $runtime/$socket ]]; then
   echo "weston did not start"
   exit 1
 fi
+# Keys typed on that X display (xdotool) reach the focused Wayland window
+# as real input, with the serials a compositor asks for a new clipboard.
+export HEXLINES_TEST_X_DISPLAY=":$number"
 unset DISPLAY QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
 status=0

@@ -216,11 +216,8 @@ private:
     // Whether the clipboard offers text, asked without fetching the text.
     static bool canPaste();
     void pasteFrom(QClipboard::Mode mode);
-    // Another program's text, read by a job over an X connection of its
-    // own; false where there is none (the toolkit reads it then).
-    // The clipboard for other programs: on Wayland served by a thread of
-    // its own, elsewhere by Qt.
-    void putOnClipboard(const QString& text);
+    // Another program's text, read by a job over the display system;
+    // false where it cannot be (the toolkit reads it then).
     bool pasteOtherProgramsText(QClipboard::Mode mode);
     // A large text's bytes, made by a job: throws std::bad_alloc when the
     // memory budget cannot give them.
