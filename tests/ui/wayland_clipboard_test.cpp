@@ -1,5 +1,6 @@
-// The clipboard between hexlines and other programs in a Wayland session
-// (weston), with wl-copy and wl-paste as the other programs.
+// The clipboard and the primary selection between hexlines and other
+// programs in a Wayland session (weston, which has no primary selection,
+// and sway), with wl-copy and wl-paste as the other programs.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -50,6 +51,21 @@ bool hasBytesToRead(int file) {
     return ::poll(&watched, 1, 0) == 1;
 }
 
+QStringList primaryOption(QClipboard::Mode mode) {
+    return mode == QClipboard::Selection ? QStringList{"--primary"} : QStringList{};
+}
+
+// The tests of the primary selection are skipped where the compositor has
+// none, and fail where the session says it has.
+#define REQUIRE_PRIMARY_SELECTION()                                                       \
+    do {                                                                                  \
+        if (!QGuiApplication::clipboard()->supportsSelection()) {                         \
+            if (qEnvironmentVariableIsSet("HEXLINES_TEST_PRIMARY_SELECTION"))             \
+                QFAIL("the compositor has the primary selection, the toolkit sees none"); \
+            QSKIP("the compositor has no primary selection");                             \
+        }                                                                                 \
+    } while (false)
+
 }  // namespace
 
 class WaylandClipboardTest : public QObject {
@@ -60,8 +76,9 @@ class WaylandClipboardTest : public QObject {
     QTemporaryDir folder_;
     QProcess owner_;
 
-    // wl-copy holds `text` as the clipboard until it is stopped.
-    void offerByAnotherProgram(const QByteArray& text) {
+    // wl-copy holds `text` as the clipboard or the primary selection until
+    // it is stopped.
+    void offerByAnotherProgram(const QByteArray& text, QClipboard::Mode mode = QClipboard::Clipboard) {
         const QString file = folder_.filePath("offered");
         QFile offered(file);
         QVERIFY(offered.open(QIODevice::WriteOnly));
@@ -69,36 +86,44 @@ class WaylandClipboardTest : public QObject {
         offered.close();
         owner_.setStandardInputFile(file);
         // Qt's clipboard shows the last owner's until the new one's arrives.
-        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
-        owner_.start("wl-copy", {"--foreground", "--type", "text/plain;charset=utf-8"});
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QSignalSpy changed(clipboard, &QClipboard::changed);
+        owner_.start("wl-copy",
+                     primaryOption(mode) + QStringList{"--foreground", "--type", "text/plain;charset=utf-8"});
         QVERIFY(owner_.waitForStarted());
-        QTRY_VERIFY(changed.count() > 0 && !QGuiApplication::clipboard()->ownsClipboard() &&
-                    QGuiApplication::clipboard()->mimeData() != nullptr &&
-                    QGuiApplication::clipboard()->mimeData()->hasText());
+        const auto arrived = [&] {
+            for (const QList<QVariant>& signal : changed)
+                if (signal.value(0).value<QClipboard::Mode>() == mode) return true;
+            return false;
+        };
+        QTRY_VERIFY(arrived() && clipboard->mimeData(mode) != nullptr &&
+                    clipboard->mimeData(mode)->hasText());
     }
 
-    // Ctrl+C typed for real, through the compositor: a compositor takes a
-    // new clipboard only with the serial of the user's input.
-    static void copyByKeyboard() {
+    // Keys typed or the pointer moved for real, through the compositor: a
+    // compositor takes a new clipboard or primary selection only with the
+    // serial of the user's input.
+    static void inputForReal(const QStringList& arguments) {
         QProcess xdotool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DISPLAY", environment.value("HEXLINES_TEST_X_DISPLAY"));
         xdotool.setProcessEnvironment(environment);
-        xdotool.start("xdotool", {"key", "ctrl+c"});
+        xdotool.start("xdotool", arguments);
         QVERIFY(xdotool.waitForFinished());
         QCOMPARE(xdotool.exitCode(), 0);
     }
+    static void copyByKeyboard() { inputForReal({"key", "ctrl+c"}); }
 
     QByteArray areaBytes() const {
         const std::string_view bytes = edit_->bytes();
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 
-    // What wl-paste reads of the clipboard as `type`, the event loop serving
-    // it meanwhile.
-    QByteArray pastedByAnotherProgram(const QString& type) {
+    // What wl-paste reads of the clipboard or the primary selection as
+    // `type`, the event loop serving it meanwhile.
+    QByteArray pastedByAnotherProgram(const QString& type, QClipboard::Mode mode = QClipboard::Clipboard) {
         QProcess paste;
-        paste.start("wl-paste", {"--no-newline", "--type", type});
+        paste.start("wl-paste", primaryOption(mode) + QStringList{"--no-newline", "--type", type});
         [&] { QTRY_VERIFY_WITH_TIMEOUT(paste.state() == QProcess::NotRunning, 30000); }();
         return paste.exitCode() == 0 ? paste.readAllStandardOutput()
                                      : "(failed) " + paste.readAllStandardError();
@@ -220,30 +245,106 @@ private slots:
         QCOMPARE(file.read(72), QByteArray(70, 'x') + "\nx");
     }
 
+    void aReaderThatStopsHoldsUpNeitherTheWindowNorAnotherReader_data() {
+        QTest::addColumn<QClipboard::Mode>("mode");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("clipboard") << QClipboard::Clipboard << QStringList{"ctrl+a", "ctrl+c"};
+        QTest::newRow("primary selection") << QClipboard::Selection << QStringList{"ctrl+a"};
+    }
     void aReaderThatStopsHoldsUpNeitherTheWindowNorAnotherReader() {
+        QFETCH(QClipboard::Mode, mode);
+        QFETCH(QStringList, keys);
+        if (mode == QClipboard::Selection) REQUIRE_PRIMARY_SELECTION();
         // 4 MB, far more than a pipe holds.
         edit_->setBytes(std::string(std::size_t{4} << 20, 'a'));
-        edit_->selectAll();
-        copyByKeyboard();
-        QTRY_COMPARE(pastedByAnotherProgram("text").size(), qsizetype{4} << 20);
+        inputForReal(QStringList{"key"} + keys);
+        QTRY_COMPARE(pastedByAnotherProgram("text", mode).size(), qsizetype{4} << 20);
         // The first reader's output goes into a FIFO nobody reads: it stops
         // with its pipe full, as `wl-paste | less` does. Qt's own serving
         // wrote on the window's thread and waited there for it.
-        const QByteArray fifo = QFile::encodeName(folder_.filePath("stalled"));
+        const QByteArray fifo = QFile::encodeName(folder_.filePath(QString("stalled %1").arg(mode)));
         QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
         const int held = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(held >= 0);
         QProcess stalled;
         stalled.setStandardOutputFile(QFile::decodeName(fifo));
-        stalled.start("wl-paste", {"--no-newline"});
+        stalled.start("wl-paste", primaryOption(mode) + QStringList{"--no-newline"});
         QVERIFY(stalled.waitForStarted());
         // Until it has its first bytes, and so its pipe from us.
         QTRY_VERIFY(hasBytesToRead(held));
-        QCOMPARE(pastedByAnotherProgram("text").size(), qsizetype{4} << 20);
+        QCOMPARE(pastedByAnotherProgram("text", mode).size(), qsizetype{4} << 20);
         QVERIFY(stalled.state() != QProcess::NotRunning);  // still waiting on its FIFO
         stalled.kill();
         stalled.waitForFinished();
         ::close(held);
+    }
+
+    void aSelectionMadeByTheUserIsThePrimarySelection() {
+        REQUIRE_PRIMARY_SELECTION();
+        offerByAnotherProgram("older", QClipboard::Selection);
+        edit_->setBytes("가나다 abc\r\nline two");
+        // By the pointer: a drag along the first row, ending beyond it (the
+        // window fills the display from its top left corner).
+        inputForReal({"mousemove", "--sync", "5", "8", "mousedown", "1", "mousemove", "--sync", "200", "8",
+                      "mousemove", "--sync", "1000", "8", "mouseup", "1"});
+        QTRY_COMPARE(pastedByAnotherProgram("text", QClipboard::Selection), "가나다 abc");
+        // By keys.
+        inputForReal({"key", "ctrl+a"});
+        QTRY_COMPARE(pastedByAnotherProgram("text/plain;charset=utf-8", QClipboard::Selection),
+                     "가나다 abc\nline two");
+        inputForReal({"key", "ctrl+End", "shift+Home"});
+        QTRY_COMPARE(pastedByAnotherProgram("text", QClipboard::Selection), "line two");
+    }
+
+    void aSelectionTooLargeToOfferLeavesNoOlderOneToPaste() {
+        REQUIRE_PRIMARY_SELECTION();
+        SKIP_UNDER_SANITIZERS();
+        offerByAnotherProgram("older", QClipboard::Selection);
+        // 72 MB, whose 144 MB as UTF-16 do not fit in the 40 MB left.
+        const std::string line = std::string(70, 'x') + "\r\n";
+        std::string text;
+        text.reserve(line.size() * 1'000'000);
+        for (int i = 0; i < 1'000'000; ++i) text += line;
+        edit_->setBytes(text);
+        text = std::string();
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        const rlimit shortened{addressSpaceNow() + (rlim_t{40} << 20), limit.rlim_max};
+        setrlimit(RLIMIT_AS, &shortened);
+        inputForReal({"key", "ctrl+a"});
+        // wl-copy ends once its text is no longer the primary selection.
+        QTRY_VERIFY(owner_.state() == QProcess::NotRunning);
+        setrlimit(RLIMIT_AS, &limit);
+        QProcess paste;
+        paste.start("wl-paste", {"--primary", "--no-newline"});
+        QVERIFY(paste.waitForFinished());
+        QVERIFY(paste.exitCode() != 0);
+        QCOMPARE(paste.readAllStandardOutput(), "");
+    }
+
+    void aPrimarySelectionIsPastedByTheMiddleButton_data() {
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("another program's")
+            << false << QByteArray("typed\r\nline 2가나다 abc\r\nline two\r\n");
+        QTest::newRow("ours") << true << QByteArray("typed\r\nline 2ped\r\nline 2");
+    }
+    void aPrimarySelectionIsPastedByTheMiddleButton() {
+        QFETCH(bool, ours);
+        QFETCH(QByteArray, expected);
+        REQUIRE_PRIMARY_SELECTION();
+        edit_->setBytes("typed\r\nline 2");
+        if (ours) {
+            // From the third character to the end, for real.
+            inputForReal({"key", "Right", "Right", "ctrl+shift+End"});
+        } else {
+            offerByAnotherProgram("가나다 abc\nline two\n", QClipboard::Selection);
+        }
+        // Far beyond the text: it goes at its end, and Qt reads what the
+        // clipboard's thread serves.
+        inputForReal({"mousemove", "--sync", "700", "500", "click", "2"});
+        QTRY_COMPARE(areaBytes(), expected);
+        QTRY_VERIFY(edit_->isActiveWindow());
     }
 };
 
