@@ -247,18 +247,18 @@ private slots:
 
     void aReaderThatStopsHoldsUpNeitherTheWindowNorAnotherReader_data() {
         QTest::addColumn<QClipboard::Mode>("mode");
-        QTest::addColumn<QStringList>("keys");
-        QTest::newRow("clipboard") << QClipboard::Clipboard << QStringList{"ctrl+a", "ctrl+c"};
-        QTest::newRow("primary selection") << QClipboard::Selection << QStringList{"ctrl+a"};
+        QTest::addColumn<QStringList>("offerKeys");  // after the keys that select
+        QTest::newRow("clipboard") << QClipboard::Clipboard << QStringList{"ctrl+c"};
+        QTest::newRow("primary selection") << QClipboard::Selection << QStringList{};
     }
     void aReaderThatStopsHoldsUpNeitherTheWindowNorAnotherReader() {
         QFETCH(QClipboard::Mode, mode);
-        QFETCH(QStringList, keys);
+        QFETCH(QStringList, offerKeys);
         if (mode == QClipboard::Selection) REQUIRE_PRIMARY_SELECTION();
         // 4 MB, far more than a pipe holds.
-        edit_->setBytes(std::string(std::size_t{4} << 20, 'a'));
-        inputForReal(QStringList{"key"} + keys);
-        QTRY_COMPARE(pastedByAnotherProgram("text", mode).size(), qsizetype{4} << 20);
+        edit_->setBytes(std::string(std::size_t{4} << 20, 'a') + "b");
+        inputForReal(QStringList{"key", "ctrl+a"} + offerKeys);
+        QTRY_COMPARE(pastedByAnotherProgram("text", mode).size(), (qsizetype{4} << 20) + 1);
         // The first reader's output goes into a FIFO nobody reads: it stops
         // with its pipe full, as `wl-paste | less` does. Qt's own serving
         // wrote on the window's thread and waited there for it.
@@ -272,7 +272,10 @@ private slots:
         QVERIFY(stalled.waitForStarted());
         // Until it has its first bytes, and so its pipe from us.
         QTRY_VERIFY(hasBytesToRead(held));
-        QCOMPARE(pastedByAnotherProgram("text", mode).size(), qsizetype{4} << 20);
+        QCOMPARE(pastedByAnotherProgram("text", mode).size(), (qsizetype{4} << 20) + 1);
+        // Nor the next text offered.
+        inputForReal(QStringList{"key", "ctrl+End", "shift+Left"} + offerKeys);
+        QTRY_COMPARE(pastedByAnotherProgram("text", mode), "b");
         QVERIFY(stalled.state() != QProcess::NotRunning);  // still waiting on its FIFO
         stalled.kill();
         stalled.waitForFinished();
