@@ -96,6 +96,10 @@ public:
         xdg_surface_add_listener(xdgSurface_, &kXdgSurfaceListener, this);
         toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
         xdg_toplevel_set_app_id(toplevel_, "io.github.hexlines.hexlines");
+        // Of a fixed size, it floats in a tiling compositor (sway) instead
+        // of taking half of the window's place while it is shown.
+        xdg_toplevel_set_min_size(toplevel_, 1, 1);
+        xdg_toplevel_set_max_size(toplevel_, 1, 1);
         wl_surface_commit(surface_);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(answer_);
         while (!announced_) {

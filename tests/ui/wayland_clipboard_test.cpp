@@ -51,6 +51,16 @@ bool hasBytesToRead(int file) {
     return ::poll(&watched, 1, 0) == 1;
 }
 
+// Counts the resizes of a widget while it is installed.
+class ResizeCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) ++count;
+        return false;
+    }
+};
+
 QStringList primaryOption(QClipboard::Mode mode) {
     return mode == QClipboard::Selection ? QStringList{"--primary"} : QStringList{};
 }
@@ -166,10 +176,15 @@ private slots:
         offerByAnotherProgram("가나다 abc\nline two");
         edit_->setBytes("typed");
         QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        ResizeCounter resizes;
+        edit_->installEventFilter(&resizes);
         edit_->paste();
         QCOMPARE(failures.count(), 0);
         QCOMPARE(areaBytes(), "가나다 abc\r\nline twotyped");
         QTRY_VERIFY(edit_->isActiveWindow());
+        // The window that takes the focus meanwhile floats: a tiling
+        // compositor (sway) gave it half of ours.
+        QCOMPARE(resizes.count, 0);
     }
 
     void aPasteLargerThanTheMemoryBudgetStopsWithABox() {
