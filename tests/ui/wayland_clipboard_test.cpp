@@ -288,7 +288,9 @@ private slots:
         // Until it has its first bytes, and so its pipe from us.
         QTRY_VERIFY(hasBytesToRead(held));
         QCOMPARE(pastedByAnotherProgram("text", mode).size(), (qsizetype{4} << 20) + 1);
-        // Nor the next text offered.
+        // Nor the next text offered, once the focus is back from wl-paste's
+        // window (weston).
+        QTRY_VERIFY(edit_->isActiveWindow());
         inputForReal(QStringList{"key", "ctrl+End", "shift+Left"} + offerKeys);
         QTRY_COMPARE(pastedByAnotherProgram("text", mode), "b");
         QVERIFY(stalled.state() != QProcess::NotRunning);  // still waiting on its FIFO
