@@ -2,8 +2,25 @@
 
 namespace hexlines::platform {
 
-SelectionText ReadSelectionText(bool, const std::function<bool(std::uint64_t, std::uint64_t)>&, int) {
-    return {};  // the toolkit's clipboard is the way here
+// The toolkit's clipboard is the way here.
+
+SelectionText ReadSelectionText(DisplaySystem, bool, const std::function<bool(std::uint64_t, std::uint64_t)>&,
+                                int) {
+    return {};
+}
+
+bool StartWaylandClipboard(void*, void*) {
+    return false;
+}
+
+void EndWaylandClipboard() {}
+
+bool OfferSelectionText(DisplaySystem, bool, std::string, std::uint32_t) {
+    return false;
+}
+
+bool ClearPrimarySelection(DisplaySystem, std::uint32_t) {
+    return false;
 }
 
 SelectionOwner FindSelectionOwner(bool) {

@@ -13,6 +13,7 @@
 
 #include "platform/memory.h"
 #include "platform/selection.h"
+#include "selection_systems.h"
 
 namespace hexlines::platform {
 namespace {
@@ -179,9 +180,9 @@ private:
 
 }  // namespace
 
-SelectionText ReadSelectionText(bool primary,
-                                const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress,
-                                int answerMilliseconds) {
+SelectionText ReadX11SelectionText(bool primary,
+                                   const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
+                                   int answerMilliseconds) {
     SelectionText result;
     Transfer transfer(progress, answerMilliseconds);
     if (!transfer.Connect()) return result;  // kUnavailable

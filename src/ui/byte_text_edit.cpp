@@ -36,9 +36,9 @@
 #include "font_cells.h"
 #include "mouse_navigator.h"
 #include "platform/memory.h"
-#include "platform/selection.h"
 #include "preedit.h"
 #include "row_painter.h"
+#include "system_clipboard.h"
 #include "text_view/edit_session.h"
 #include "text_viewport.h"
 #include "transfer_text.h"
@@ -158,6 +158,7 @@ ByteTextEdit::ByteTextEdit(std::shared_ptr<const CodePage> codePage, const QFont
       session_(std::make_unique<EditSession>(std::move(codePage), *cells_)),
       preedit_(std::make_unique<Preedit>()) {
     ByteTextEditAccessible::install();
+    SystemClipboard::prepare();
     setFont(font);
     const QFontMetrics metrics(font);
     rowHeight_ = metrics.lineSpacing();
@@ -510,7 +511,7 @@ void ByteTextEdit::cut() {
     const std::size_t selected = session_->SelectionEnd() - session_->SelectionStart();
     tryAction(
         [&] {
-            QGuiApplication::clipboard()->setMimeData(mimeDataOf(selectedText()).release());
+            SystemClipboard::offer(QClipboard::Clipboard, selectedText());
             run([&] { return session_->ReplaceSelection({}); });
         },
         [&] { return tr("Not enough memory to cut %1.").arg(sizeText(selected)); });
@@ -518,7 +519,7 @@ void ByteTextEdit::cut() {
 
 void ByteTextEdit::copy() {
     if (!session_->HasSelection()) return;
-    tryAction([&] { QGuiApplication::clipboard()->setMimeData(mimeDataOf(selectedText()).release()); },
+    tryAction([&] { SystemClipboard::offer(QClipboard::Clipboard, selectedText()); },
               [&] {
                   return tr("Not enough memory to copy %1.")
                       .arg(sizeText(session_->SelectionEnd() - session_->SelectionStart()));
@@ -528,14 +529,13 @@ void ByteTextEdit::copy() {
 // What X11 users paste with the middle button: the selection as it was
 // last made by the user.
 void ByteTextEdit::setPrimarySelection() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!session_->HasSelection() || !clipboard->supportsSelection()) return;
+    if (!session_->HasSelection() || !QGuiApplication::clipboard()->supportsSelection()) return;
     try {
-        clipboard->setMimeData(mimeDataOf(selectedText()).release(), QClipboard::Selection);
+        SystemClipboard::offer(QClipboard::Selection, selectedText());
     } catch (const std::bad_alloc&) {
         // The user selected and did not ask to copy, so no box; but a
         // middle click must not paste an older selection instead.
-        clipboard->clear(QClipboard::Selection);
+        SystemClipboard::clearSelection();
     }
 }
 
@@ -550,14 +550,13 @@ void ByteTextEdit::paste() {
 void ByteTextEdit::pasteFrom(QClipboard::Mode mode) {
     if (readOnly_) return;
     commitPreedit();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
-    if (!ours && pasteOtherProgramsText(mode)) return;
-    insertText(clipboard->text(mode), Insertion::kPasting);
+    if (!SystemClipboard::holdsOurs(mode) && pasteOtherProgramsText(mode)) return;
+    insertText(QGuiApplication::clipboard()->text(mode), Insertion::kPasting);
 }
 
 bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
-    if (jobs_ == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    const std::optional<platform::DisplaySystem> system = SystemClipboard::jobReadable();
+    if (jobs_ == nullptr || !system) return false;
     // Where the text goes is where the selection was: the area is
     // read-only while the job runs, its caret is not.
     const std::size_t from = session_->SelectionStart(), to = session_->SelectionEnd();
@@ -566,12 +565,11 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
     TextBuffer::RowRoom room;
     try {
         const bool finished = jobs_->run(tr("Pasting…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
-            offered = platform::ReadSelectionText(mode == QClipboard::Selection,
-                                                  [&](std::uint64_t done, std::uint64_t total) {
-                                                      control.SetTotal(total);
-                                                      control.SetDone(done);
-                                                      return !control.Cancelled();
-                                                  });
+            offered = SystemClipboard::read(*system, mode, [&](std::uint64_t done, std::uint64_t total) {
+                control.SetTotal(total);
+                control.SetDone(done);
+                return !control.Cancelled();
+            });
             if (offered.outcome != platform::SelectionText::Outcome::kRead) return;
             // Its CR LF breaks take at most twice its size, and its bytes
             // in the code page no more than that.
@@ -610,23 +608,7 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
 }
 
 bool ByteTextEdit::canPaste() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    // Qt asks another program what it offers and waits on the window's
-    // thread for the answer, seconds when none comes (QPlainTextEdit's menu
-    // waits so). On X11 the display server says whether anyone holds the
-    // clipboard; Paste, chosen, reads it as a job with Cancel.
-    if (!clipboard->ownsClipboard() && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        switch (platform::FindSelectionOwner(false)) {
-            case platform::SelectionOwner::kSomeProgram:
-                return true;
-            case platform::SelectionOwner::kNone:
-                return false;
-            case platform::SelectionOwner::kUnknown:
-                break;
-        }
-    }
-    const QMimeData* data = clipboard->mimeData();
-    return data != nullptr && data->hasText();
+    return SystemClipboard::mayPaste();
 }
 
 void ByteTextEdit::deleteSelection() {

@@ -25,6 +25,8 @@ export PATH="$root/usr/bin:$PATH"
 
 echo "== the unpacked programs"
 check "hexlines-cli --version" [ "$(hexlines-cli --version)" = "hexlines-cli $(dpkg-deb -f "$deb" Version)" ]
+# Qt's Wayland plugin, loaded at run time: no linker asks for it.
+check "recommends qt6-wayland" grep -qw qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)"
 check "to-hex and from-hex round trip" \
   [ "$(printf 'abc\r\n\x01\xff' | hexlines-cli to-hex | hexlines-cli from-hex | od -An -tx1 | tr -d ' \n')" = "6162630d0a01ff" ]
 window_closes() {

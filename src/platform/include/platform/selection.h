@@ -30,10 +30,12 @@ struct SelectionText {
     std::uint64_t size = 0;
 };
 
+enum class DisplaySystem { kX11, kWayland };
+
 // `progress(done, total)` is called while it reads (total 0 while unknown)
 // and at least every 100 ms while it waits; it returns false to cancel.
 // `answerMilliseconds` is how long the owner may stay silent.
-SelectionText ReadSelectionText(bool primary,
+SelectionText ReadSelectionText(DisplaySystem system, bool primary,
                                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress,
                                 int answerMilliseconds = 5000);
 
@@ -43,5 +45,28 @@ SelectionText ReadSelectionText(bool primary,
 // there is no X display to ask.
 enum class SelectionOwner { kSomeProgram, kNone, kUnknown };
 SelectionOwner FindSelectionOwner(bool primary);
+
+// On Wayland a compositor tells the clipboard only to the connection of the
+// program with the keyboard focus, so the clipboard is taken over on the
+// toolkit's own: `display` and `seat` are its wl_display and wl_seat. Its
+// events then go to a queue and a thread of their own. False where it
+// cannot be (no compositor's clipboard, other systems): the toolkit's
+// clipboard is used then. EndWaylandClipboard() must come before the
+// toolkit closes its connection.
+bool StartWaylandClipboard(void* display, void* seat);
+void EndWaylandClipboard();
+
+// Makes `utf8` the clipboard or the primary selection for other programs,
+// on Wayland once started, served by the clipboard's thread to each program
+// that asks, as any of the names programs ask text by, so that a reader
+// that stops holds up neither the window nor the others, and no second form
+// of the text is made. `serial` is that of the input event that asked for
+// it. False where it cannot (other systems, no primary selection): the
+// toolkit offers it.
+bool OfferSelectionText(DisplaySystem system, bool primary, std::string utf8, std::uint32_t serial);
+
+// No text of ours as the primary selection any more; false where the
+// toolkit holds it.
+bool ClearPrimarySelection(DisplaySystem system, std::uint32_t serial);
 
 }  // namespace hexlines::platform

@@ -243,8 +243,8 @@ private:
     // it), asked without fetching the text or waiting for its owner.
     static bool canPaste();
     void pasteFrom(QClipboard::Mode mode);
-    // Another program's text, read by a job over an X connection of its
-    // own; false where there is none (the toolkit reads it then).
+    // Another program's text, read by a job over the display system;
+    // false where it cannot be (the toolkit reads it then).
     bool pasteOtherProgramsText(QClipboard::Mode mode);
     // A large text's bytes, made by a job: throws std::bad_alloc when the
     // memory budget cannot give them.
