@@ -61,11 +61,15 @@ struct Stop {
 // read, and that is the toolkit's.)
 class Connection {
 public:
-    Connection(const std::function<bool(std::uint64_t, std::uint64_t)>& progress, int answerMilliseconds)
-        : progress_(progress), answer_(answerMilliseconds) {}
+    // The clipboard's text or, with `primary`, the primary selection's.
+    Connection(const std::function<bool(std::uint64_t, std::uint64_t)>& progress, int answerMilliseconds,
+               bool primary)
+        : progress_(progress), answer_(answerMilliseconds), primary_(primary) {}
     ~Connection() {
         Unmap();
         for (wl_data_offer* offer : offers_) wl_data_offer_destroy(offer);
+        for (zwp_primary_selection_offer_v1* offer : primaryOffers_)
+            zwp_primary_selection_offer_v1_destroy(offer);
         if (display_ != nullptr) wl_display_disconnect(display_);
     }
     Connection(const Connection&) = delete;
@@ -79,15 +83,20 @@ public:
         wl_registry_add_listener(registry, &kRegistryListener, this);
         if (wl_display_roundtrip(display_) < 0) return false;
         return compositor_ != nullptr && shm_ != nullptr && shell_ != nullptr && seat_ != nullptr &&
-               manager_ != nullptr;
+               (primary_ ? primaryManager_ != nullptr : manager_ != nullptr);
     }
 
     // Shows the window that takes the focus, and waits for the clipboard
     // announced to it. False when the compositor does not give it the
     // focus in time.
     bool AwaitSelection() {
-        device_ = wl_data_device_manager_get_data_device(manager_, seat_);
-        wl_data_device_add_listener(device_, &kDeviceListener, this);
+        if (primary_) {
+            primaryDevice_ = zwp_primary_selection_device_manager_v1_get_device(primaryManager_, seat_);
+            zwp_primary_selection_device_v1_add_listener(primaryDevice_, &kPrimaryDeviceListener, this);
+        } else {
+            device_ = wl_data_device_manager_get_data_device(manager_, seat_);
+            wl_data_device_add_listener(device_, &kDeviceListener, this);
+        }
         keyboard_ = wl_seat_get_keyboard(seat_);
         wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
         xdg_wm_base_add_listener(shell_, &kShellListener, this);
@@ -113,14 +122,19 @@ public:
     // the pipe's end to read, -1 when nobody offers text, -2 when the owner
     // offers no UTF-8.
     int Receive() {
-        if (selection_ == nullptr) return -1;
-        const std::set<std::string>& types = types_[selection_];
+        void* offer = primary_ ? static_cast<void*>(primarySelection_) : static_cast<void*>(selection_);
+        if (offer == nullptr) return -1;
+        const std::set<std::string>& types = types_[offer];
         const auto* type = std::find_if(kUtf8Types.begin(), kUtf8Types.end(),
                                         [&](const char* wanted) { return types.count(wanted) > 0; });
         if (type == kUtf8Types.end()) return -2;
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
-        wl_data_offer_receive(selection_, *type, ends[1]);
+        if (primary_) {
+            zwp_primary_selection_offer_v1_receive(primarySelection_, *type, ends[1]);
+        } else {
+            wl_data_offer_receive(selection_, *type, ends[1]);
+        }
         ::close(ends[1]);
         Unmap();
         wl_display_flush(display_);
@@ -200,6 +214,10 @@ private:
         } else if (std::strcmp(interface, wl_data_device_manager_interface.name) == 0 &&
                    self->manager_ == nullptr) {
             self->manager_ = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
+        } else if (std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name) == 0 &&
+                   self->primaryManager_ == nullptr) {
+            self->primaryManager_ = static_cast<zwp_primary_selection_device_manager_v1*>(
+                bind(&zwp_primary_selection_device_manager_v1_interface, 1));
         }
     }
     static void GlobalRemoved(void*, wl_registry*, std::uint32_t) {}
@@ -228,6 +246,21 @@ private:
     static void Drop(void*, wl_data_device*) {}
     static void SourceActions(void*, wl_data_offer*, std::uint32_t) {}
     static void Action(void*, wl_data_offer*, std::uint32_t) {}
+    static void PrimaryDataOffer(void* data, zwp_primary_selection_device_v1*,
+                                 zwp_primary_selection_offer_v1* offer) {
+        auto* self = static_cast<Connection*>(data);
+        self->primaryOffers_.insert(offer);
+        zwp_primary_selection_offer_v1_add_listener(offer, &kPrimaryOfferListener, self);
+    }
+    static void PrimaryOffered(void* data, zwp_primary_selection_offer_v1* offer, const char* type) {
+        static_cast<Connection*>(data)->types_[offer].insert(type);
+    }
+    static void PrimarySelection(void* data, zwp_primary_selection_device_v1*,
+                                 zwp_primary_selection_offer_v1* offer) {
+        auto* self = static_cast<Connection*>(data);
+        self->primarySelection_ = offer;
+        self->announced_ = true;
+    }
 
     static constexpr wl_registry_listener kRegistryListener = {&Global, &GlobalRemoved};
     static constexpr xdg_wm_base_listener kShellListener = {&Ping};
@@ -235,6 +268,9 @@ private:
     static constexpr wl_data_device_listener kDeviceListener = {&DataOffer, &Enter, &Leave,
                                                                 &Motion,    &Drop,  &Selection};
     static constexpr wl_data_offer_listener kOfferListener = {&Offered, &SourceActions, &Action};
+    static constexpr zwp_primary_selection_device_v1_listener kPrimaryDeviceListener = {&PrimaryDataOffer,
+                                                                                        &PrimarySelection};
+    static constexpr zwp_primary_selection_offer_v1_listener kPrimaryOfferListener = {&PrimaryOffered};
     static constexpr wl_keyboard_listener kKeyboardListener = {&Keymap, &KeyboardEnter, &KeyboardLeave,
                                                                &Key,    &Modifiers,     &RepeatInfo};
 
@@ -257,7 +293,12 @@ private:
     bool announced_ = false;
     wl_data_offer* selection_ = nullptr;
     std::set<wl_data_offer*> offers_;
-    std::map<wl_data_offer*, std::set<std::string>> types_;
+    bool primary_;
+    zwp_primary_selection_device_manager_v1* primaryManager_ = nullptr;
+    zwp_primary_selection_device_v1* primaryDevice_ = nullptr;
+    zwp_primary_selection_offer_v1* primarySelection_ = nullptr;
+    std::set<zwp_primary_selection_offer_v1*> primaryOffers_;
+    std::map<void*, std::set<std::string>> types_;
 };
 
 // Our text as the clipboard and the primary selection, on the toolkit's
@@ -589,12 +630,11 @@ SelectionText ReadWaylandSelectionText(bool primary,
                                        const std::function<bool(std::uint64_t, std::uint64_t)>& progress,
                                        int answerMilliseconds) {
     SelectionText result;
-    // The primary selection is another protocol, and not every compositor's:
-    // the toolkit reads it. So it does where there is no focus to be had.
-    if (primary) return result;  // kUnavailable
+    // Where there is no focus to be had, or no primary selection, the
+    // toolkit reads it.
     std::uint64_t reached = 0;
     try {
-        Connection connection(progress, answerMilliseconds);
+        Connection connection(progress, answerMilliseconds, primary);
         if (!connection.Connect() || !connection.AwaitSelection()) return result;  // kUnavailable
         const int end = connection.Receive();
         if (end == -2) return result;  // kUnavailable: the toolkit reads the owner's other forms

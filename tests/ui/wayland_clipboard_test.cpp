@@ -360,11 +360,27 @@ private slots:
         } else {
             offerByAnotherProgram("가나다 abc\nline two\n", QClipboard::Selection);
         }
-        // Far beyond the text: it goes at its end, and Qt reads what the
-        // clipboard's thread serves.
+        // Far beyond the text: it goes at its end, read by the paste's job
+        // from the owner (ours: the clipboard's thread).
         inputForReal({"mousemove", "--sync", "700", "500", "click", "2"});
         QTRY_COMPARE(areaBytes(), expected);
         QTRY_VERIFY(edit_->isActiveWindow());
+    }
+
+    // Read by a job as the clipboard is: Qt's own reading of the primary
+    // selection waited on the window's thread and then pasted nothing
+    // without a word.
+    void aPrimaryOwnerThatDoesNotAnswerIsGivenUpOnAndSaidSo() {
+        REQUIRE_PRIMARY_SELECTION();
+        offerByAnotherProgram("never sent", QClipboard::Selection);
+        ::kill(static_cast<pid_t>(owner_.processId()), SIGSTOP);
+        edit_->setBytes("typed");
+        QSignalSpy failures(edit_.get(), &ByteTextEdit::failed);
+        inputForReal({"mousemove", "--sync", "700", "500", "click", "2"});
+        QTRY_COMPARE_WITH_TIMEOUT(failures.count(), 1, 20000);
+        QCOMPARE(failures.value(0).value(0).toString(),
+                 "Nothing was pasted: the program that holds the clipboard did not answer.");
+        QCOMPARE(areaBytes(), "typed");
     }
 };
 
