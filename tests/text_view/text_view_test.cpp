@@ -403,6 +403,10 @@ TEST(RowGeometry, ALongRowMeasuredAgainAfterTheCodePageChangesHasItsNewWidths) {
     EXPECT_EQ(chinese, walked);
 }
 
+// The filter alone, Two-Way alone, and the two as Find uses them.
+constexpr ByteSearch::Method kMethods[] = {ByteSearch::Method::kBoth, ByteSearch::Method::kFilterOnly,
+                                           ByteSearch::Method::kTwoWayOnly};
+
 TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
     const std::string text = "abc ABC aBc \xC3\xA9\xC3\x89 abcabc";
     struct Case {
@@ -419,10 +423,13 @@ TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
         {"\xC3\xA9", false, 0, 12, none}, {"\xC3\x89", true, 0, 14, none}, {"x", false, 0, none, none},
         {"abcabc", true, 17, 17, none},   {"", false, 0, none, none},
     };
-    for (const Case& c : cases) {
-        const ByteSearch search(c.needle, c.matchCase);
-        EXPECT_EQ(search.Forward(text, c.from), c.forward) << c.needle << " from " << c.from;
-        EXPECT_EQ(search.Backward(text, c.from), c.backward) << c.needle << " to " << c.from;
+    for (const ByteSearch::Method method : kMethods) {
+        for (const Case& c : cases) {
+            ByteSearch search(c.needle, c.matchCase);
+            search.UseOnly(method);
+            EXPECT_EQ(search.Forward(text, c.from), c.forward) << c.needle << " from " << c.from;
+            EXPECT_EQ(search.Backward(text, c.from), c.backward) << c.needle << " to " << c.from;
+        }
     }
 }
 
@@ -454,7 +461,8 @@ TEST(ByteSearch, AgreesWithANaiveSearchAcrossPiecesAndTheGap) {
             buffer.Replace(at, at + 1, std::string(1, text[at]));
         }
         ASSERT_EQ(buffer.Copy(0, buffer.Size()), text);
-        const ByteSearch search(needle, matchCase);
+        ByteSearch search(needle, matchCase);
+        search.UseOnly(kMethods[round % 3]);
         for (std::size_t from = 0; from <= text.size(); ++from) {
             const std::size_t forward = foldedText.find(foldedNeedle, from);
             const std::size_t backward = from < foldedNeedle.size()
@@ -462,6 +470,111 @@ TEST(ByteSearch, AgreesWithANaiveSearchAcrossPiecesAndTheGap) {
                                              : foldedText.rfind(foldedNeedle, from - foldedNeedle.size());
             ASSERT_EQ(search.Forward(buffer, from), forward) << text << " / " << needle << " from " << from;
             ASSERT_EQ(search.Backward(buffer, from), backward) << text << " / " << needle << " to " << from;
+        }
+    }
+}
+
+TEST(ByteSearch, TextsThatDefeatTheFilterAreSearchedToTheSamePlaces) {
+    // Near misses at every place, long enough for Two-Way to take over
+    // part way, in both directions, with the match at either end, in the
+    // middle or nowhere.
+    const std::string zeros(300'000, '0');
+    struct Case {
+        std::string needle;
+        std::string text;
+    };
+    const std::string lateNeedle = std::string(14, '0') + "FF" + std::string(16, '0');
+    const std::string longNeedle = std::string(1000, 'a') + "b";
+    const Case cases[] = {
+        {lateNeedle, zeros},
+        {lateNeedle, zeros + "FF" + zeros},
+        {lateNeedle, "FF" + zeros},
+        {lateNeedle, zeros.substr(0, 14) + "ff" + zeros},
+        {longNeedle, std::string(400'000, 'A')},
+        {longNeedle, std::string(200'000, 'a') + "b" + std::string(200'000, 'a') + "B"},
+        {"ab" + std::string(500, 'a'), std::string(200'000, 'a') + "b" + std::string(200'000, 'a')},
+        {"abab" + std::string(300, 'a') + "ab",
+         std::string(100'000, 'a') + "abab" + std::string(300, 'a') + "ab" + std::string(100'000, 'a')},
+    };
+    for (const bool matchCase : {true, false}) {
+        for (const Case& c : cases) {
+            std::string text = c.text, needle = c.needle;
+            if (!matchCase) {
+                for (std::string* s : {&text, &needle})
+                    std::transform(s->begin(), s->end(), s->begin(),
+                                   [](char b) { return static_cast<char>(std::tolower(b)); });
+            }
+            const ByteSearch search(c.needle, matchCase);
+            for (const std::size_t from : {std::size_t{0}, std::size_t{1}, text.size() / 2, text.size()}) {
+                const std::size_t backward =
+                    from < needle.size() ? std::string::npos : text.rfind(needle, from - needle.size());
+                EXPECT_EQ(search.Forward(c.text, from), text.find(needle, from))
+                    << c.needle.size() << " in " << c.text.size() << " from " << from;
+                EXPECT_EQ(search.Backward(c.text, from), backward)
+                    << c.needle.size() << " in " << c.text.size() << " to " << from;
+            }
+        }
+    }
+}
+
+TEST(ByteSearch, GoesOnPastMatchesItIsToldDoNotCountAndStopsWhenTold) {
+    // Matches at every place; only some count. Each search sees every
+    // match once at most, in its order, and none it was not asked for.
+    const std::string text = std::string(300'000, 'a') + "\r\n" + std::string(300'000, 'a');
+    TextBuffer buffer;
+    buffer.SetBytes(text);
+    buffer.Replace(100'001, 100'002, "a");  // a gap inside the text
+    for (const ByteSearch::Method method : kMethods) {
+        for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{700}}) {
+            ByteSearch search(std::string(size, 'a'), true);
+            search.UseOnly(method);
+            for (const std::size_t wanted :
+                 {std::size_t{250'000}, std::size_t{100'000}, std::size_t{550'001}}) {
+                std::vector<std::size_t> told;
+                const ByteSearch::Watch forward{[&](std::size_t at) {
+                                                    told.push_back(at);
+                                                    return at >= wanted && at % 7 == 3;
+                                                },
+                                                {}};
+                const std::size_t first = search.Forward(buffer, 5, forward);
+                std::size_t expected = wanted;
+                while (expected % 7 != 3 || (expected < 300'002 && expected + size > 300'000)) ++expected;
+                ASSERT_EQ(first, expected) << size;
+                ASSERT_TRUE(std::is_sorted(told.begin(), told.end()));
+                ASSERT_EQ(std::adjacent_find(told.begin(), told.end()), told.end());
+                ASSERT_GE(told.front(), 5u);
+
+                told.clear();
+                const ByteSearch::Watch backward{[&](std::size_t at) {
+                                                     told.push_back(at);
+                                                     return at <= wanted && at % 7 == 3;
+                                                 },
+                                                 {}};
+                const std::size_t last = search.Backward(buffer, text.size() - 5, backward);
+                expected = wanted;
+                while (expected % 7 != 3 || (expected < 300'002 && expected + size > 300'000)) --expected;
+                ASSERT_EQ(last, expected) << size;
+                ASSERT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
+                ASSERT_EQ(std::adjacent_find(told.begin(), told.end()), told.end());
+                ASSERT_LE(told.front() + size, text.size() - 5);
+            }
+
+            // Told how far it has come, growing; stopped, it says so.
+            const std::string big(3 * ByteSearch::kWatchBytes, 'a');
+            ByteSearch none(std::string(size, 'a') + "b", true);
+            none.UseOnly(method);
+            std::vector<std::uint64_t> searched;
+            const ByteSearch::Watch counting{{}, [&](std::uint64_t bytes) {
+                                                 searched.push_back(bytes);
+                                                 return true;
+                                             }};
+            EXPECT_EQ(none.Forward(big, 0, counting), ByteSearch::kNone);
+            EXPECT_GE(searched.size(), 2u);
+            EXPECT_TRUE(std::is_sorted(searched.begin(), searched.end()));
+            EXPECT_LE(searched.back(), big.size());
+            const ByteSearch::Watch stopAtOnce{{}, [](std::uint64_t) { return false; }};
+            EXPECT_EQ(none.Forward(big, 0, stopAtOnce), ByteSearch::kStopped);
+            EXPECT_EQ(none.Backward(big, big.size(), stopAtOnce), ByteSearch::kStopped);
         }
     }
 }
