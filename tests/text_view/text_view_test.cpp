@@ -10,6 +10,7 @@
 
 #include "fixed_cells.h"
 #include "text_view/byte_search.h"
+#include "text_view/character_starts.h"
 #include "text_view/edit_session.h"
 
 namespace hexlines {
@@ -610,6 +611,61 @@ TEST(EditSession, FindSelectsTheNextOrPreviousMatchAndWrapsAtTheEnds) {
     EXPECT_EQ(korean.session.SelectionStart(), 3u);
     EXPECT_TRUE(korean.session.Find("A", true, true).wrapped);
     EXPECT_EQ(korean.session.SelectionStart(), 3u);
+}
+
+TEST(CharacterStarts, AgreeWithTheRowGeometryAskedInAnyOrder) {
+    // Rows of several blocks with characters across the blocks' edges, a
+    // short row, CR LF breaks and the text's end.
+    std::string utf8Row, koreanRow;
+    for (int i = 0; i < 3000; ++i) utf8Row += i % 5 == 0 ? "ab\xED\x95\x9C\xFF" : "e\xCC\x81\t\x01";
+    for (int i = 0; i < 6000; ++i) koreanRow += i % 7 == 0 ? "x" : "\x81\x41";
+    const std::pair<std::string, const char*> texts[] = {
+        {utf8Row + "\r\nshort\r\n" + utf8Row, "UTF-8"},
+        {koreanRow + "\r\n\xB0\xA1\r\n" + koreanRow, "949"},
+    };
+    for (const auto& [text, name] : texts) {
+        Area area(text, std::make_shared<const CodePage>(name));
+        const TextBuffer& buffer = area.session.Buffer();
+        std::vector<bool> expected(text.size() + 1);
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            const std::size_t row = buffer.RowOf(at), inRow = at - buffer.RowStart(row);
+            expected[at] = area.session.Geometry().CharacterStart(row, inRow) == inRow;
+        }
+        std::vector<std::size_t> order(text.size() + 1);
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::vector<std::vector<std::size_t>> orders{order, {order.rbegin(), order.rend()}, order};
+        std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(7));
+        for (const auto& asked : orders) {
+            CharacterStarts starts(buffer, area.session.Layout());
+            for (const std::size_t at : asked)
+                ASSERT_EQ(starts.IsStart(at), expected[at]) << name << " at " << at;
+        }
+    }
+}
+
+TEST(EditSession, FindGoesOnPastMatchesInsideCharactersInALongRow) {
+    // Every second byte an 'A' inside a double-byte character, the one
+    // match that counts at either end.
+    std::string row = "A";
+    for (int i = 0; i < 600'000; ++i) row += "\x81\x41";
+    row += "A";
+    for (const bool forward : {true, false}) {
+        Area korean(row, std::make_shared<const CodePage>("949"));
+        EditSession& session = korean.session;
+        session.MoveTo(forward ? 1 : row.size() - 1, false);
+        const EditSession::Found found = session.Find("A", forward, true);
+        EXPECT_TRUE(found.found);
+        EXPECT_FALSE(found.wrapped);
+        EXPECT_EQ(session.SelectionStart(), forward ? row.size() - 1 : 0u);
+        std::uint64_t told = 0;
+        const EditSession::Match stopped =
+            session.FindMatch("B", forward, true, session.SelectionStart(), [&](std::uint64_t searched) {
+                told = searched;
+                return searched < ByteSearch::kWatchBytes;
+            });
+        EXPECT_EQ(stopped.at, ByteSearch::kStopped);
+        EXPECT_GE(told, ByteSearch::kWatchBytes);
+    }
 }
 
 TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {
