@@ -102,6 +102,8 @@ private:
 };
 
 constexpr std::size_t kLanes = 16;
+// Bytes filtered between two looks at the watch.
+constexpr std::size_t kStretch = std::size_t{64} << 10;
 #endif
 
 }  // namespace
@@ -165,13 +167,22 @@ public:
             const Candidates candidates(static_cast<unsigned char>(search_.needle_[0]),
                                         static_cast<unsigned char>(search_.needle_[size - 1]),
                                         search_.fold_['A'] == 'a');
-            for (; from + size - 1 + kLanes <= text_.size(); from += kLanes) {
-                if (overBudget()) return TwoWayForward(from, start);
+            // Blocks start before `blocksEnd`; the watch is asked between
+            // stretches of them, the budget only where a place passed the
+            // filter, so that the loop over the text stays as tight.
+            const std::size_t blocksEnd =
+                text_.size() + 1 >= size + kLanes ? text_.size() + 2 - size - kLanes : 0;
+            while (from < blocksEnd) {
                 if (!progress_.GoesOn(from - start)) return kStopped;
-                for (unsigned mask = candidates.At(text_.data() + from, size - 1); mask != 0;
-                     mask &= mask - 1) {
-                    const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(mask));
-                    if (MatchesAt(at) && Accepts(at)) return at;
+                const std::size_t stretchEnd = std::min(blocksEnd, from + kStretch);
+                for (; from < stretchEnd; from += kLanes) {
+                    unsigned mask = candidates.At(text_.data() + from, size - 1);
+                    if (mask == 0) continue;
+                    if (overBudget()) return TwoWayForward(from, start);
+                    for (; mask != 0; mask &= mask - 1) {
+                        const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(mask));
+                        if (MatchesAt(at) && Accepts(at)) return at;
+                    }
                 }
             }
 #endif
@@ -203,15 +214,22 @@ public:
                                     static_cast<unsigned char>(search_.needle_[size - 1]),
                                     search_.fold_['A'] == 'a');
         // Places [start, start + 16) end by `to`: the last sixteen first.
-        for (; to + 1 >= size + kLanes; to -= kLanes) {
-            if (overBudget()) return TwoWayBackward(to, end);
+        while (to + 1 >= size + kLanes) {
             if (!progress_.GoesOn(end - to)) return kStopped;
-            const std::size_t start = to - size + 1 - kLanes;
-            for (unsigned mask = candidates.At(text_.data() + start, size - 1); mask != 0;) {
-                const int bit = 31 - std::countl_zero(mask);
-                const std::size_t at = start + static_cast<std::size_t>(bit);
-                if (MatchesAt(at) && Accepts(at)) return at;
-                mask &= ~(1u << bit);
+            // Down to `stretchEnd`, or as far as a block fits.
+            const std::size_t lowest = size + kLanes - 1;
+            const std::size_t stretchEnd = to >= lowest + kStretch ? to - kStretch : lowest;
+            for (; to >= stretchEnd && to >= lowest; to -= kLanes) {
+                const std::size_t start = to - size + 1 - kLanes;
+                unsigned mask = candidates.At(text_.data() + start, size - 1);
+                if (mask == 0) continue;
+                if (overBudget()) return TwoWayBackward(to, end);
+                for (; mask != 0;) {
+                    const int bit = 31 - std::countl_zero(mask);
+                    const std::size_t at = start + static_cast<std::size_t>(bit);
+                    if (MatchesAt(at) && Accepts(at)) return at;
+                    mask &= ~(1u << bit);
+                }
             }
         }
         if (to < size) return kNone;
