@@ -94,12 +94,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                           return counts(at);
                                       },
                                       {}};
+        // Told of every match on its way, once, in order: none passed over.
+        std::vector<std::size_t> onTheWay;
+        for (const std::size_t at : matches)
+            if (at >= from && at <= forward) onTheWay.push_back(at);
         Check(search.Forward(text, from, watch) == forward);
+        Check(told == onTheWay);
+        told.clear();
         Check(search.Forward(buffer, from, watch) == forward);
-        // Every place it was told of is a match, none twice in a row.
+        // Around the gap a match across it may be looked at twice.
         for (const std::size_t at : told) Check(std::binary_search(matches.begin(), matches.end(), at));
+        onTheWay.clear();
+        for (auto at = matches.rbegin(); at != matches.rend(); ++at)
+            if (*at + needle.size() <= from && (backward == ByteSearch::kNone || *at >= backward))
+                onTheWay.push_back(*at);
         told.clear();
         Check(search.Backward(text, from, watch) == backward);
+        Check(told == onTheWay);
+        told.clear();
         Check(search.Backward(buffer, from, watch) == backward);
         for (const std::size_t at : told) Check(std::binary_search(matches.begin(), matches.end(), at));
     }

@@ -519,8 +519,8 @@ TEST(ByteSearch, TextsThatDefeatTheFilterAreSearchedToTheSamePlaces) {
 }
 
 TEST(ByteSearch, GoesOnPastMatchesItIsToldDoNotCountAndStopsWhenTold) {
-    // Matches at every place; only some count. Each search sees every
-    // match once at most, in its order, and none it was not asked for.
+    // Matches at every place; only some count. Each search is told of
+    // every match on its way, once, in its order.
     const std::string text = std::string(300'000, 'a') + "\r\n" + std::string(300'000, 'a');
     TextBuffer buffer;
     buffer.SetBytes(text);
@@ -529,6 +529,13 @@ TEST(ByteSearch, GoesOnPastMatchesItIsToldDoNotCountAndStopsWhenTold) {
         for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{700}}) {
             ByteSearch search(std::string(size, 'a'), true);
             search.UseOnly(method);
+            // The places in [from, to] where the needle stands, in order.
+            const auto everyMatch = [&](std::size_t from, std::size_t to) {
+                std::vector<std::size_t> places;
+                for (std::size_t at = from; at <= to; ++at)
+                    if (at + size <= 300'000 || at >= 300'002) places.push_back(at);
+                return places;
+            };
             for (const std::size_t wanted :
                  {std::size_t{250'000}, std::size_t{100'000}, std::size_t{550'001}}) {
                 std::vector<std::size_t> told;
@@ -541,9 +548,9 @@ TEST(ByteSearch, GoesOnPastMatchesItIsToldDoNotCountAndStopsWhenTold) {
                 std::size_t expected = wanted;
                 while (expected % 7 != 3 || (expected < 300'002 && expected + size > 300'000)) ++expected;
                 ASSERT_EQ(first, expected) << size;
-                ASSERT_TRUE(std::is_sorted(told.begin(), told.end()));
-                ASSERT_EQ(std::adjacent_find(told.begin(), told.end()), told.end());
-                ASSERT_GE(told.front(), 5u);
+                // Every place the needle stands, from where it began: none
+                // missed where Two-Way took over.
+                ASSERT_EQ(told, everyMatch(5, first)) << size;
 
                 told.clear();
                 const ByteSearch::Watch backward{[&](std::size_t at) {
@@ -555,9 +562,9 @@ TEST(ByteSearch, GoesOnPastMatchesItIsToldDoNotCountAndStopsWhenTold) {
                 expected = wanted;
                 while (expected % 7 != 3 || (expected < 300'002 && expected + size > 300'000)) --expected;
                 ASSERT_EQ(last, expected) << size;
-                ASSERT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
-                ASSERT_EQ(std::adjacent_find(told.begin(), told.end()), told.end());
-                ASSERT_LE(told.front() + size, text.size() - 5);
+                std::vector<std::size_t> backwardMatches = everyMatch(last, text.size() - 5 - size);
+                std::reverse(backwardMatches.begin(), backwardMatches.end());
+                ASSERT_EQ(told, backwardMatches) << size;
             }
 
             // Told how far it has come, growing; stopped, it says so.
