@@ -457,6 +457,33 @@ int RunRowEnd(std::size_t bytes) {
     return 0;
 }
 
+// A row of MARKS-long clusters: 100 times an e and MARKS combining acute
+// accents (U+0301). The median of 5 repaints of the view, of a key that
+// moves the caret within the row and of a click in it.
+int RunCombiningMarks(std::size_t marks) {
+    std::string row;
+    for (int i = 0; i < 100; ++i) {
+        row += 'e';
+        for (std::size_t j = 0; j < marks; ++j) row += "\xCC\x81";
+    }
+    Window w;
+    w.input->setBytes(row);
+    Show(w.input);
+    w.input->setFocus();
+    const double paintMs = MedianMs(5, [&] { w.input->viewport()->repaint(); });
+    const double keyMs = MedianMs(5, [&] {
+        QTest::keyClick(w.input, Qt::Key_Right);
+        Show(w.input);
+    });
+    const double clickMs = MedianMs(5, [&] {
+        QTest::mouseClick(w.input->viewport(), Qt::LeftButton, {}, w.input->pointAt(0, 40));
+        Show(w.input);
+    });
+    std::printf("100 clusters of %zu marks: repaint %.1f ms, key %.1f ms, click %.1f ms\n", marks, paintMs,
+                keyMs, clickMs);
+    return 0;
+}
+
 // What a screen reader asks about the caret's place as it steps through
 // the text: the character, word and line there and the run of attributes,
 // each the median of 21 questions, with the caret at the end of LINES
@@ -572,6 +599,8 @@ int main(int argc, char** argv) {
         return RunTextQuestions(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : 100u << 20);
     // window_bench BYTES row-end
     if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
+    // window_bench MARKS combining
+    if (argc > 2 && std::string_view(argv[2]) == "combining") return RunCombiningMarks(std::stoul(argv[1]));
     // window_bench LINES paste
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
     // window_bench LINES code-page

@@ -39,6 +39,18 @@
         <source>Saved &quot;%1&quot; with %2 line breaks.</source>
         <translation>&quot;%1&quot;을(를) %2 줄 바꿈으로 저장했습니다.</translation>
     </message>
+    <message>
+        <source>it is written in place, and no folder has room for a copy of its old content (%1) to keep meanwhile</source>
+        <translation>제자리에 써야 하는데, 쓰는 동안 이전 내용(%1)의 사본을 둘 공간이 있는 폴더가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1. The file may be incomplete.</source>
+        <translation>%1. 파일이 불완전할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1. The file may be incomplete; its old content is kept in &quot;%2&quot;.</source>
+        <translation>%1. 파일이 불완전할 수 있습니다. 이전 내용은 &quot;%2&quot;에 보관되어 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::AreaSearch</name>
@@ -253,8 +265,8 @@
 <context>
     <name>hexlines::LinkedLines</name>
     <message>
-        <source>Scroll &amp;Together</source>
-        <translation>함께 스크롤(&amp;T)</translation>
+        <source>Scro&amp;ll Together</source>
+        <translation>함께 스크롤(&amp;L)</translation>
     </message>
 </context>
 <context>
@@ -296,8 +308,8 @@
         <translation>쓰기에만 쓰입니다: String -&gt; Hex가 a–f를 소문자로 씁니다. Hex -&gt; String은 기본을 뺀 모든 형식에서 대문자와 소문자를 다 읽고, 기본은 대문자만 읽습니다.</translation>
     </message>
     <message>
-        <source>Save Output &amp;As…</source>
-        <translation>출력을 다른 이름으로 저장(&amp;A)…</translation>
+        <source>&amp;Save Output As…</source>
+        <translation>출력을 다른 이름으로 저장(&amp;S)…</translation>
     </message>
     <message>
         <source>Line &amp;Breaks</source>

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -45,7 +46,6 @@ namespace hexlines {
 namespace {
 
 constexpr int kTextIndent = TextViewport::kTextIndent;
-constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
 #ifdef Q_OS_WIN
@@ -53,6 +53,35 @@ constexpr char16_t kClipboardLineBreak[] = u"\r\n";
 #else
 constexpr char16_t kClipboardLineBreak[] = u"\n";
 #endif
+
+// Whether a key types its text, by the rule of Qt's own editors
+// (QInputControl::isAcceptableInput), and of KDE's and GTK's for Alt and
+// Meta: a chord with Ctrl, or Ctrl and Shift,
+// that is no shortcut types nothing, where the platform gives it a printable
+// text (Ctrl+; as ";"); AltGr's characters, which come with Ctrl and Alt or
+// with no modifier, still type, and so do formatting characters (ZWNJ),
+// which Windows types with Ctrl+Shift.
+bool isTypedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) return false;
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+#ifndef Q_OS_MACOS
+    // Nor one with Alt or Meta, as in KDE's and GTK's editors (Qt's type
+    // its letter): Alt+x is a menu's letter or nothing, never an "x" in
+    // the user's text. Ctrl+Alt stays AltGr's; a key the platform names
+    // none of (Alt and the keypad's digits on Windows) keeps its character.
+    // On macOS Option is how characters are typed.
+    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier) &&
+        event.key() != Qt::Key_unknown && event.key() != 0)
+        return false;
+#endif
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()) || first == u'\t';
+}
 
 // The one table from the platform's key sequences to editing actions.
 struct KeyBinding {
@@ -281,7 +310,8 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         place.emplace(placeOf(session_->Anchor()), placeOf(session_->Cursor()));
     } catch (const std::bad_alloc&) {
     }
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     const std::size_t longest = text.longestRow;
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
     if (!place) return;
@@ -295,14 +325,15 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         return;
     }
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
 }
 
 void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     // The rows are the same bytes, so the view stays where it was; an
     // opened file is still just opened.
     const Origin origin = origin_;
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     run([&] {
         EditUpdate update = session_->ReadBytesAs(std::move(codePage));
         update.revealCaret = false;
@@ -310,7 +341,7 @@ void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     });
     origin_ = origin;
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
     viewport()->update();
 }
 
@@ -321,7 +352,7 @@ void ByteTextEdit::replaceAll(const Operation& operation, std::size_t longestRow
         return update;
     });
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    view_->scrollHorizontallyTo(0);
     viewport()->update();
 }
 
@@ -358,11 +389,6 @@ void ByteTextEdit::setEditingPaused(bool paused) {
 
 void ByteTextEdit::setUndoEnabled(bool enabled) {
     session_->SetUndoEnabled(enabled);
-}
-
-void ByteTextEdit::setHideSelection(bool hide) {
-    hideSelection_ = hide;
-    viewport()->update();
 }
 
 void ByteTextEdit::insertText(QString text, Insertion insertion) {
@@ -551,7 +577,22 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
 }
 
 bool ByteTextEdit::canPaste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Qt asks another program what it offers and waits on the window's
+    // thread for the answer, seconds when none comes (QPlainTextEdit's menu
+    // waits so). On X11 the display server says whether anyone holds the
+    // clipboard; Paste, chosen, reads it as a job with Cancel.
+    if (!clipboard->ownsClipboard() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        switch (platform::FindSelectionOwner(false)) {
+            case platform::SelectionOwner::kSomeProgram:
+                return true;
+            case platform::SelectionOwner::kNone:
+                return false;
+            case platform::SelectionOwner::kUnknown:
+                break;
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     return data != nullptr && data->hasText();
 }
 
@@ -699,8 +740,12 @@ QPoint ByteTextEdit::pointAt(long line, long column) const {
     return view_->characterMiddle(line, column);
 }
 
-void ByteTextEdit::setHorizontalOffset(int pixels) {
-    horizontalScrollBar()->setValue(pixels);
+long long ByteTextEdit::horizontalOffset() const {
+    return view_->horizontalOffset();
+}
+
+void ByteTextEdit::setHorizontalOffset(long long pixels) {
+    view_->scrollHorizontallyTo(pixels);
 }
 
 QRect ByteTextEdit::cursorRect() const {
@@ -741,22 +786,22 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     painter.setFont(cells_->font());
     painter.translate(kTextIndent, 0);
     const Fixed left = view_->left();
+    const bool atRightEnd = view_->atRightEnd();
     const Fixed right = left + static_cast<Fixed>(viewport()->width()) * kFixedUnit;
     const std::size_t firstRow = view_->firstRow();
     const std::size_t lastRow =
         std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(view_->visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
-    const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
+    // As in Qt's editors, a selection stays drawn while the area lacks the
+    // focus (the Find window has it, or the other area), in the inactive
+    // highlight.
+    const bool showSelection = session_->HasSelection();
+    const QPalette::ColorGroup selectionColours = hasFocus() ? QPalette::Active : QPalette::Inactive;
     if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
-        // Behind the text: the highlight, faint, reads in light and dark
-        // themes alike.
-        QColor band = colours.color(QPalette::Highlight);
-        band.setAlpha(kLinkedBandAlpha);
         const auto top = static_cast<int>(std::max(linkedRows_->first, firstRow) - firstRow);
         const auto bottom = static_cast<int>(std::min(linkedRows_->second, lastRow - 1) - firstRow);
-        painter.fillRect(
-            QRect(-kTextIndent, top * rowHeight_, viewport()->width(), (bottom - top + 1) * rowHeight_),
-            band);
+        rowPainter_->paintLinkedBand(painter, QRect(-kTextIndent, top * rowHeight_, viewport()->width(),
+                                                    (bottom - top + 1) * rowHeight_));
     }
     long long widest = 0;
     const std::size_t preeditAt = session_->Cursor();
@@ -769,7 +814,14 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const std::size_t rowEnd = buffer.RowEnd(row);
         const std::string_view bytes = buffer.RowBytes(row);
         const auto paint = [&](bool selected) {
-            return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
+            const Fixed end =
+                rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right,
+                                      selected ? std::optional(selectionColours) : std::nullopt);
+            // A row that runs on past the bar's far end is wider than the
+            // bar knew (its width was guessed, a cell a byte): measured to
+            // its end, as End does, the bar then reaches on.
+            if (end < 0 && atRightEnd) geometry.XOf(row, bytes.size());
+            return end;
         };
         const auto paintRow = [&] {
             if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
@@ -780,7 +832,7 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
                 widest = std::max<long long>(widest, paint(false));
                 painter.save();
                 painter.setClipRect(band, Qt::IntersectClip);
-                painter.fillRect(band, colours.color(QPalette::Highlight));
+                painter.fillRect(band, colours.color(selectionColours, QPalette::Highlight));
                 paint(true);
                 painter.restore();
             } else {
@@ -864,10 +916,8 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
                 [&] { return failureText(EditAction::kDeletePreviousCharacter); });
         return;
     }
-    const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint();
-    if (printable || text == QLatin1String("\t")) {
-        insertText(text, Insertion::kTyping);
+    if (isTypedText(*event)) {
+        insertText(event->text(), Insertion::kTyping);
         return;
     }
     event->ignore();

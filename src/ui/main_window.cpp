@@ -211,7 +211,6 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
 
     inputEdit_->setBytes("Memo1");
     outputEdit_->setBytes("Memo2");
-    outputEdit_->setHideSelection(true);
     outputEdit_->setUndoEnabled(false);
     inputEdit_->resize(inputEdit_->width(), kInputEditHeight);
     editorPanel_->setChildren(inputEdit_, editorSplitter_, outputEdit_);
@@ -226,7 +225,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
-    saveOutputAction_ = new QAction(tr("Save Output &As…"), this);
+    saveOutputAction_ = new QAction(tr("&Save Output As…"), this);
     saveOutputAction_->setObjectName("saveOutputAction");
     saveOutputAction_->setShortcut(QKeySequence::Save);
     saveOutputAction_->setEnabled(false);

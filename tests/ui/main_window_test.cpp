@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #endif
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -568,12 +570,17 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+             {"&Copy", "Select &All", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
+              "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
         };
-        for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
+        for (const auto& c : cases) {
+            // Each letter takes the user to one item, the submenu's too.
+            const QStringList clashes = mnemonicClashesInContextMenuOf(c.edit);
+            QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
+            QCOMPARE(contextMenuOf(c.edit), c.actions);
+        }
     }
 
     void screenReadersSeeTextCaretAndLinesInCharacters() {
@@ -1310,8 +1317,10 @@ private slots:
         const QString target = inFolder("kept.bin");
         writeFile(target, "old");
         const QString missingFolder = inFolder("gone/out.bin");
+        // A new file where the folder takes none.
+        const QString notMade = inFolder("new.bin");
         const QStringList paths =
-            makeReadOnly(folderPath()) ? QStringList{target, missingFolder} : QStringList{missingFolder};
+            makeReadOnly(folderPath()) ? QStringList{notMade, missingFolder} : QStringList{missingFolder};
         for (const QString& path : paths) {
             BoxSeen box;
             answerFileDialogsDuring(path,
@@ -1326,6 +1335,169 @@ private slots:
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files),
                  QStringList{"kept.bin"});  // no temporary file left
+    }
+
+    // A file that a new one cannot replace without taking it from its owner,
+    // its other names or its mount is written in place; one that a new file
+    // can replace gets its owner, mode and attributes.
+    void saveKeepsTheFilesOwnerModeAttributesAndLinks() {
+#ifdef _WIN32
+        QSKIP("owners, modes and links are POSIX here");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const auto save = [&](const QString& path) {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto statusOf = [](const QString& path) {
+            struct stat status {};
+            ::stat(QFile::encodeName(path).constData(), &status);
+            return status;
+        };
+        // Two names of one file: both give the new bytes.
+        const QString linked = inFolder("linked.txt"), other = inFolder("other.txt");
+        writeFile(linked, "old");
+        QCOMPARE(::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()), 0);
+        const ino_t inode = statusOf(linked).st_ino;
+        QCOMPARE(save(linked).text, QString());
+        QCOMPARE(readFile(other), "A\nB"s);
+        QCOMPARE(statusOf(linked).st_ino, inode);
+        QCOMPARE(statusOf(other).st_nlink, nlink_t{2});
+
+        // A mode only its owner may read.
+        const QString secret = inFolder("secret.txt");
+        writeFile(secret, "old");
+        QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(save(secret).text, QString());
+        QCOMPARE(readFile(secret), "A\nB"s);
+        QCOMPARE(statusOf(secret).st_mode & 07777, mode_t{0600});
+
+        // Another user's file, where this one (root) may write it.
+        if (::geteuid() == 0) {
+            const QString theirs = inFolder("theirs.txt");
+            writeFile(theirs, "old");
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
+            QCOMPARE(save(theirs).text, QString());
+            QCOMPARE(readFile(theirs), "A\nB"s);
+            QCOMPARE(statusOf(theirs).st_uid, uid_t{4242});
+            QCOMPARE(statusOf(theirs).st_gid, gid_t{4242});
+        }
+
+        // An extended attribute and an ACL that lets user 4242 read: user::rw-
+        // user:4242:r-- group::--- mask::r-- other::---, as the kernel keeps it.
+        const QString described = inFolder("described.txt");
+        writeFile(described, "old");
+        const QByteArray name = QFile::encodeName(described);
+        const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+            QByteArray bytes(8, '\0');
+            qToLittleEndian(tag, bytes.data());
+            qToLittleEndian(permissions, bytes.data() + 2);
+            qToLittleEndian(id, bytes.data() + 4);
+            return bytes;
+        };
+        QByteArray acl(4, '\0');
+        qToLittleEndian(std::uint32_t{2}, acl.data());
+        acl += entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 4, 4242) + entry(0x04, 0, 0xFFFFFFFF) +
+               entry(0x10, 4, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+        if (::setxattr(name.constData(), "user.origin", "kept", 4, 0) != 0 ||
+            ::setxattr(name.constData(), "system.posix_acl_access", acl.constData(),
+                       static_cast<std::size_t>(acl.size()), 0) != 0)
+            QSKIP("this file system keeps no extended attributes or ACLs");
+        const auto attribute = [&](const char* attributeName) {
+            QByteArray value(256, '\0');
+            const ssize_t size = ::getxattr(name.constData(), attributeName, value.data(),
+                                            static_cast<std::size_t>(value.size()));
+            return size < 0 ? QByteArray("<none>") : value.left(size);
+        };
+        const QByteArray aclBefore = attribute("system.posix_acl_access");
+        const mode_t modeBefore = statusOf(described).st_mode;
+        QCOMPARE(save(described).text, QString());
+        QCOMPARE(readFile(described), "A\nB"s);
+        QCOMPARE(attribute("user.origin"), QByteArray("kept"));
+        QCOMPARE(attribute("system.posix_acl_access"), aclBefore);
+        QCOMPARE(statusOf(described).st_mode, modeBefore);
+        // Nothing left beside them.
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden).size(), ::geteuid() == 0 ? 5 : 4);
+#endif
+    }
+
+    // In a folder that takes no new files the file is written in place: its
+    // old bytes kept aside in the user's cache meanwhile and put back when
+    // the write fails; without room for them, nothing is written.
+    void aFileInAFolderThatTakesNoNewFilesIsWrittenInPlace() {
+#ifdef _WIN32
+        QSKIP("Windows folders take new files whatever their read-only attribute");
+#else
+        std::string hex;
+        for (int i = 0; i < 4096; ++i) hex += "41";
+        setInput(hex);
+        click(toTextButton());
+        const QString target = inFolder("kept.bin");
+        writeFile(target, "old");
+        const QTemporaryDir cache;
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        QVERIFY(makeReadOnly(folderPath()));
+        const auto save = [&] {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto cacheFiles = [&] {
+            return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                .entryList(QDir::Files | QDir::Hidden);
+        };
+
+        // The write stops part way, as on a disk that fills.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{1024, limit.rlim_max};
+        platform::ReportFileSizeLimitAsWriteFailure();
+        setrlimit(RLIMIT_FSIZE, &small);
+        const BoxSeen failed = save();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QCOMPARE(failed.text, "Cannot save \"" + QDir::toNativeSeparators(target) + "\": File too large");
+        QCOMPARE(readFile(target), "old"s);
+        QCOMPARE(cacheFiles(), QStringList());
+
+        // No folder to keep the old bytes in.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(inFolder("cache")));
+        QCOMPARE(save().text, "Cannot save \"" + QDir::toNativeSeparators(target) +
+                                  "\": it is written in place, and no folder has room for a copy of its old "
+                                  "content (3 bytes) to keep meanwhile");
+        QCOMPARE(readFile(target), "old"s);
+
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        QCOMPARE(save().text, QString());
+        qputenv("XDG_CACHE_HOME", cacheBefore);
+        QCOMPARE(readFile(target), std::string(4096, 'A'));
+        QCOMPARE(cacheFiles(), QStringList());
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+#endif
+    }
+
+    // A file mounted on its own (a bind mount) cannot be renamed over:
+    // written in place, the file it shows gets the bytes.
+    void aBindMountedFileIsWrittenInPlace() {
+#ifdef _WIN32
+        QSKIP("bind mounts are Linux's");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath("source.txt"), target = inFolder("mounted.txt");
+        writeFile(source, "old");
+        writeFile(target, "");
+        if (::geteuid() != 0 || QProcess::execute("mount", {"--bind", source, target}) != 0)
+            QSKIP("this user may not mount a file here");
+        const BoxSeen box = answerBoxesDuring(
+            [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
+        const std::string shown = readFile(target);
+        QProcess::execute("umount", {target});
+        QCOMPARE(box.text, QString());
+        QCOMPARE(shown, "A\nB"s);
+        QCOMPARE(readFile(source), "A\nB"s);
+#endif
     }
 
     void aDiskThatFillsDuringTheSaveGivesTheSystemsReason() {
@@ -1426,6 +1598,16 @@ private slots:
         QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
         QTest::keyClick(what, Qt::Key_Return);
         QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
+        // F3 and Shift+F3 go on from the Find window too, which keeps the focus.
+        QTest::keyClick(what, Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), ByteRange(19, 22));
+        QTest::keyClick(what, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
+        QCOMPARE(QApplication::focusWidget(), what);
+        QTest::keyClick(dialog->findChild<QCheckBox*>("matchCase"), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
+        QTest::keyClick(what, Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
         // Esc closes it; the area has the focus again, and F3 goes on,
         // round to the start with a word that it went round.
         QTest::keyClick(what, Qt::Key_Escape);
@@ -1522,6 +1704,37 @@ private slots:
         qInfo("longest wait of the window's event loop: %lld ms", static_cast<long long>(longestWait));
     }
 
+    // A selection stays drawn, in the inactive highlight, while the focus is
+    // elsewhere: a match found in the output while the Find window has the
+    // focus, and the output's selection while the input has it.
+    void aSelectionWithoutTheFocusStaysDrawnInTheInactiveHighlight() {
+        QPalette colours = window_->palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        window_->setPalette(colours);
+        setInput("6F6E65\r\n74776F2074776F");  // one, two two
+        click(toTextButton());
+        const auto highlightAt = [](ByteTextEdit* area, long line, long column) {
+            const QPoint point = area->pointAt(line, column) + QPoint(0, area->lineHeight() / 2 - 1);
+            return area->viewport()->grab().toImage().pixelColor(point);
+        };
+        clickRow(outputEdit(), 0);
+        QTest::keyClick(outputEdit(), Qt::Key_F, Qt::ControlModifier);
+        auto* what = window_->findChild<FindDialog*>("findDialog")->findChild<QLineEdit*>("findWhat");
+        QTRY_COMPARE(QApplication::focusWidget(), what);
+        QTest::keyClicks(what, "two");
+        QTest::keyClick(what, Qt::Key_Return);
+        QCOMPARE(outputEdit()->selectionStartLine(), 1);
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(200, 200, 200));
+        QTest::keyClick(what, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), outputEdit());
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(0, 0, 200));
+        clickRow(inputEdit(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), inputEdit());
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(200, 200, 200));
+        QCOMPARE(highlightAt(outputEdit(), 1, 3), colours.color(QPalette::Base));  // behind the match
+    }
+
     void theLineThatBelongsToTheCaretsLineIsMarkedAndScrollsTogether() {
         // The second result holds a CR LF: two rows of one line. The last
         // line has no break, as its input line has none.
@@ -1556,7 +1769,7 @@ private slots:
         click(toTextButton());
         auto* together = child<QAction>("scrollTogetherAction");
         QVERIFY(!together->isChecked());
-        QVERIFY(contextMenuOf(inputEdit()).contains("Scroll &Together"));
+        QVERIFY(contextMenuOf(inputEdit()).contains("Scro&ll Together"));
         together->setChecked(true);
         inputEdit()->setFocus();
         inputEdit()->showLine(150);  // line 150 is rows 200-201 of the output

@@ -99,8 +99,6 @@ public:
     void setEditingPaused(bool paused);
     // An area whose text only the program sets keeps no undo history.
     void setUndoEnabled(bool enabled);
-    // Hides the selection while the area lacks the focus.
-    void setHideSelection(bool hide);
 
     void undo();
     void redo();
@@ -148,8 +146,9 @@ public:
     // in the coordinates of viewport().
     QPoint pointAt(long line, long column = 0) const;
     int lineHeight() const { return rowHeight_; }
-    // Scrolls the text sideways to `pixels` from its left edge.
-    void setHorizontalOffset(int pixels);
+    // The text's x at the view's left edge, in pixels; scrolls there.
+    long long horizontalOffset() const;
+    void setHorizontalOffset(long long pixels);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -216,7 +215,8 @@ private:
     void tryEdit(const Operation& operation, const Failure& failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
-    // Whether the clipboard offers text, asked without fetching the text.
+    // Whether the clipboard offers text (on X11: whether a program holds
+    // it), asked without fetching the text or waiting for its owner.
     static bool canPaste();
     void pasteFrom(QClipboard::Mode mode);
     // Another program's text, read by a job over an X connection of its
@@ -262,7 +262,6 @@ private:
     bool readOnly_ = false;       // no edits: set read-only, or editing paused
     bool readOnlyAsSet_ = false;  // by setReadOnly
     bool editingPaused_ = false;
-    bool hideSelection_ = false;
     std::optional<RowRange> linkedRows_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
