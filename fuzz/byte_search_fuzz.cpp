@@ -69,10 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto counts = [&](std::size_t at) { return at % modulus == data[2] % modulus; };
     const std::size_t from = text.empty() ? 0 : (std::size_t{data[2]} * 7919) % (text.size() + 1);
     std::size_t forward = ByteSearch::kNone, backward = ByteSearch::kNone;
+    std::size_t firstBy = ByteSearch::kNone, lastFrom = ByteSearch::kNone;
     for (const std::size_t at : matches) {
         if (!counts(at)) continue;
         if (at >= from && forward == ByteSearch::kNone) forward = at;
         if (at + needle.size() <= from) backward = at;
+        if (at + needle.size() <= from && firstBy == ByteSearch::kNone) firstBy = at;
+        if (at >= from) lastFrom = at;
     }
 
     TextBuffer buffer;
@@ -114,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         told.clear();
         Check(search.Backward(buffer, from, watch) == backward);
         for (const std::size_t at : told) Check(std::binary_search(matches.begin(), matches.end(), at));
+        // Bounded: the first that ends by `from`, the last that starts at
+        // or after it.
+        Check(search.Forward(buffer, 0, watch, from) == firstBy);
+        Check(search.Backward(buffer, text.size(), watch, from) == lastFrom);
     }
     return 0;
 }

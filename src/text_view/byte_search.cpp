@@ -219,7 +219,7 @@ public:
             // Down to `stretchEnd`, or as far as a block fits.
             const std::size_t lowest = size + kLanes - 1;
             const std::size_t stretchEnd = to >= lowest + kStretch ? to - kStretch : lowest;
-            for (; to >= stretchEnd && to >= lowest; to -= kLanes) {
+            for (; to >= stretchEnd; to -= kLanes) {
                 const std::size_t start = to - size + 1 - kLanes;
                 unsigned mask = candidates.At(text_.data() + start, size - 1);
                 if (mask == 0) continue;
@@ -340,12 +340,16 @@ std::size_t ByteSearch::Backward(std::string_view text, std::size_t to, const Wa
     return Scan(*this, text, watch, 0, 0).Backward(to);
 }
 
-std::size_t ByteSearch::Forward(const TextBuffer& buffer, std::size_t from, const Watch& watch) const {
+std::size_t ByteSearch::Forward(const TextBuffer& buffer, std::size_t from, const Watch& watch,
+                                std::size_t until) const {
     const std::size_t size = needle_.size();
+    until = std::min(until, buffer.Size());
     if (size == 0) return kNone;
     std::size_t start = 0;  // the piece's in the text
     std::uint64_t searched = 0;
-    for (const std::string_view piece : buffer.Pieces()) {
+    for (std::string_view piece : buffer.Pieces()) {
+        if (start >= until) break;
+        piece = piece.substr(0, until - start);
         const std::size_t end = start + piece.size();
         if (from < end) {
             const std::size_t pieceFrom = std::max(from, start) - start;
@@ -355,9 +359,9 @@ std::size_t ByteSearch::Forward(const TextBuffer& buffer, std::size_t from, cons
             searched += piece.size() - pieceFrom;
             // A match across the piece's end starts within the needle's
             // length less one before it; one inside the piece came first.
-            if (end < buffer.Size()) {
+            if (end < until) {
                 const std::size_t acrossFrom = std::max(from, end - std::min(end, size - 1));
-                const std::string across = buffer.Copy(acrossFrom, std::min(buffer.Size(), end + size - 1));
+                const std::string across = buffer.Copy(acrossFrom, std::min(until, end + size - 1));
                 const Watch acrossWatch{
                     [&](std::size_t at) { return at < end && (!watch.accepts || watch.accepts(at)); }, {}};
                 if (const std::size_t found = Scan(*this, across, acrossWatch, acrossFrom, 0).Forward(0);
@@ -370,24 +374,28 @@ std::size_t ByteSearch::Forward(const TextBuffer& buffer, std::size_t from, cons
     return kNone;
 }
 
-std::size_t ByteSearch::Backward(const TextBuffer& buffer, std::size_t to, const Watch& watch) const {
+std::size_t ByteSearch::Backward(const TextBuffer& buffer, std::size_t to, const Watch& watch,
+                                 std::size_t since) const {
     const std::size_t size = needle_.size();
     if (size == 0) return kNone;
     const std::vector<std::string_view> pieces = buffer.Pieces();
     std::size_t end = buffer.Size();  // the piece's in the text
     std::uint64_t searched = 0;
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-        const std::size_t start = end - piece->size();
+        if (end <= since) break;
+        // The part from `since` on.
+        const std::size_t start = std::max(end - piece->size(), since);
+        const std::string_view part = piece->substr(piece->size() - (end - start));
         if (start < to) {
-            const std::size_t pieceTo = std::min(to, end) - start;
-            if (const std::size_t found = Scan(*this, *piece, watch, start, searched).Backward(pieceTo);
+            const std::size_t partTo = std::min(to, end) - start;
+            if (const std::size_t found = Scan(*this, part, watch, start, searched).Backward(partTo);
                 found != kNone)
                 return found == kStopped ? found : start + found;
-            searched += pieceTo;
+            searched += partTo;
             // A match across the piece's start ends within the needle's
             // length less one behind it; one inside the piece came later.
-            if (start > 0) {
-                const std::size_t acrossFrom = start - std::min(start, size - 1);
+            if (start > since) {
+                const std::size_t acrossFrom = std::max(since, start - std::min(start, size - 1));
                 const std::string across = buffer.Copy(acrossFrom, std::min(to, start + size - 1));
                 const Watch acrossWatch{[&](std::size_t at) {
                                             return at + size > start && (!watch.accepts || watch.accepts(at));

@@ -447,10 +447,12 @@ EditSession::Match EditSession::FindMatch(std::string_view needle, bool forward,
     Match result;
     result.at = forward ? search.Forward(buffer_, from, watch) : search.Backward(buffer_, from, watch);
     if (result.at != ByteSearch::kNone) return result;
-    // Round from the other end: the whole text again, told on from where
-    // the first search ended.
+    // Round from the other end, up to the matches the first search saw
+    // (those that start at or after `from`, or end by it).
+    const std::size_t more = needle.empty() ? 0 : needle.size() - 1;
     before = forward ? buffer_.Size() - std::min(from, buffer_.Size()) : from;
-    result.at = forward ? search.Forward(buffer_, 0, watch) : search.Backward(buffer_, buffer_.Size(), watch);
+    result.at = forward ? search.Forward(buffer_, 0, watch, from + more)
+                        : search.Backward(buffer_, buffer_.Size(), watch, from - std::min(from, more));
     result.wrapped = result.at != ByteSearch::kNone && result.at != ByteSearch::kStopped;
     return result;
 }

@@ -629,14 +629,14 @@ ByteTextEdit::Found ByteTextEdit::find(const QString& text, bool forward, bool m
                 // The search reads the rows on its thread while the
                 // window paints them: no read may move the gap meanwhile.
                 buffer.SettleGap();
-                // The text after the selection (before it, going back),
-                // then the whole text again when it went round.
-                const std::uint64_t total = buffer.Size() + (forward ? buffer.Size() - from : from);
+                // From the selection to the end and round to it: the text
+                // once (and the needle's length).
+                const std::uint64_t total = buffer.Size();
                 if (!jobs_->run(tr("Finding…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
                         control.SetTotal(total);
                         match = session_->FindMatch(needle, forward, matchCase, from,
                                                     [&](std::uint64_t searched) {
-                                                        control.SetDone(searched);
+                                                        control.SetDone(std::min(searched, total));
                                                         return !control.Cancelled();
                                                     });
                     })) {

@@ -507,6 +507,17 @@ TEST(ByteSearch, AgreesWithANaiveSearchAcrossPiecesAndTheGap) {
                                              : foldedText.rfind(foldedNeedle, from - foldedNeedle.size());
             ASSERT_EQ(search.Forward(buffer, from), forward) << text << " / " << needle << " from " << from;
             ASSERT_EQ(search.Backward(buffer, from), backward) << text << " / " << needle << " to " << from;
+            // Bounded: the first match that ends by `from`, the last that
+            // starts at or after it.
+            const std::size_t first = foldedText.find(foldedNeedle);
+            const std::size_t last = foldedText.rfind(foldedNeedle);
+            ASSERT_EQ(
+                search.Forward(buffer, 0, {}, from),
+                first != std::string::npos && first + foldedNeedle.size() <= from ? first : std::string::npos)
+                << text << " / " << needle << " until " << from;
+            ASSERT_EQ(search.Backward(buffer, text.size(), {}, from),
+                      last != std::string::npos && last >= from ? last : std::string::npos)
+                << text << " / " << needle << " since " << from;
         }
     }
 }

@@ -56,6 +56,7 @@
 #include "platform/memory.h"
 #include "platform/termination.h"
 #include "text_view/edit_session.h"
+#include "ui/amount_text.h"
 #include "ui/announcer.h"
 #include "ui/byte_text_edit.h"
 #include "ui/find_dialog.h"
@@ -1640,8 +1641,8 @@ private slots:
         QApplication::setActiveWindow(window_.get());
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         std::string text;
-        text.reserve(60'000'004);
-        while (text.size() < 60'000'000) text += "\x81\x41";
+        text.reserve(120'000'004);
+        while (text.size() < 120'000'000) text += "\x81\x41";
         text += " A";
         setInput(text);
         inputEdit()->setFocus();
@@ -1689,7 +1690,8 @@ private slots:
         BoxSeen box = findWatched(QString("A") + QChar(0xAC02), true);
         QVERIFY(seenRunning);
         QVERIFY2(progressText.startsWith("Finding\u2026\n"), qPrintable(progressText));
-        QVERIFY2(progressText.contains(" of 1"), qPrintable(progressText));
+        // Of the text's size: it is searched once, round to where it began.
+        QVERIFY2(progressText.endsWith(" of " + sizeText(text.size())), qPrintable(progressText));
         QCOMPARE(box.count, 0);
         QCOMPARE(selection(), ByteRange(0, 0));
         QCOMPARE(status->text(), QString());

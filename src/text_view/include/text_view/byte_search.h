@@ -50,10 +50,13 @@ public:
     // The last match that ends at or before `to`, or kNone.
     std::size_t Backward(std::string_view text, std::size_t to, const Watch& watch = {}) const;
 
-    // The same over a text area's bytes (the two pieces around its gap and
-    // a match across it).
-    std::size_t Forward(const TextBuffer& buffer, std::size_t from, const Watch& watch = {}) const;
-    std::size_t Backward(const TextBuffer& buffer, std::size_t to, const Watch& watch = {}) const;
+    // The same over a text area's bytes (its pieces and a match across
+    // two), a forward match ending by `until`, a backward one starting at
+    // or after `since`.
+    std::size_t Forward(const TextBuffer& buffer, std::size_t from, const Watch& watch = {},
+                        std::size_t until = kNone) const;
+    std::size_t Backward(const TextBuffer& buffer, std::size_t to, const Watch& watch = {},
+                         std::size_t since = 0) const;
 
     // The two searches' parts on their own, for tests and benchmarks: the
     // filter alone (its comparing unbounded) and Two-Way alone.

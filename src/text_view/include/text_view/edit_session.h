@@ -187,7 +187,8 @@ public:
 
     // Find's search alone, from `from` (the selection's end, or its start
     // going back): where the match is (ByteSearch::kNone, or kStopped when
-    // `goesOn` said to stop) and whether the search went round. It reads
+    // `goesOn` said to stop) and whether the search went round. `goesOn`
+    // is told the bytes searched, about the text's size in all. It reads
     // only the bytes and the code page, so that another thread may run it
     // while the area is only read and painted (the buffer's gap settled).
     struct Match {
