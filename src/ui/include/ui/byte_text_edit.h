@@ -230,9 +230,9 @@ private:
     TextBuffer::RowRoom rowRoomFor(const IndexedBytes& text) const;
     // Texts of at least this many UTF-16 units are pasted by a job.
     static constexpr qsizetype kTextForAJob = qsizetype{1} << 20;
-    // Searched on the window's thread up to this size: at most some 15 ms
+    // Searched on the window's thread up to this size: at most some 10 ms
     // whatever the needle (a match inside a character at every second
-    // byte, the slowest text measured, is searched at 70 MB/s).
+    // byte, the slowest text measured, is searched at some 110 MB/s).
     static constexpr std::size_t kBytesForAFindJob = std::size_t{1} << 20;
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
