@@ -175,6 +175,69 @@
     </message>
 </context>
 <context>
+    <name>hexlines::CaretInspector</name>
+    <message>
+        <source>no character</source>
+        <translation>문자 아님</translation>
+    </message>
+    <message>
+        <source>Ln %1, Col %2</source>
+        <translation>줄 %1, 열 %2</translation>
+    </message>
+    <message>
+        <source>Byte %1</source>
+        <translation>바이트 %1</translation>
+    </message>
+    <message>
+        <source>Hex %1</source>
+        <translation>16진 %1</translation>
+    </message>
+    <message>
+        <source>Dec %1</source>
+        <translation>10진 %1</translation>
+    </message>
+    <message>
+        <source>Sel %1 B</source>
+        <translation>선택 %1 B</translation>
+    </message>
+    <message>
+        <source>Sel %1 B, %2 ch</source>
+        <translation>선택 %1 B, %2자</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2, byte %3.</source>
+        <translation>%1줄, %2열, %3바이트.</translation>
+    </message>
+    <message>
+        <source>Bytes %1, decimal %2.</source>
+        <translation>바이트 %1, 10진수 %2.</translation>
+    </message>
+    <message>
+        <source>End of line.</source>
+        <translation>줄 끝.</translation>
+    </message>
+    <message>
+        <source>Character %1.</source>
+        <translation>문자 %1.</translation>
+    </message>
+    <message>
+        <source>Selection 1 byte</source>
+        <translation>선택 1바이트</translation>
+    </message>
+    <message>
+        <source>Selection %1 bytes</source>
+        <translation>선택 %1바이트</translation>
+    </message>
+    <message>
+        <source>, 1 character</source>
+        <translation>, 1자</translation>
+    </message>
+    <message>
+        <source>, %1 characters</source>
+        <translation>, %1자</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::CodePageSwitch</name>
     <message>
         <source>Not enough memory to change the code page of %1.</source>
@@ -271,6 +334,10 @@
 </context>
 <context>
     <name>hexlines::MainWindow</name>
+    <message>
+        <source>Sa&amp;y Caret Details</source>
+        <translation>캐럿 정보 읽기(&amp;Y)</translation>
+    </message>
     <message>
         <source>Input</source>
         <translation>입력</translation>

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QStyle>
@@ -40,12 +41,15 @@
 #include "text_viewport.h"
 #include "transfer_text.h"
 #include "ui/amount_text.h"
+#include "ui/contrast.h"
 #include "ui/job_runner.h"
 
 namespace hexlines {
 namespace {
 
 constexpr int kTextIndent = TextViewport::kTextIndent;
+constexpr double kLeastMarkContrast = 3.0;  // a frame against the background, as WCAG asks of non-text
+constexpr int kMarkFrameWidth = 2;
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
 #ifdef Q_OS_WIN
@@ -208,7 +212,11 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
         reportedSelectionLine_ = line;
         emit selectionLineChanged();
     }
-    if (update.textChanged) view_->updateScrollBars();
+    if (update.textChanged) {
+        view_->updateScrollBars();
+        emit textEdited(update.firstRow, update.lastRow == EditUpdate::kToEnd ? kAllRows : update.lastRow);
+    }
+    emit selectionMoved();
     if (update.firstRow != EditUpdate::kToEnd) {
         updateRows(update.firstRow,
                    update.lastRow == EditUpdate::kToEnd ? session_->Buffer().RowCount() : update.lastRow);
@@ -716,6 +724,18 @@ std::size_t ByteTextEdit::positionAtScreenPoint(QPoint point) const {
     return view_->positionAt(viewport()->mapFromGlobal(point));
 }
 
+void ByteTextEdit::setMarkedBytes(std::optional<ByteRange> bytes) {
+    if (bytes == markedBytes_) return;
+    markedBytes_ = bytes;
+    viewport()->update();
+}
+
+QColor ByteTextEdit::markColour(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    return contrastRatio(highlight, base) >= kLeastMarkContrast ? highlight : palette.color(QPalette::Text);
+}
+
 void ByteTextEdit::setLinkedRows(std::optional<RowRange> rows) {
     if (rows == linkedRows_) return;
     linkedRows_ = rows;
@@ -856,6 +876,34 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         paintRow();
         painter.restore();
         preedit_->paint(painter, *cells_, colours, caretX, y, rowHeight_, ascent_);
+    }
+    if (markedBytes_ && markedBytes_->first < markedBytes_->second) {
+        // Over the text, as a frame: it leaves the characters' colours and
+        // the selection as they are.
+        const std::size_t firstMarked = buffer.RowOf(markedBytes_->first);
+        const std::size_t lastMarked = buffer.RowOf(markedBytes_->second - 1);
+        QPen pen(markColour(colours), kMarkFrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (std::size_t row = std::max(firstMarked, firstRow); row <= lastMarked && row < lastRow; ++row) {
+            const std::size_t rowStart = buffer.RowStart(row);
+            const std::size_t from = std::max(markedBytes_->first, rowStart) - rowStart;
+            const std::size_t to = std::min(markedBytes_->second, buffer.RowEnd(row)) - rowStart;
+            // Only the part in view is measured: a mark far along a long
+            // row costs no walk to it. A part out of view runs past the edge.
+            const std::size_t firstInView = geometry.ByteAtX(row, left);
+            const std::size_t lastInView = geometry.ByteAtX(row, right);
+            if (to <= firstInView || from > lastInView) continue;
+            const double beyond = 2 * kMarkFrameWidth;
+            const double x0 =
+                from < firstInView ? -kTextIndent - beyond : pixels(geometry.XOf(row, from) - left);
+            const double x1 = to > lastInView ? viewport()->width() + beyond
+                                              : std::max(pixels(geometry.XOf(row, to) - left), x0 + 1);
+            const int y = static_cast<int>(row - firstRow) * rowHeight_;
+            const double inset = kMarkFrameWidth / 2.0;
+            painter.drawRect(QRectF(x0 - inset, y + inset, x1 - x0 + 2 * inset, rowHeight_ - 2 * inset));
+        }
     }
     if (hasFocus() && caretShown_ && preedit_->caretShown()) {
         const QRect caret = cursorRect().translated(-kTextIndent, 0);

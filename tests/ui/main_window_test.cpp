@@ -42,6 +42,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -155,6 +156,11 @@ private:
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
     QAction* saveOutputAction() const { return child<QAction>("saveOutputAction"); }
+    // Save Output As into `path`, and the box it showed, if any.
+    BoxSeen saveOutputAs(const QString& path) {
+        return answerBoxesDuring(
+            [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+    }
     std::unique_ptr<QTemporaryDir> folderHolder_;
     QString folderPath() const { return folderHolder_->path(); }
     QString inFolder(const QString& name) const { return folderHolder_->filePath(name); }
@@ -571,10 +577,10 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
             {outputEdit(),
              {"&Copy", "Select &All", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scro&ll Together"}},
+              "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
         };
         for (const auto& c : cases) {
             // Each letter takes the user to one item, the submenu's too.
@@ -1347,10 +1353,7 @@ private slots:
 #else
         setInput("41\r\n42");
         click(toTextButton());
-        const auto save = [&](const QString& path) {
-            return answerBoxesDuring(
-                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
-        };
+        const auto save = [&](const QString& path) { return saveOutputAs(path); };
         const auto statusOf = [](const QString& path) {
             struct stat status {};
             ::stat(QFile::encodeName(path).constData(), &status);
@@ -1440,10 +1443,7 @@ private slots:
         const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         QVERIFY(makeReadOnly(folderPath()));
-        const auto save = [&] {
-            return answerBoxesDuring(
-                [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
-        };
+        const auto save = [&] { return saveOutputAs(target); };
         const auto cacheFiles = [&] {
             return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
                 .entryList(QDir::Files | QDir::Hidden);
@@ -1534,10 +1534,7 @@ private slots:
 #else
         setInput("41\r\n42");
         click(toTextButton());
-        const auto save = [&](const QString& path) {
-            return answerBoxesDuring(
-                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
-        };
+        const auto save = [&](const QString& path) { return saveOutputAs(path); };
         const auto kindOf = [](const QString& path) {
             struct stat status {};
             ::lstat(QFile::encodeName(path).constData(), &status);
@@ -1781,6 +1778,184 @@ private slots:
         outputEdit()->verticalScrollBar()->setValue(outputEdit()->verticalScrollBar()->value() + 10);
         QCOMPARE(inputEdit()->verticalScrollBar()->value(), 150 - (height - 10));
         together->setChecked(false);
+    }
+
+    // Each character linked to its digits: the caret or a selection in one
+    // area frames, on the same line of the other, what stands for it.
+    void eachCharacterMarksItsDigitsAndTheDigitsTheirCharacters() {
+        using Bytes = ByteTextEdit::ByteRange;
+        setInput("abc\r\n\xED\x95\x9Cz");
+        click(toHexButton());
+        QCOMPARE(output(), "616263\r\nED959C7A"s);
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_Right);  // on b
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(2, 4));
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);  // bc selected
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(2, 6));
+        QTest::keyClick(inputEdit(), Qt::Key_End);  // behind c: the character before
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(4, 6));
+        inputEdit()->goToLine(1);  // on 한, three bytes in UTF-8
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(8, 14));
+        QCOMPARE(inputEdit()->markedBytes(), std::nullopt);
+        // The other way: a digit of 한's second byte marks the whole character.
+        outputEdit()->setFocus();
+        outputEdit()->goToLine(1);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(outputEdit(), Qt::Key_Right);
+        QCOMPARE(inputEdit()->markedBytes(), Bytes(5, 8));
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        // A click marks as a key does.
+        QTest::mouseClick(outputEdit()->viewport(), Qt::LeftButton, {}, outputEdit()->pointAt(0, 0));
+        QCOMPARE(inputEdit()->markedBytes(), Bytes(0, 1));
+
+        // Hex -> String: after trimming and the start cut; an error line and
+        // the bytes cut off mark nothing.
+        setInput("  41424344\r\nzz\r\n41");
+        startSpinBox()->setValue(3);
+        click(toTextButton());
+        QCOMPARE(output(), "BCD\r\n-- Error --:zz\r\nA"s);
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(4, 6);  // 42
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(0, 1));
+        inputEdit()->selectBytes(2, 4);  // 41, cut off
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        inputEdit()->goToLine(1);
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        outputEdit()->setFocus();
+        outputEdit()->goToLine(2);
+        QTest::keyClick(outputEdit(), Qt::Key_Right, Qt::ShiftModifier);  // A
+        // Line 2 ("41") is no longer than the start: whole.
+        QCOMPARE(inputEdit()->markedBytes(), Bytes(16, 18));
+        // An edited line's result is stale; lines behind an added line too.
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(2);
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(21, 22));
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_End);
+        QTest::keyClicks(inputEdit(), "4");
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        inputEdit()->goToLine(2);
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(21, 22));
+        QTest::keyClick(inputEdit(), Qt::Key_Return);
+        inputEdit()->goToLine(3);
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        startSpinBox()->setValue(1);
+
+        // Spaced hex read back: the separators mark nothing.
+        chooseFormat(HexFormat::kSpaced);
+        setInput("41  42");
+        click(toTextButton());
+        QCOMPARE(output(), "AB"s);
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(2, 4);
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        inputEdit()->selectBytes(3, 5);
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(1, 2));
+    }
+
+    // A double-byte character of code page 949 marks its four digits, and
+    // either pair of them the whole character.
+    void aDoubleByteCharacterMarksItsFourDigits() {
+        window_ = std::make_unique<MainWindow>("949");
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        typeInto(inputEdit(), "x\xED\x95\x9C");  // x한
+        click(toHexButton());
+        QCOMPARE(output(), "78C7D1"s);
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(1, 1);
+        QCOMPARE(outputEdit()->markedBytes(), ByteTextEdit::ByteRange(2, 6));
+        outputEdit()->setFocus();
+        outputEdit()->selectBytes(5, 5);
+        QCOMPARE(inputEdit()->markedBytes(), ByteTextEdit::ByteRange(1, 3));
+    }
+
+    // The frame stands out from the background 3:1 or more in light and dark
+    // palettes, and shows where the mark is.
+    void theMarkStandsOutInLightAndDarkPalettes() {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const double x = luminance(a), y = luminance(b);
+            return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+        };
+        QPalette light = QApplication::style()->standardPalette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Highlight, QColor(0x1d, 0x54, 0x5c));  // too dark to stand out
+        QPalette pale = light;
+        pale.setColor(QPalette::Highlight, QColor(0xcc, 0xe4, 0xf7));
+        for (const QPalette& palette : {light, dark, pale}) {
+            QVERIFY(contrast(ByteTextEdit::markColour(palette), palette.color(QPalette::Base)) >= 3.0);
+        }
+        QCOMPARE(ByteTextEdit::markColour(light), light.color(QPalette::Highlight));
+
+        setInput("abc");
+        click(toHexButton());
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(1, 2);
+        QCOMPARE(outputEdit()->markedBytes(), ByteTextEdit::ByteRange(2, 4));
+        const QColor frame = ByteTextEdit::markColour(outputEdit()->palette());
+        const auto framePixels = [&] {
+            const QImage image = outputEdit()->viewport()->grab().toImage();
+            int count = 0;
+            const int top = outputEdit()->pointAt(0, 0).y() - outputEdit()->lineHeight() / 2;
+            for (int y = std::max(0, top); y < top + outputEdit()->lineHeight(); ++y)
+                for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == frame;
+            return count;
+        };
+        QVERIFY(framePixels() > 0);
+        click(toTextButton());  // a result of no hex: an error line
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        QCOMPARE(framePixels(), 0);
+    }
+
+    // Beside the areas: what the caret is on, in both areas, told to
+    // screen readers by its name and on request.
+    void theInspectorTellsWhatTheCaretIsOn() {
+        auto* inspector = child<QLabel>("caretInspector");
+        QVERIFY(inspector->isVisible());
+        QVERIFY(inspector->geometry().top() >= child<QWidget>("Label2")->geometry().bottom());
+        setInput("\t\x01\xFF");  // a tab, a control byte, a byte that is no UTF-8
+        inputEdit()->setFocus();
+        const QStringList characters{"U+0009", "U+0001", "no character"};
+        for (const QString& character : characters) {
+            QTRY_VERIFY2(inspector->text().endsWith(character), qPrintable(inspector->text()));
+            QTest::keyClick(inputEdit(), Qt::Key_Right);
+        }
+        setInput("a\xED\x95\x9C\r\nxyz");
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_Right);  // on 한
+        QTRY_COMPARE(inspector->text(),
+                     QString("Ln 1, Col 2\nByte 1\nHex ED 95 9C\nDec 237 149 156\nU+D55C"));
+        QTRY_COMPARE(
+            inspector->accessibleName(),
+            QString("Line 1, column 2, byte 1. Bytes ED 95 9C, decimal 237 149 156. Character U+D55C."));
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Down, Qt::ShiftModifier);  // 한, the break and xyz
+        QTRY_COMPARE(inspector->text(),
+                     QString("Ln 2, Col 4\nByte 3\nHex ED 95 9C 0D …\nDec 237 149 156 13 …\nSel 8 B, 5 ch"));
+        QTRY_VERIFY(inspector->accessibleName().endsWith(QString("Selection 8 bytes, 5 characters.")));
+        QTRY_VERIFY(inspector->accessibleName().contains(QString("Bytes ED 95 9C 0D 0A 78 79 7A, decimal")));
+        QTest::keyClick(inputEdit(), Qt::Key_End);
+        QTRY_COMPARE(inspector->accessibleName(), QString("Line 2, column 4, byte 3. End of line."));
+        QTest::keyClick(inputEdit(), Qt::Key_I, Qt::ControlModifier);
+        QTRY_COMPARE(announced(), inspector->accessibleName());
+        // The output's caret once the focus is there.
+        click(toHexButton());
+        outputEdit()->setFocus();
+        QTRY_COMPARE(inspector->accessibleName(),
+                     QString("Line 1, column 1, byte 0. Bytes 36, decimal 54. Character U+0036."));
+        QVERIFY(QAccessible::queryAccessibleInterface(inspector)->text(QAccessible::Name) ==
+                inspector->accessibleName());
     }
 
     void goToLineMovesTheCaretToTheLinesStart() {

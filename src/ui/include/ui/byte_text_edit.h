@@ -133,8 +133,17 @@ public:
     // Rows [first, last] marked by a quiet band across the view: the line
     // that belongs to the one the other area's caret is on. Nothing: none.
     using RowRange = std::pair<std::size_t, std::size_t>;
+    static constexpr std::size_t kAllRows = static_cast<std::size_t>(-1);
     void setLinkedRows(std::optional<RowRange> rows);
     std::optional<RowRange> linkedRows() const { return linkedRows_; }
+    // Bytes [first, second) framed as the ones that stand for what the
+    // other area's caret or selection is on. Nothing: none.
+    using ByteRange = std::pair<std::size_t, std::size_t>;
+    void setMarkedBytes(std::optional<ByteRange> bytes);
+    std::optional<ByteRange> markedBytes() const { return markedBytes_; }
+    // The frame's colour: the palette's highlight, or its text colour
+    // where the highlight stands out less than 3:1 from the background.
+    static QColor markColour(const QPalette& palette);
     long cursorLine() const;
 
     // Used by the tests and benchmarks only, which drive the area as a user
@@ -172,6 +181,11 @@ signals:
     void filesDropped(const QList<QUrl>& files);
     // The start of the selection moved to another line.
     void selectionLineChanged();
+    // The caret or the selection moved, or the text changed.
+    void selectionMoved();
+    // The text changed in rows firstRow..lastRow (lastRow kAllRows: every
+    // row from firstRow on).
+    void textEdited(std::size_t firstRow, std::size_t lastRow);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -263,6 +277,7 @@ private:
     bool readOnlyAsSet_ = false;  // by setReadOnly
     bool editingPaused_ = false;
     std::optional<RowRange> linkedRows_;
+    std::optional<ByteRange> markedBytes_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
     bool clickGaveFocus_ = false;

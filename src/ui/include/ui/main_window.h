@@ -24,6 +24,8 @@ namespace hexlines {
 class AreaFiles;
 class AreaSearch;
 class ByteTextEdit;
+class CaretInspector;
+class DigitMarks;
 class CodePageSwitch;
 class FormatHint;
 class InputLineList;
@@ -135,6 +137,10 @@ private:
     QAction* openFileAction_;
     AreaSearch* search_;
     LinkedLines* links_;
+    DigitMarks* marks_;
+    CaretInspector* inspector_;
+    QAction* sayCaretAction_;
+    ByteTextEdit* leadArea_ = nullptr;  // the area used last
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
     bool saveWasEnabled_ = false;
