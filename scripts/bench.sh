@@ -15,6 +15,8 @@ echo "== codec and commands"
 "$build/bench/codec_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== code pages"
 "$build/bench/encoding_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== Find, beside memmem and the search before (a few minutes: the search before takes seconds a run)"
+"$build/bench/search_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 echo "== hexlines-cli against xxd and basenc"
 "$root/bench/cli_vs_tools.sh" "$build/src/cli/hexlines-cli"
 echo "== the window, offscreen"

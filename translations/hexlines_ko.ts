@@ -185,6 +185,14 @@
         <source>Pasting…</source>
         <translation>붙여넣는 중…</translation>
     </message>
+    <message>
+        <source>Finding…</source>
+        <translation>찾는 중…</translation>
+    </message>
+    <message>
+        <source>Not enough memory to find &quot;%1&quot;.</source>
+        <translation>메모리가 부족하여 &quot;%1&quot;을(를) 찾을 수 없습니다.</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::CaretInspector</name>

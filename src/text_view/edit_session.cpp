@@ -7,6 +7,7 @@
 
 #include "commands/text_area.h"
 #include "text_view/byte_search.h"
+#include "text_view/character_starts.h"
 
 namespace hexlines {
 namespace {
@@ -434,29 +435,37 @@ EditUpdate EditSession::Redo() {
 }
 
 EditSession::Found EditSession::Find(std::string_view needle, bool forward, bool matchCase) {
-    const ByteSearch search(needle, matchCase);
-    // The first match (last, going back) from `from` that starts on a
-    // character boundary: a needle's bytes may stand inside a double-byte
-    // character.
-    const auto findFrom = [&](std::size_t from) {
-        for (;;) {
-            const std::size_t at = forward ? search.Forward(buffer_, from) : search.Backward(buffer_, from);
-            if (at == ByteSearch::kNone) return at;
-            const std::size_t row = buffer_.RowOf(at);
-            const std::size_t inRow = at - buffer_.RowStart(row);
-            if (geometry_.CharacterStart(row, inRow) == inRow) return at;
-            from = forward ? at + 1 : at + search.NeedleSize() - 1;
-        }
-    };
+    const Match match =
+        FindMatch(needle, forward, matchCase, forward ? SelectionEnd() : SelectionStart(), {});
     Found result;
-    std::size_t at = findFrom(forward ? SelectionEnd() : SelectionStart());
-    if (at == ByteSearch::kNone) {
-        at = findFrom(forward ? 0 : buffer_.Size());
-        result.wrapped = at != ByteSearch::kNone;
-    }
-    if (at == ByteSearch::kNone) return result;
+    if (match.at == ByteSearch::kNone) return result;
     result.found = true;
-    result.update = Select(at, at + search.NeedleSize());
+    result.wrapped = match.wrapped;
+    result.update = SelectMatch(match.at, needle.size());
+    return result;
+}
+
+EditSession::Match EditSession::FindMatch(std::string_view needle, bool forward, bool matchCase,
+                                          std::size_t from,
+                                          const std::function<bool(std::uint64_t searched)>& goesOn) const {
+    const ByteSearch search(needle, matchCase);
+    // A match starts on a character boundary: a needle's bytes may stand
+    // inside a double-byte character. The search goes on past those.
+    CharacterStarts starts(buffer_, layout_);
+    std::uint64_t before = 0;
+    const ByteSearch::Watch watch{
+        [&](std::size_t place) { return starts.IsStart(place); },
+        [&](std::uint64_t searched) { return !goesOn || goesOn(before + searched); }};
+    Match result;
+    result.at = forward ? search.Forward(buffer_, from, watch) : search.Backward(buffer_, from, watch);
+    if (result.at != ByteSearch::kNone) return result;
+    // Round from the other end, up to the matches the first search saw
+    // (those that start at or after `from`, or end by it).
+    const std::size_t more = needle.empty() ? 0 : needle.size() - 1;
+    before = forward ? buffer_.Size() - std::min(from, buffer_.Size()) : from;
+    result.at = forward ? search.Forward(buffer_, 0, watch, from + more)
+                        : search.Backward(buffer_, buffer_.Size(), watch, from - std::min(from, more));
+    result.wrapped = result.at != ByteSearch::kNone && result.at != ByteSearch::kStopped;
     return result;
 }
 

@@ -55,6 +55,8 @@ void AreaSearch::findAgain(bool forward) {
             Announcer::say(window_, status);
             return;
         }
+        case ByteTextEdit::Found::kCancelled:
+            return;
         case ByteTextEdit::Found::kNotFound: {
             findDialog_->setStatus({});
             QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(),

@@ -39,6 +39,7 @@
 #include "preedit.h"
 #include "row_painter.h"
 #include "system_clipboard.h"
+#include "text_view/byte_search.h"
 #include "text_view/edit_session.h"
 #include "text_viewport.h"
 #include "transfer_text.h"
@@ -633,14 +634,40 @@ void ByteTextEdit::showLine(long line) {
 }
 
 ByteTextEdit::Found ByteTextEdit::find(const QString& text, bool forward, bool matchCase) {
-    const std::string needle = session_->BytesOfText(text.toStdString());
-    EditSession::Found found;
-    run([&] {
-        found = session_->Find(needle, forward, matchCase);
-        return found.update;
-    });
-    if (!found.found) return Found::kNotFound;
-    return found.wrapped ? Found::kFoundAfterWrapping : Found::kFound;
+    Found result = Found::kNotFound;
+    tryAction(
+        [&] {
+            const std::string needle = session_->BytesOfText(text.toStdString());
+            const TextBuffer& buffer = session_->Buffer();
+            const std::size_t from = forward ? session_->SelectionEnd() : session_->SelectionStart();
+            EditSession::Match match;
+            if (jobs_ != nullptr && buffer.Size() > kBytesForAFindJob) {
+                // The search reads the rows on its thread while the
+                // window paints them: no read may move the gap meanwhile.
+                buffer.SettleGap();
+                // From the selection to the end and round to it: the text
+                // once (and the needle's length).
+                const std::uint64_t total = buffer.Size();
+                if (!jobs_->run(tr("Finding…"), JobRunner::Unit::kBytes, [&](JobControl& control) {
+                        control.SetTotal(total);
+                        match = session_->FindMatch(needle, forward, matchCase, from,
+                                                    [&](std::uint64_t searched) {
+                                                        control.SetDone(std::min(searched, total));
+                                                        return !control.Cancelled();
+                                                    });
+                    })) {
+                    result = Found::kCancelled;
+                    return;
+                }
+            } else {
+                match = session_->FindMatch(needle, forward, matchCase, from, {});
+            }
+            if (match.at == ByteSearch::kNone || match.at == ByteSearch::kStopped) return;
+            run([&] { return session_->SelectMatch(match.at, needle.size()); });
+            result = match.wrapped ? Found::kFoundAfterWrapping : Found::kFound;
+        },
+        [&] { return tr("Not enough memory to find \"%1\".").arg(text); });
+    return result;
 }
 
 void ByteTextEdit::moveCursorToEnd() {

@@ -343,6 +343,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     });
 
     inputEdit_->setJobRunner(jobs_);
+    outputEdit_->setJobRunner(jobs_);
     connect(jobs_, &JobRunner::runningChanged, this, &MainWindow::showJobRunning);
 
     connect(toHexButton_, &QPushButton::clicked, this, &MainWindow::convertToHex);

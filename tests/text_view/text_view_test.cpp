@@ -12,6 +12,7 @@
 
 #include "fixed_cells.h"
 #include "text_view/byte_search.h"
+#include "text_view/character_starts.h"
 #include "text_view/edit_session.h"
 #include "text_view/scroll_scale.h"
 
@@ -439,6 +440,10 @@ TEST(ScrollScale, TheBarReachesEveryPartOfARangeWiderThanItsInt) {
     }
 }
 
+// The filter alone, Two-Way alone, and the two as Find uses them.
+constexpr ByteSearch::Method kMethods[] = {ByteSearch::Method::kBoth, ByteSearch::Method::kFilterOnly,
+                                           ByteSearch::Method::kTwoWayOnly};
+
 TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
     const std::string text = "abc ABC aBc \xC3\xA9\xC3\x89 abcabc";
     struct Case {
@@ -455,10 +460,13 @@ TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {
         {"\xC3\xA9", false, 0, 12, none}, {"\xC3\x89", true, 0, 14, none}, {"x", false, 0, none, none},
         {"abcabc", true, 17, 17, none},   {"", false, 0, none, none},
     };
-    for (const Case& c : cases) {
-        const ByteSearch search(c.needle, c.matchCase);
-        EXPECT_EQ(search.Forward(text, c.from), c.forward) << c.needle << " from " << c.from;
-        EXPECT_EQ(search.Backward(text, c.from), c.backward) << c.needle << " to " << c.from;
+    for (const ByteSearch::Method method : kMethods) {
+        for (const Case& c : cases) {
+            ByteSearch search(c.needle, c.matchCase);
+            search.UseOnly(method);
+            EXPECT_EQ(search.Forward(text, c.from), c.forward) << c.needle << " from " << c.from;
+            EXPECT_EQ(search.Backward(text, c.from), c.backward) << c.needle << " to " << c.from;
+        }
     }
 }
 
@@ -490,7 +498,8 @@ TEST(ByteSearch, AgreesWithANaiveSearchAcrossPiecesAndTheGap) {
             buffer.Replace(at, at + 1, std::string(1, text[at]));
         }
         ASSERT_EQ(buffer.Copy(0, buffer.Size()), text);
-        const ByteSearch search(needle, matchCase);
+        ByteSearch search(needle, matchCase);
+        search.UseOnly(kMethods[round % 3]);
         for (std::size_t from = 0; from <= text.size(); ++from) {
             const std::size_t forward = foldedText.find(foldedNeedle, from);
             const std::size_t backward = from < foldedNeedle.size()
@@ -498,6 +507,129 @@ TEST(ByteSearch, AgreesWithANaiveSearchAcrossPiecesAndTheGap) {
                                              : foldedText.rfind(foldedNeedle, from - foldedNeedle.size());
             ASSERT_EQ(search.Forward(buffer, from), forward) << text << " / " << needle << " from " << from;
             ASSERT_EQ(search.Backward(buffer, from), backward) << text << " / " << needle << " to " << from;
+            // Bounded: the first match that ends by `from`, the last that
+            // starts at or after it.
+            const std::size_t first = foldedText.find(foldedNeedle);
+            const std::size_t last = foldedText.rfind(foldedNeedle);
+            ASSERT_EQ(
+                search.Forward(buffer, 0, {}, from),
+                first != std::string::npos && first + foldedNeedle.size() <= from ? first : std::string::npos)
+                << text << " / " << needle << " until " << from;
+            ASSERT_EQ(search.Backward(buffer, text.size(), {}, from),
+                      last != std::string::npos && last >= from ? last : std::string::npos)
+                << text << " / " << needle << " since " << from;
+        }
+    }
+}
+
+TEST(ByteSearch, TextsThatDefeatTheFilterAreSearchedToTheSamePlaces) {
+    // Near misses at every place, long enough for Two-Way to take over
+    // part way, in both directions, with the match at either end, in the
+    // middle or nowhere.
+    const std::string zeros(300'000, '0');
+    struct Case {
+        std::string needle;
+        std::string text;
+    };
+    const std::string lateNeedle = std::string(14, '0') + "FF" + std::string(16, '0');
+    const std::string longNeedle = std::string(1000, 'a') + "b";
+    const Case cases[] = {
+        {lateNeedle, zeros},
+        {lateNeedle, zeros + "FF" + zeros},
+        {lateNeedle, "FF" + zeros},
+        {lateNeedle, zeros.substr(0, 14) + "ff" + zeros},
+        {longNeedle, std::string(400'000, 'A')},
+        {longNeedle, std::string(200'000, 'a') + "b" + std::string(200'000, 'a') + "B"},
+        {"ab" + std::string(500, 'a'), std::string(200'000, 'a') + "b" + std::string(200'000, 'a')},
+        {"abab" + std::string(300, 'a') + "ab",
+         std::string(100'000, 'a') + "abab" + std::string(300, 'a') + "ab" + std::string(100'000, 'a')},
+    };
+    for (const bool matchCase : {true, false}) {
+        for (const Case& c : cases) {
+            std::string text = c.text, needle = c.needle;
+            if (!matchCase) {
+                for (std::string* s : {&text, &needle})
+                    std::transform(s->begin(), s->end(), s->begin(),
+                                   [](char b) { return static_cast<char>(std::tolower(b)); });
+            }
+            const ByteSearch search(c.needle, matchCase);
+            for (const std::size_t from : {std::size_t{0}, std::size_t{1}, text.size() / 2, text.size()}) {
+                const std::size_t backward =
+                    from < needle.size() ? std::string::npos : text.rfind(needle, from - needle.size());
+                EXPECT_EQ(search.Forward(c.text, from), text.find(needle, from))
+                    << c.needle.size() << " in " << c.text.size() << " from " << from;
+                EXPECT_EQ(search.Backward(c.text, from), backward)
+                    << c.needle.size() << " in " << c.text.size() << " to " << from;
+            }
+        }
+    }
+}
+
+TEST(ByteSearch, GoesOnPastMatchesItIsToldDoNotCountAndStopsWhenTold) {
+    // Matches at every place; only some count. Each search is told of
+    // every match on its way, once, in its order.
+    const std::string text = std::string(300'000, 'a') + "\r\n" + std::string(300'000, 'a');
+    TextBuffer buffer;
+    buffer.SetBytes(text);
+    buffer.Replace(100'001, 100'002, "a");  // a gap inside the text
+    for (const ByteSearch::Method method : kMethods) {
+        for (const std::size_t size : {std::size_t{1}, std::size_t{3}, std::size_t{700}}) {
+            ByteSearch search(std::string(size, 'a'), true);
+            search.UseOnly(method);
+            // The places in [from, to] where the needle stands, in order.
+            const auto everyMatch = [&](std::size_t from, std::size_t to) {
+                std::vector<std::size_t> places;
+                for (std::size_t at = from; at <= to; ++at)
+                    if (at + size <= 300'000 || at >= 300'002) places.push_back(at);
+                return places;
+            };
+            for (const std::size_t wanted :
+                 {std::size_t{250'000}, std::size_t{100'000}, std::size_t{550'001}}) {
+                std::vector<std::size_t> told;
+                const ByteSearch::Watch forward{[&](std::size_t at) {
+                                                    told.push_back(at);
+                                                    return at >= wanted && at % 7 == 3;
+                                                },
+                                                {}};
+                const std::size_t first = search.Forward(buffer, 5, forward);
+                std::size_t expected = wanted;
+                while (expected % 7 != 3 || (expected < 300'002 && expected + size > 300'000)) ++expected;
+                ASSERT_EQ(first, expected) << size;
+                // Every place the needle stands, from where it began: none
+                // missed where Two-Way took over.
+                ASSERT_EQ(told, everyMatch(5, first)) << size;
+
+                told.clear();
+                const ByteSearch::Watch backward{[&](std::size_t at) {
+                                                     told.push_back(at);
+                                                     return at <= wanted && at % 7 == 3;
+                                                 },
+                                                 {}};
+                const std::size_t last = search.Backward(buffer, text.size() - 5, backward);
+                expected = wanted;
+                while (expected % 7 != 3 || (expected < 300'002 && expected + size > 300'000)) --expected;
+                ASSERT_EQ(last, expected) << size;
+                std::vector<std::size_t> backwardMatches = everyMatch(last, text.size() - 5 - size);
+                std::reverse(backwardMatches.begin(), backwardMatches.end());
+                ASSERT_EQ(told, backwardMatches) << size;
+            }
+
+            // Told how far it has come, growing; stopped, it says so.
+            const std::string big(3 * ByteSearch::kWatchBytes, 'a');
+            ByteSearch none(std::string(size, 'a') + "b", true);
+            none.UseOnly(method);
+            std::vector<std::uint64_t> searched;
+            const ByteSearch::Watch counting{{}, [&](std::uint64_t bytes) {
+                                                 searched.push_back(bytes);
+                                                 return true;
+                                             }};
+            EXPECT_EQ(none.Forward(big, 0, counting), ByteSearch::kNone);
+            EXPECT_GE(searched.size(), 2u);
+            EXPECT_TRUE(std::is_sorted(searched.begin(), searched.end()));
+            EXPECT_LE(searched.back(), big.size());
+            const ByteSearch::Watch stopAtOnce{{}, [](std::uint64_t) { return false; }};
+            EXPECT_EQ(none.Forward(big, 0, stopAtOnce), ByteSearch::kStopped);
+            EXPECT_EQ(none.Backward(big, big.size(), stopAtOnce), ByteSearch::kStopped);
         }
     }
 }
@@ -533,6 +665,61 @@ TEST(EditSession, FindSelectsTheNextOrPreviousMatchAndWrapsAtTheEnds) {
     EXPECT_EQ(korean.session.SelectionStart(), 3u);
     EXPECT_TRUE(korean.session.Find("A", true, true).wrapped);
     EXPECT_EQ(korean.session.SelectionStart(), 3u);
+}
+
+TEST(CharacterStarts, AgreeWithTheRowGeometryAskedInAnyOrder) {
+    // Rows of several blocks with characters across the blocks' edges, a
+    // short row, CR LF breaks and the text's end.
+    std::string utf8Row, koreanRow;
+    for (int i = 0; i < 3000; ++i) utf8Row += i % 5 == 0 ? "ab\xED\x95\x9C\xFF" : "e\xCC\x81\t\x01";
+    for (int i = 0; i < 6000; ++i) koreanRow += i % 7 == 0 ? "x" : "\x81\x41";
+    const std::pair<std::string, const char*> texts[] = {
+        {utf8Row + "\r\nshort\r\n" + utf8Row, "UTF-8"},
+        {koreanRow + "\r\n\xB0\xA1\r\n" + koreanRow, "949"},
+    };
+    for (const auto& [text, name] : texts) {
+        Area area(text, std::make_shared<const CodePage>(name));
+        const TextBuffer& buffer = area.session.Buffer();
+        std::vector<bool> expected(text.size() + 1);
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            const std::size_t row = buffer.RowOf(at), inRow = at - buffer.RowStart(row);
+            expected[at] = area.session.Geometry().CharacterStart(row, inRow) == inRow;
+        }
+        std::vector<std::size_t> order(text.size() + 1);
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::vector<std::vector<std::size_t>> orders{order, {order.rbegin(), order.rend()}, order};
+        std::shuffle(orders[2].begin(), orders[2].end(), std::mt19937(7));
+        for (const auto& asked : orders) {
+            CharacterStarts starts(buffer, area.session.Layout());
+            for (const std::size_t at : asked)
+                ASSERT_EQ(starts.IsStart(at), expected[at]) << name << " at " << at;
+        }
+    }
+}
+
+TEST(EditSession, FindGoesOnPastMatchesInsideCharactersInALongRow) {
+    // Every second byte an 'A' inside a double-byte character, the one
+    // match that counts at either end.
+    std::string row = "A";
+    for (int i = 0; i < 600'000; ++i) row += "\x81\x41";
+    row += "A";
+    for (const bool forward : {true, false}) {
+        Area korean(row, std::make_shared<const CodePage>("949"));
+        EditSession& session = korean.session;
+        session.MoveTo(forward ? 1 : row.size() - 1, false);
+        const EditSession::Found found = session.Find("A", forward, true);
+        EXPECT_TRUE(found.found);
+        EXPECT_FALSE(found.wrapped);
+        EXPECT_EQ(session.SelectionStart(), forward ? row.size() - 1 : 0u);
+        std::uint64_t told = 0;
+        const EditSession::Match stopped =
+            session.FindMatch("B", forward, true, session.SelectionStart(), [&](std::uint64_t searched) {
+                told = searched;
+                return searched < ByteSearch::kWatchBytes;
+            });
+        EXPECT_EQ(stopped.at, ByteSearch::kStopped);
+        EXPECT_GE(told, ByteSearch::kWatchBytes);
+    }
 }
 
 TEST(TextOffsets, CountUtf16UnitsWithOneUnitPerRowBreak) {

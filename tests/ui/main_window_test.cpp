@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -56,6 +57,7 @@
 #include "platform/memory.h"
 #include "platform/termination.h"
 #include "text_view/edit_session.h"
+#include "ui/amount_text.h"
 #include "ui/announcer.h"
 #include "ui/byte_text_edit.h"
 #include "ui/find_dialog.h"
@@ -1626,6 +1628,80 @@ private slots:
         const BoxSeen box = answerBoxesDuring([&] { QTest::keyClick(outputEdit(), Qt::Key_F3); });
         QCOMPARE(box.text, "Cannot find \"TWO\"");
         QCOMPARE(selection(outputEdit()), before);
+    }
+
+    void findInALargeTextRunsOffTheWindowsThreadShowsItsProgressAndCanBeCancelled() {
+        // The slowest text for the search: a match inside a character at
+        // every second byte (갂 is 81 41 in 949), none that counts but an
+        // 'A' of its own at the end.
+        window_ = std::make_unique<MainWindow>("949");
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        std::string text;
+        text.reserve(120'000'004);
+        while (text.size() < 120'000'000) text += "\x81\x41";
+        text += " A";
+        setInput(text);
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(0);
+        const auto selection = [this] {
+            const EditSession& session = static_cast<const TextAreaAccess*>(inputEdit())->editSession();
+            return std::pair(session.SelectionStart(), session.SelectionEnd());
+        };
+        QTest::keyClick(inputEdit(), Qt::Key_F, Qt::ControlModifier);
+        auto* dialog = window_->findChild<FindDialog*>("findDialog");
+        QVERIFY(dialog != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* what = dialog->findChild<QLineEdit*>("findWhat");
+        auto* status = dialog->findChild<QLabel*>("findStatus");
+        dialog->findChild<QCheckBox*>("matchCase")->setChecked(true);
+
+        // The window's event loop goes on while the search runs: a timer of
+        // it sees the progress and presses Cancel. Nothing changes.
+        QString progressText;
+        bool seenRunning = false;
+        QElapsedTimer sinceTick;
+        qint64 longestWait = 0;
+        QTimer watcher;
+        watcher.setInterval(5);
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            longestWait = std::max(longestWait, sinceTick.restart());
+            seenRunning = seenRunning || !toTextButton()->isEnabled();
+            auto* progress = window_->findChild<QProgressDialog*>("progressDialog");
+            if (progressText.isEmpty() && progress != nullptr && progress->isVisible()) {
+                progressText = progress->labelText();
+                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        const auto findWatched = [&](const QString& needle, bool cancel) {
+            what->setText(needle);
+            progressText = cancel ? QString() : QString("not to be cancelled");
+            seenRunning = false;
+            sinceTick.start();
+            watcher.start();
+            const BoxSeen box = answerBoxesDuring([&] { QTest::keyClick(what, Qt::Key_Return); });
+            watcher.stop();
+            return box;
+        };
+        // "A갂" stands only inside characters, and is found nowhere.
+        BoxSeen box = findWatched(QString("A") + QChar(0xAC02), true);
+        QVERIFY(seenRunning);
+        QVERIFY2(progressText.startsWith("Finding\u2026\n"), qPrintable(progressText));
+        // Of the text's size: it is searched once, round to where it began.
+        QVERIFY2(progressText.endsWith(" of " + sizeText(text.size())), qPrintable(progressText));
+        QCOMPARE(box.count, 0);
+        QCOMPARE(selection(), ByteRange(0, 0));
+        QCOMPARE(status->text(), QString());
+        QVERIFY(toTextButton()->isEnabled() && !inputEdit()->isReadOnly());
+
+        // Not cancelled, it finds the match the search on the window's
+        // thread found, past every one inside a character.
+        box = findWatched("A", false);
+        QCOMPARE(box.count, 0);
+        QCOMPARE(selection(), ByteRange(text.size() - 1, text.size()));
+        QCOMPARE(status->text(), QString());
+        qInfo("longest wait of the window's event loop: %lld ms", static_cast<long long>(longestWait));
     }
 
     // A selection stays drawn, in the inactive highlight, while the focus is

@@ -188,6 +188,21 @@ public:
     };
     Found Find(std::string_view needle, bool forward, bool matchCase);
 
+    // Find's search alone, from `from` (the selection's end, or its start
+    // going back): where the match is (ByteSearch::kNone, or kStopped when
+    // `goesOn` said to stop) and whether the search went round. `goesOn`
+    // is told the bytes searched, about the text's size in all. It reads
+    // only the bytes and the code page, so that another thread may run it
+    // while the area is only read and painted (the buffer's gap settled).
+    struct Match {
+        std::size_t at = std::string_view::npos;
+        bool wrapped = false;
+    };
+    Match FindMatch(std::string_view needle, bool forward, bool matchCase, std::size_t from,
+                    const std::function<bool(std::uint64_t searched)>& goesOn) const;
+    // Selects a match FindMatch() found.
+    EditUpdate SelectMatch(std::size_t at, std::size_t size) { return Select(at, at + size); }
+
 private:
     // The whole text anew, read in `codePage` when one is given.
     EditUpdate ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage);

@@ -108,8 +108,8 @@ public:
     // Replaces the selection with the clipboard's text, its line breaks made
     // CR LF; does nothing in a read-only area.
     void paste();
-    // A large paste is made ready as a job of `jobs`, with its progress and
-    // Cancel, off the window's thread.
+    // A large paste is made ready, and a large text searched, as a job of
+    // `jobs`, with its progress and Cancel, off the window's thread.
     void setJobRunner(JobRunner* jobs);
     void deleteSelection();
     void selectAll();
@@ -118,8 +118,11 @@ public:
     // The same, with the line shown in the middle of the view (Go to Line).
     void showLine(long line);
     // Selects the next match of `text` after the selection (or the one
-    // before it), wrapping at the ends, and shows it.
-    enum class Found { kFound, kFoundAfterWrapping, kNotFound };
+    // before it), wrapping at the ends, and shows it. A large text is
+    // searched as a job of the area's JobRunner, with its progress and
+    // Cancel; cancelled (or refused while another job runs), nothing
+    // changes.
+    enum class Found { kFound, kFoundAfterWrapping, kNotFound, kCancelled };
     Found find(const QString& text, bool forward, bool matchCase);
 
     long lineCount() const;
@@ -254,6 +257,10 @@ private:
     TextBuffer::RowRoom rowRoomFor(const IndexedBytes& text) const;
     // Texts of at least this many UTF-16 units are pasted by a job.
     static constexpr qsizetype kTextForAJob = qsizetype{1} << 20;
+    // Searched on the window's thread up to this size: at most some 10 ms
+    // whatever the needle (a match inside a character at every second
+    // byte, the slowest text measured, is searched at some 110 MB/s).
+    static constexpr std::size_t kBytesForAFindJob = std::size_t{1} << 20;
     QString failureText(EditAction action) const;
     bool performKey(QKeyEvent* event);
     void setPrimarySelection();
