@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -162,6 +163,11 @@ AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control) {
     return file;
 }
 
+std::string_view NextPiece(AreaTextPieces& pieces, JobControl& control) {
+    const std::unique_lock<std::mutex> borrowed = control.Borrow();
+    return pieces.Next();
+}
+
 int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, JobControl& control) {
     control.SetTotal(pieces.Size());
     // A FIFO without a reader yet: waited for, as a shell's redirection
@@ -176,10 +182,11 @@ int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, Jo
     if (opened < 0) return errno;
     const Descriptor descriptor(opened);
     std::uint64_t done = 0;
-    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+    for (std::string_view piece = NextPiece(pieces, control); !piece.empty(); piece = NextPiece(pieces, control)) {
         while (!piece.empty()) {
             control.CheckCancelled();
             if (!platform::WaitWritable(descriptor.get(), kWaitMilliseconds)) continue;
+            control.CheckCancelled();
             const std::ptrdiff_t wrote =
                 platform::WriteSome(descriptor.get(), piece.data(), std::min(piece.size(), kWriteCall));
             if (wrote < 0) {

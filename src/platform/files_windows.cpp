@@ -103,6 +103,15 @@ std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size) {
     return _write(descriptor, data, static_cast<unsigned>(std::min(size, kLargestCall)));
 }
 
+std::optional<std::string> NameOfOpenFile(int) {
+    // Not looked up here: a temporary is left to its writer to remove.
+    return std::nullopt;
+}
+
+bool RemoveFile(const std::string& utf8Path) {
+    return _wunlink(WideOf(utf8Path).c_str()) == 0;
+}
+
 bool IsClosedPipe(int error) {
     // The C runtime's errno for a pipe whose reader has gone varies; the
     // system's own error does not.

@@ -6,6 +6,8 @@ void ReportFileSizeLimitAsWriteFailure() {}  // no such signal
 
 void ReportClosedPipeAsWriteFailure() {}
 
+void TakeTerminationRequests() {}
+
 int TerminationRequestDescriptor() {
     return -1;
 }

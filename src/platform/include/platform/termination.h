@@ -7,6 +7,10 @@ namespace hexlines::platform {
 // that an event loop can watch it and end the program in order. The first
 // call installs the handlers; -1 where the system has no such signals.
 int TerminationRequestDescriptor();
+// Takes the requests that came from the descriptor, which stays readable
+// until they are taken (a watcher that does not would be woken again and
+// again).
+void TakeTerminationRequests();
 
 // A write past the file-size limit (ulimit -f) fails with its reason ("File
 // too large") instead of ending the process, whose user would lose what it

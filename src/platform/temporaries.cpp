@@ -1,0 +1,83 @@
+#include "platform/temporaries.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace hexlines::platform {
+namespace {
+
+// How long removing may wait for a file system before the process ends.
+constexpr auto kRemovalWait = std::chrono::milliseconds(500);
+
+struct Watched {
+    std::mutex mutex;
+    std::vector<std::string> names;
+};
+
+Watched& watchedNames() {
+    // Made before the exit handler is registered, so it outlives it.
+    static Watched list;
+    static const bool handler = [] { return std::atexit(RemoveWatchedTemporaries) == 0; }();
+    (void)handler;
+    return list;
+}
+
+}  // namespace
+
+WatchedTemporary::WatchedTemporary(int descriptor) {
+    std::optional<std::string> name = NameOfOpenFile(descriptor);
+    if (!name) return;
+    name_ = std::move(*name);
+    Watched& list = watchedNames();
+    const std::lock_guard<std::mutex> lock(list.mutex);
+    list.names.push_back(name_);
+}
+
+WatchedTemporary::~WatchedTemporary() {
+    if (name_.empty()) return;
+    Watched& list = watchedNames();
+    const std::lock_guard<std::mutex> lock(list.mutex);
+    if (const auto at = std::find(list.names.begin(), list.names.end(), name_); at != list.names.end())
+        list.names.erase(at);
+}
+
+void RemoveWatchedTemporaries() {
+    std::vector<std::string> names;
+    {
+        Watched& list = watchedNames();
+        const std::lock_guard<std::mutex> lock(list.mutex);
+        names.swap(list.names);
+    }
+    if (names.empty()) return;
+    // On a thread of its own: an unlink() on a file system that does not
+    // answer must not keep the process from ending.
+    struct Removal {
+        std::mutex mutex;
+        std::condition_variable over;
+        bool done = false;
+    };
+    const auto removal = std::make_shared<Removal>();
+    try {
+        std::thread([removal, names = std::move(names)] {
+            for (const std::string& name : names) RemoveFile(name);
+            const std::lock_guard<std::mutex> lock(removal->mutex);
+            removal->done = true;
+            removal->over.notify_all();
+        }).detach();
+    } catch (...) {
+        return;  // no thread: the names stay
+    }
+    std::unique_lock<std::mutex> lock(removal->mutex);
+    removal->over.wait_for(lock, kRemovalWait, [&] { return removal->done; });
+}
+
+}  // namespace hexlines::platform
