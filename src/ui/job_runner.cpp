@@ -162,8 +162,10 @@ bool JobRunner::runJob(const QString& label, Unit unit, std::function<void(JobCo
     progressDelay.start(kProgressDelayMilliseconds);
     // The loop also ends when the program is told to quit, and a moment
     // after Cancel for work that may be left: the work is then stopped, and
-    // waited for unless it may be left.
-    if (!ended()) loop.exec();
+    // waited for unless it may be left. It runs also when the work is over
+    // already (its quit is waiting): what came meanwhile (the activation
+    // back from a dialog) is handled as after any job.
+    loop.exec();
     bool left = false;
     if (!ended()) {
         control.Cancel();
