@@ -182,7 +182,8 @@ int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, Jo
     if (opened < 0) return errno;
     const Descriptor descriptor(opened);
     std::uint64_t done = 0;
-    for (std::string_view piece = NextPiece(pieces, control); !piece.empty(); piece = NextPiece(pieces, control)) {
+    for (std::string_view piece = NextPiece(pieces, control); !piece.empty();
+         piece = NextPiece(pieces, control)) {
         while (!piece.empty()) {
             control.CheckCancelled();
             if (!platform::WaitWritable(descriptor.get(), kWaitMilliseconds)) continue;

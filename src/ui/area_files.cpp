@@ -140,7 +140,8 @@ bool AreaFiles::writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& 
     control.SetTotal(pieces.Size());
     // Written a piece at a time, so that Cancel is looked at while it writes.
     std::uint64_t done = 0;
-    for (std::string_view piece = NextPiece(pieces, control); !piece.empty(); piece = NextPiece(pieces, control)) {
+    for (std::string_view piece = NextPiece(pieces, control); !piece.empty();
+         piece = NextPiece(pieces, control)) {
         while (!piece.empty()) {
             if (control.Cancelled()) {
                 file.cancelWriting();

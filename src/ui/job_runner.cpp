@@ -74,7 +74,8 @@ void JobRunner::cancel() {
     if (leaveDelay_ != nullptr && !leaveDelay_->isActive()) leaveDelay_->start(kLeaveMilliseconds);
 }
 
-bool JobRunner::runJob(const QString& label, Unit unit, std::function<void(JobControl&)> work, bool mayLeave) {
+bool JobRunner::runJob(const QString& label, Unit unit, std::function<void(JobControl&)> work,
+                       bool mayLeave) {
     // One job at a time: the window disables what would start another.
     if (isRunning()) return false;
     const auto job = std::make_shared<Job>();

@@ -1,0 +1,69 @@
+#!/usr/bin/python3
+"""A FUSE file system whose calls never return, for the window's tests.
+
+Usage: hanging_file_system.py MOUNT_POINT reads|writes
+  reads:  "hang" is a 1 MiB file whose read() never returns.
+  writes: "old.txt" holds "old\\n"; any write() never returns, so a save
+          hangs with its temporary (this file system makes none without a
+          name) beside the target.
+"""
+import errno
+import stat
+import sys
+import threading
+
+from fusepy import FUSE, FuseOSError, Operations
+
+
+class HangingFileSystem(Operations):
+    def __init__(self, mode):
+        self.mode = mode
+        self.files = {'/hang': b'\0' * (1 << 20)} if mode == 'reads' else {'/old.txt': b'old\n'}
+        self.forever = threading.Event()
+
+    def getattr(self, path, fh=None):
+        if path == '/':
+            return dict(st_mode=stat.S_IFDIR | 0o777, st_nlink=2)
+        if path in self.files:
+            return dict(st_mode=stat.S_IFREG | 0o666, st_nlink=1, st_size=len(self.files[path]))
+        raise FuseOSError(errno.ENOENT)
+
+    def readdir(self, path, fh):
+        return ['.', '..'] + [name[1:] for name in self.files]
+
+    def open(self, path, flags):
+        return 0
+
+    def create(self, path, mode, fi=None):
+        self.files[path] = b''
+        return 0
+
+    def truncate(self, path, length, fh=None):
+        self.files[path] = self.files[path][:length]
+
+    def unlink(self, path):
+        self.files.pop(path, None)
+
+    def rename(self, old, new):
+        self.files[new] = self.files.pop(old)
+
+    def chmod(self, path, mode):
+        return 0
+
+    def chown(self, path, uid, gid):
+        return 0
+
+    def utimens(self, path, times=None):
+        return 0
+
+    def read(self, path, size, offset, fh):
+        if self.mode == 'reads':
+            self.forever.wait()
+        return self.files[path][offset:offset + size]
+
+    def write(self, path, data, offset, fh):
+        self.forever.wait()
+
+
+if __name__ == '__main__':
+    FUSE(HangingFileSystem(sys.argv[2]), sys.argv[1], foreground=True, nothreads=False)
