@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """A FUSE file system whose calls never return, for the window's tests.
 
-Usage: hanging_file_system.py MOUNT_POINT reads|writes
+Usage: hanging_file_system.py MOUNT_POINT reads|writes [RELEASE]
   reads:  "hang" is a 1 MiB file whose read() never returns.
-  writes: "old.txt" holds "old\\n"; any write() never returns, so a save
-          hangs with its temporary (this file system makes none without a
-          name) beside the target.
+  writes: "old.txt" holds "old\\n"; a write() does not return until the
+          file RELEASE exists, so a save hangs with its temporary (this file
+          system makes none without a name) beside the target. Linux waits
+          out a FUSE write already sent even for a process being killed.
 """
+import os
+import time
 import errno
 import stat
 import sys
@@ -16,8 +19,9 @@ from fusepy import FUSE, FuseOSError, Operations
 
 
 class HangingFileSystem(Operations):
-    def __init__(self, mode):
+    def __init__(self, mode, release):
         self.mode = mode
+        self.release = release
         self.files = {'/hang': b'\0' * (1 << 20)} if mode == 'reads' else {'/old.txt': b'old\n'}
         self.forever = threading.Event()
 
@@ -62,8 +66,11 @@ class HangingFileSystem(Operations):
         return self.files[path][offset:offset + size]
 
     def write(self, path, data, offset, fh):
-        self.forever.wait()
+        while not (self.release and os.path.exists(self.release)):
+            time.sleep(0.05)
+        self.files[path] = self.files[path][:offset] + data
+        return len(data)
 
 
 if __name__ == '__main__':
-    FUSE(HangingFileSystem(sys.argv[2]), sys.argv[1], foreground=True, nothreads=False)
+    FUSE(HangingFileSystem(sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None), sys.argv[1], foreground=True, nothreads=False)
