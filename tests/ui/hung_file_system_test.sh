@@ -7,8 +7,8 @@
 # may not mount.
 # Usage: hung_file_system_test.sh PATH/TO/hexlines PATH/TO/hanging_file_system.py
 set -euo pipefail
-hexlines=${1:?hexlines}
-filesystem=${2:?hanging_file_system.py}
+hexlines=$(realpath "${1:?hexlines}")
+filesystem=$(realpath "${2:?hanging_file_system.py}")
 skip() {
   echo "skipped: $*"
   exit 77
@@ -45,6 +45,11 @@ export DISPLAY=":$number" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
   pids+=($!)
+  # Windows shown before it manages the screen would be taken over later.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
 fi
 
 failures=0
@@ -64,10 +69,12 @@ window_of() {  # PID TITLE
   return 1
 }
 start_window() {
-  "$hexlines" >"$work/window.log" 2>&1 &
+  # In the work folder, where the file dialogs open: names typed there are
+  # short, and none of its entries hangs the dialog's own look at them.
+  (cd "$work" && exec "$hexlines") >"$work/window.log" 2>&1 &
   window=$!
   main=$(window_of "$window" Form1) || {
-    fail "no window"
+    fail "no window: $(cat "$work/window.log")"
     return 1
   }
   xdotool windowactivate --sync "$main" 2>/dev/null || true
@@ -80,12 +87,18 @@ choose_file() {  # KEYS TITLE PATH
     return 1
   }
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  xdotool type --delay 10 "$3"
+  xdotool type --delay 50 "$3"
   xdotool key Return
 }
-# Waits until the job's progress shows (the window is then in the hung call).
+# Waits until the job's progress shows and its thread (named as the
+# program, beside the window's) waits in the file system.
 wait_for_progress() {
   window_of "$window" hexlines >/dev/null || fail "no progress while the file system hangs"
+  for _ in $(seq 100); do
+    (($(grep -lx hexlines /proc/"$window"/task/*/comm | wc -l) >= 2)) && return 0
+    sleep 0.05
+  done
+  fail "no job running: $(cat /proc/"$window"/task/*/comm | tr '\n' ' ')"
 }
 # Whether the program has ended as far as it can: gone, or its main thread
 # gone (a FUSE write already sent is waited out by Linux even for a process
@@ -127,33 +140,47 @@ save_output_to() {  # PATH
   xdotool mousemove --window "$main" 60 30 click 1
   xdotool mousemove --window "$main" 500 400 click 1
   choose_file ctrl+s "Save Output As" "$1"
-  # The dialog asks whether to replace the existing file.
-  if confirm=$(window_of "$window" "Save Output As") && [[ $confirm != "$dialog" ]]; then
-    xdotool windowactivate --sync "$confirm" 2>/dev/null || true
-    xdotool key alt+y
-  fi
+  # The dialog asks whether to replace the existing file, in a box of the
+  # same title.
+  local confirm
+  for _ in $(seq 100); do
+    confirm=$(xdotool search --pid "$window" --onlyvisible --name '^Save Output As$' 2>/dev/null | grep -vx "$dialog" | head -1) &&
+      [[ -n $confirm ]] && break
+    sleep 0.05
+  done
+  [[ -n $confirm ]] || {
+    fail "no question whether to replace"
+    return 1
+  }
+  xdotool windowactivate --sync "$confirm" 2>/dev/null || true
+  xdotool key alt+y
 }
 check_target() {  # WHAT
   local listing
   listing=$(ls -A "$work/writes")
   [[ $listing == old.txt ]] || fail "$1: the folder holds: $listing"
-  [[ $(cat "$work/writes/old.txt") == old ]] || fail "$1: the old file changed"
+  local old
+  old=$(cat "$work/writes/old.txt" 2>&1) || true
+  [[ $old == old ]] || fail "$1: the old file holds: $old"
   rm -f "$work/release"
 }
 
 echo "== Open of a file whose read never returns, then SIGTERM"
+rm -f "$work/release"
 if start_window; then
-  choose_file ctrl+o "Open File" "$work/reads/hang" && wait_for_progress
+  ln -sfn "$work/reads/hang" "$work/hang"
+  choose_file ctrl+o "Open File" hang && wait_for_progress
   end_window SIGTERM
 fi
 
 for how in SIGTERM windowclose; do
   echo "== Save whose writes never return, then $how"
+  rm -f "$work/release"
   if start_window; then
     # Through a link: the file dialog does not take a new name in the FUSE
     # folder itself, and the save writes beside the link's target.
     ln -sfn "$work/writes/old.txt" "$work/link.txt"
-    save_output_to "$work/link.txt" && wait_for_progress
+    save_output_to link.txt && wait_for_progress
     end_window "$how"
     check_target "$how"
   fi
