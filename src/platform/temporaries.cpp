@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/termination.h"
 
 namespace hexlines::platform {
 namespace {
 
 // How long removing may wait for a file system before the process ends.
-constexpr auto kRemovalWait = std::chrono::milliseconds(500);
+constexpr auto kRemovalWait = std::chrono::milliseconds(300);
 
 struct Watched {
     std::mutex mutex;
@@ -26,7 +27,16 @@ struct Watched {
 Watched& watchedNames() {
     // Made before the exit handler is registered, so it outlives it.
     static Watched list;
-    static const bool handler = [] { return std::atexit(RemoveWatchedTemporaries) == 0; }();
+    // A program that ends by exit() (Qt's, on a lost display) with a
+    // temporary its file system holds waits for it, as runMainWindow does.
+    static const bool handler = [] {
+        return std::atexit([] {
+                   if (!RemoveWatchedTemporaries()) {
+                       EndAtTerminationRequest();
+                       WaitForWatchedRemovals();
+                   }
+               }) == 0;
+    }();
     (void)handler;
     return list;
 }
@@ -50,21 +60,32 @@ WatchedTemporary::~WatchedTemporary() {
         list.names.erase(at);
 }
 
-void RemoveWatchedTemporaries() {
+namespace {
+
+struct Removal {
+    std::mutex mutex;
+    std::condition_variable over;
+    bool done = false;
+};
+
+// The removal under way, if any.
+std::shared_ptr<Removal>& removalUnderWay() {
+    static std::shared_ptr<Removal> removal;
+    return removal;
+}
+
+}  // namespace
+
+bool RemoveWatchedTemporaries() {
     std::vector<std::string> names;
     {
         Watched& list = watchedNames();
         const std::lock_guard<std::mutex> lock(list.mutex);
         names.swap(list.names);
     }
-    if (names.empty()) return;
+    if (names.empty()) return true;
     // On a thread of its own: an unlink() on a file system that does not
     // answer must not keep the process from ending.
-    struct Removal {
-        std::mutex mutex;
-        std::condition_variable over;
-        bool done = false;
-    };
     const auto removal = std::make_shared<Removal>();
     try {
         std::thread([removal, names = std::move(names)] {
@@ -74,10 +95,18 @@ void RemoveWatchedTemporaries() {
             removal->over.notify_all();
         }).detach();
     } catch (...) {
-        return;  // no thread: the names stay
+        return false;  // no thread: the names stay
     }
+    removalUnderWay() = removal;
     std::unique_lock<std::mutex> lock(removal->mutex);
-    removal->over.wait_for(lock, kRemovalWait, [&] { return removal->done; });
+    return removal->over.wait_for(lock, kRemovalWait, [&] { return removal->done; });
+}
+
+void WaitForWatchedRemovals() {
+    const std::shared_ptr<Removal> removal = removalUnderWay();
+    if (!removal) return;
+    std::unique_lock<std::mutex> lock(removal->mutex);
+    removal->over.wait(lock, [&] { return removal->done; });
 }
 
 }  // namespace hexlines::platform

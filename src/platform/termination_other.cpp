@@ -8,6 +8,8 @@ void ReportClosedPipeAsWriteFailure() {}
 
 void TakeTerminationRequests() {}
 
+void EndAtTerminationRequest() {}
+
 int TerminationRequestDescriptor() {
     return -1;
 }

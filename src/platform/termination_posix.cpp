@@ -47,6 +47,10 @@ void TakeTerminationRequests() {
     }
 }
 
+void EndAtTerminationRequest() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
+}
+
 int TerminationRequestDescriptor() {
     static const int descriptor = Install();
     return descriptor;

@@ -150,8 +150,15 @@ int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow)
     if (JobRunner::leftJobs() > 0) {
         // A read or write that never returned keeps its thread: the
         // program ends without waiting for it or running the destructors
-        // that it could still meet, its temporary removed first.
-        platform::RemoveWatchedTemporaries();
+        // that it could still meet, its temporary removed first. A
+        // temporary that its file system holds for that write is removed
+        // when the write returns: until then the program, without a
+        // window, waits (Linux would keep it anyway, killed or not), and a
+        // second request to end ends it at once.
+        if (!platform::RemoveWatchedTemporaries()) {
+            platform::EndAtTerminationRequest();
+            platform::WaitForWatchedRemovals();
+        }
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real window on a FUSE file system whose reads or writes never return:
-# SIGTERM during a hung Open, SIGTERM and a destroyed window (xdotool
-# windowclose) during a hung Save each end the program, with exit code 0,
-# and a Save leaves the old file whole and no temporary beside it.
+# The real window on a FUSE file system whose reads or writes hang:
+# SIGTERM during a hung Open, and SIGTERM, a destroyed window (xdotool
+# windowclose) and a lost display during a hung Save each take the
+# program's windows away at once; once the file system answers, the
+# program has ended, and the Save has left the old file whole and no
+# temporary beside it.
 # Skipped (77) where FUSE, fusepy, Xvfb or xdotool are missing or the test
 # may not mount.
 # Usage: hung_file_system_test.sh PATH/TO/hexlines PATH/TO/hanging_file_system.py
@@ -40,6 +42,7 @@ mount_filesystem writes
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null)
 pids+=($!)
+xvfb=$!
 read -r -t 30 number <&3
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 if command -v openbox >/dev/null; then
@@ -77,7 +80,16 @@ start_window() {
     fail "no window: $(cat "$work/window.log")"
     return 1
   }
-  xdotool windowactivate --sync "$main" 2>/dev/null || true
+  wait_active "$main" || fail "the window never active"
+}
+# Waits until the window is the active one, where keys go.
+wait_active() {  # ID
+  xdotool windowactivate "$1" 2>/dev/null || true
+  for _ in $(seq 100); do
+    [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]] && return 0
+    sleep 0.05
+  done
+  return 1
 }
 # Types a path into the file dialog that opens with `keys`.
 choose_file() {  # KEYS TITLE PATH
@@ -86,7 +98,10 @@ choose_file() {  # KEYS TITLE PATH
     fail "no $2 dialog"
     return 1
   }
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  wait_active "$dialog" || fail "$2 dialog never active"
+  # The dialog may drop the first keys while its name field takes the
+  # focus: the field is emptied until it holds nothing, then typed into.
+  xdotool key --delay 100 ctrl+a BackSpace ctrl+a BackSpace
   xdotool type --delay 50 "$3"
   xdotool key Return
 }
@@ -95,47 +110,68 @@ choose_file() {  # KEYS TITLE PATH
 wait_for_progress() {
   window_of "$window" hexlines >/dev/null || fail "no progress while the file system hangs"
   for _ in $(seq 100); do
-    (($(grep -lx hexlines /proc/"$window"/task/*/comm | wc -l) >= 2)) && return 0
+    (($(grep -lxE 'hexlines|QThread' /proc/"$window"/task/*/comm | wc -l) >= 2)) && return 0
     sleep 0.05
   done
   fail "no job running: $(cat /proc/"$window"/task/*/comm | tr '\n' ' ')"
 }
-# Whether the program has ended as far as it can: gone, or its main thread
-# gone (a FUSE write already sent is waited out by Linux even for a process
-# being killed, and keeps the rest of it until the file system answers).
-ended() {
-  [[ ! -e /proc/$window ]] || [[ $(awk '/^State:/ { print $2 }' "/proc/$window/status" 2>/dev/null) == Z ]] ||
-    [[ ! -e /proc/$window/task/$window ]]
+# Whether the program has closed its windows: ended, or waiting without
+# a window for its file system (a FUSE write already sent is waited out by
+# Linux even for a process being killed, and holds the temporary). Without
+# a display, whether it has left its event loop.
+closed() {
+  ! kill -0 "$window" 2>/dev/null && return 0
+  if ! kill -0 "$xvfb" 2>/dev/null; then
+    [[ ! -e /proc/$window/fd ]] || ! ls -l /proc/"$window"/fd 2>/dev/null | grep -q 'socket:'
+    return
+  fi
+  [[ -z $(xdotool search --pid "$window" --onlyvisible --name . 2>/dev/null) ]]
 }
-# Ends the window with `how` and reports how long it took; a second is
-# what users expect, ten is where it counts as stuck.
+# Ends the window with `how` and reports how long its windows took to go;
+# a second is what users expect, ten is where it counts as stuck. Then the
+# file system answers again, and the program must end.
 end_window() {  # HOW
   local start end
   start=$(date +%s%N)
   case $1 in
     SIGTERM) kill -TERM "$window" ;;
     windowclose) xdotool windowclose "$main" ;;
+    display) kill "$xvfb" ;;
   esac
   for _ in $(seq 200); do
-    ended && break
+    closed && break
     sleep 0.05
   done
   end=$(date +%s%N)
-  if ! ended; then
-    fail "$1: still running after 10 s"
+  if ! closed; then
+    fail "$1: a window still shows after 10 s"
     kill -9 "$window"
     return
   fi
-  touch "$work/release"  # the file system answers again
-  local status=0
+  echo "$1: windows gone after $(((end - start) / 1000000)) ms"
+  # The file system answers again, later than the program has to give its
+  # job up (X takes a destroyed window away at once, before the program
+  # has heard of it): a save that still completes was not cancelled.
+  sleep 2
+  touch "$work/release"
+  for _ in $(seq 200); do
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$window" 2>/dev/null; then
+    fail "$1: still running 10 s after the file system answered"
+    kill -9 "$window"
+    return
+  fi
+  local status=0 expected=0
   wait "$window" || status=$?
-  echo "$1: ended with $status after $(((end - start) / 1000000)) ms"
-  ((status == 0)) || fail "$1: exit code $status"
+  [[ $1 == display ]] && expected=1  # Qt's own exit code for a lost display
+  ((status == expected)) || fail "$1: exit code $status"
+  grep -v "XDG_RUNTIME|propagateSize" "$work/window.log" || true
 }
 save_output_to() {  # PATH
   xdotool mousemove --window "$main" 500 100 click 1
   xdotool type abc
-  xdotool key ctrl+Return 2>/dev/null || true
   # String -> Hex, then Save Output As from the output area.
   xdotool mousemove --window "$main" 60 30 click 1
   xdotool mousemove --window "$main" 500 400 click 1
@@ -152,7 +188,7 @@ save_output_to() {  # PATH
     fail "no question whether to replace"
     return 1
   }
-  xdotool windowactivate --sync "$confirm" 2>/dev/null || true
+  wait_active "$confirm" || true  # a modal box may not be reported active
   xdotool key alt+y
 }
 check_target() {  # WHAT
@@ -173,7 +209,8 @@ if start_window; then
   end_window SIGTERM
 fi
 
-for how in SIGTERM windowclose; do
+# The display goes last: Qt then calls exit().
+for how in SIGTERM windowclose display; do
   echo "== Save whose writes never return, then $how"
   rm -f "$work/release"
   if start_window; then

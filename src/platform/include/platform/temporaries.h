@@ -26,8 +26,11 @@ private:
 };
 
 // Removes every watched temporary now, for a program about to end without
-// running its destructors. A file system that does not answer is given up
-// on after a moment: the process then ends anyway.
-void RemoveWatchedTemporaries();
+// running its destructors; true when all are gone. A file system that does
+// not answer (Linux holds a file for a write to it that has not returned)
+// is given up on after a moment: the removal goes on on a thread of its
+// own, which WaitForWatchedRemovals() waits for.
+bool RemoveWatchedTemporaries();
+void WaitForWatchedRemovals();
 
 }  // namespace hexlines::platform

@@ -11,6 +11,9 @@ int TerminationRequestDescriptor();
 // until they are taken (a watcher that does not would be woken again and
 // again).
 void TakeTerminationRequests();
+// From now on a request to end ends the process at once, as by default:
+// for a program that has closed its window and waits for the system.
+void EndAtTerminationRequest();
 
 // A write past the file-size limit (ulimit -f) fails with its reason ("File
 // too large") instead of ending the process, whose user would lose what it
