@@ -1,19 +1,20 @@
 #!/usr/bin/python3
-"""A FUSE file system whose calls never return, for the window's tests.
+"""A FUSE file system whose reads or writes hang, for the window's tests.
 
 Usage: hanging_file_system.py MOUNT_POINT reads|writes [RELEASE]
-  reads:  "hang" is a 1 MiB file whose read() never returns.
-  writes: "old.txt" holds "old\\n"; a write() does not return until the
-          file RELEASE exists, so a save hangs with its temporary (this file
-          system makes none without a name) beside the target. Linux waits
-          out a FUSE write already sent even for a process being killed.
+  reads:  "hang" is a 1 MiB file whose read() does not return until the
+          file RELEASE exists.
+  writes: "old.txt" holds "old\\n"; a write() does not return until then,
+          so a save hangs with its temporary (this file system makes none
+          without a name) beside the target.
+Linux waits out a FUSE call already sent even for a process being killed:
+the test's program ends only once it returns.
 """
 import os
 import time
 import errno
 import stat
 import sys
-import threading
 
 from fusepy import FUSE, FuseOSError, Operations
 
@@ -23,7 +24,6 @@ class HangingFileSystem(Operations):
         self.mode = mode
         self.release = release
         self.files = {'/hang': b'\0' * (1 << 20)} if mode == 'reads' else {'/old.txt': b'old\n'}
-        self.forever = threading.Event()
 
     def getattr(self, path, fh=None):
         if path == '/':
@@ -62,12 +62,15 @@ class HangingFileSystem(Operations):
 
     def read(self, path, size, offset, fh):
         if self.mode == 'reads':
-            self.forever.wait()
+            self.wait_for_release()
         return self.files[path][offset:offset + size]
 
-    def write(self, path, data, offset, fh):
+    def wait_for_release(self):
         while not (self.release and os.path.exists(self.release)):
             time.sleep(0.05)
+
+    def write(self, path, data, offset, fh):
+        self.wait_for_release()
         self.files[path] = self.files[path][:offset] + data
         return len(data)
 

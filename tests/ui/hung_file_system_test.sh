@@ -116,8 +116,8 @@ wait_for_progress() {
   fail "no job running: $(cat /proc/"$window"/task/*/comm | tr '\n' ' ')"
 }
 # Whether the program has closed its windows: ended, or waiting without
-# a window for its file system (a FUSE write already sent is waited out by
-# Linux even for a process being killed, and holds the temporary). Without
+# a window for its file system (a FUSE call already sent is waited out by
+# Linux even for a process being killed; a write holds the temporary). Without
 # a display, whether it has left its event loop.
 closed() {
   ! kill -0 "$window" 2>/dev/null && return 0
@@ -201,7 +201,7 @@ check_target() {  # WHAT
   rm -f "$work/release"
 }
 
-echo "== Open of a file whose read never returns, then SIGTERM"
+echo "== Open of a file whose read does not return, then SIGTERM"
 rm -f "$work/release"
 if start_window; then
   ln -sfn "$work/reads/hang" "$work/hang"
@@ -211,7 +211,7 @@ fi
 
 # The display goes last: Qt then calls exit().
 for how in SIGTERM windowclose display; do
-  echo "== Save whose writes never return, then $how"
+  echo "== Save whose writes do not return, then $how"
   rm -f "$work/release"
   if start_window; then
     # Through a link: the file dialog does not take a new name in the FUSE
