@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "commands/text_area.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/temporaries.h"
 
 namespace hexlines {
 namespace {
@@ -234,6 +236,11 @@ AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control) {
     return file;
 }
 
+std::string_view NextPiece(AreaTextPieces& pieces, JobControl& control) {
+    const std::unique_lock<std::mutex> borrowed = control.Borrow();
+    return pieces.Next();
+}
+
 int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, JobControl& control) {
     control.SetTotal(pieces.Size());
     // A FIFO without a reader yet: waited for, as a shell's redirection
@@ -248,10 +255,12 @@ int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, Jo
     if (opened < 0) return errno;
     const Descriptor descriptor(opened);
     std::uint64_t done = 0;
-    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+    for (std::string_view piece = NextPiece(pieces, control); !piece.empty();
+         piece = NextPiece(pieces, control)) {
         while (!piece.empty()) {
             control.CheckCancelled();
             if (!platform::WaitWritable(descriptor.get(), kWaitMilliseconds)) continue;
+            control.CheckCancelled();
             const std::ptrdiff_t wrote =
                 platform::WriteSome(descriptor.get(), piece.data(), std::min(piece.size(), kWriteCall));
             if (wrote < 0) {
@@ -312,14 +321,16 @@ InPlaceWrite WriteInPlace(const std::string& utf8Path, const std::vector<std::st
     }
     control.SetDone(*oldSize);
 
-    // The new bytes over the old, the file cut to their size at the end.
+    // The new bytes over the old, the file cut to their size at the end;
+    // from here the program does not end until the file is whole again.
+    const platform::InPlaceWriteUnderWay underWay;
     int error = 0;
     bool cancelled = false;
     try {
         error = platform::SeekToStart(file.get());
         std::uint64_t done = *oldSize;
-        for (std::string_view piece = error == 0 ? pieces.Next() : std::string_view(); !piece.empty();
-             piece = pieces.Next()) {
+        for (std::string_view piece = error == 0 ? NextPiece(pieces, control) : std::string_view();
+             !piece.empty(); piece = NextPiece(pieces, control)) {
             while (!piece.empty() && error == 0) {
                 control.CheckCancelled();
                 const std::ptrdiff_t wrote =

@@ -6,4 +6,8 @@ bool DisplayAvailable() {
     return true;
 }
 
+bool IsX11WindowDestroyed(const void*, unsigned long) {
+    return false;
+}
+
 }  // namespace hexlines::platform

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/files.h"
@@ -184,6 +185,26 @@ std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size) {
         const ssize_t written = ::write(descriptor, data, std::min(size, kLargestCall));
         if (written >= 0 || errno != EINTR) return written;
     }
+}
+
+std::optional<std::string> NameOfOpenFile(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || status.st_nlink == 0) return std::nullopt;
+#if defined(__linux__)
+    std::string name(PATH_MAX, '\0');
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    const ssize_t size = ::readlink(link.c_str(), name.data(), name.size());
+    if (size <= 0 || static_cast<std::size_t>(size) == name.size()) return std::nullopt;
+    name.resize(static_cast<std::size_t>(size));
+    return name;
+#elif defined(F_GETPATH)
+    std::string name(PATH_MAX, '\0');
+    if (::fcntl(descriptor, F_GETPATH, name.data()) != 0) return std::nullopt;
+    name.resize(name.find('\0'));
+    return name;
+#else
+    return std::nullopt;
+#endif
 }
 
 bool RemoveFile(const std::string& utf8Path) {

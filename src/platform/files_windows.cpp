@@ -173,6 +173,11 @@ std::optional<std::uint64_t> FreeBytes(const std::string& utf8Path) {
     return static_cast<std::uint64_t>(available.QuadPart);
 }
 
+std::optional<std::string> NameOfOpenFile(int) {
+    // Not looked up here: a temporary is left to its writer to remove.
+    return std::nullopt;
+}
+
 bool RemoveFile(const std::string& utf8Path) {
     return _wunlink(WideOf(utf8Path).c_str()) == 0;
 }

@@ -6,6 +6,10 @@ void ReportFileSizeLimitAsWriteFailure() {}  // no such signal
 
 void ReportClosedPipeAsWriteFailure() {}
 
+void TakeTerminationRequests() {}
+
+void EndAtTerminationRequest() {}
+
 int TerminationRequestDescriptor() {
     return -1;
 }

@@ -40,6 +40,17 @@ void ReportClosedPipeAsWriteFailure() {
     ::signal(SIGPIPE, SIG_IGN);
 }
 
+void TakeTerminationRequests() {
+    if (pipeEnds[0] < 0) return;
+    char bytes[64];
+    while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void EndAtTerminationRequest() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::signal(signal, SIG_DFL);
+}
+
 int TerminationRequestDescriptor() {
     static const int descriptor = Install();
     return descriptor;

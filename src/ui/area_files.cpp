@@ -9,13 +9,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "commands/area_file.h"
 #include "commands/area_text_pieces.h"
 #include "commands/job_control.h"
 #include "platform/files.h"
+#include "platform/temporaries.h"
 #include "ui/amount_text.h"
 #include "ui/announcer.h"
 #include "ui/file_dialogs.h"
@@ -39,27 +42,41 @@ QString AreaFiles::askToSave() {
 
 std::optional<OpenedFile> AreaFiles::read(const std::string& systemPath) {
     const QString shownPath = shownPathOf(systemPath);
-    AreaFile file;
-    std::uint64_t size = 0;
-    OpenedFile opened;
+    // The job owns all it uses: a read that never returns (a file system
+    // that does not answer) is left behind on Cancel.
+    struct Read {
+        AreaFile file;
+        std::uint64_t size = 0;
+        OpenedFile opened;
+    };
+    Read done;
     try {
-        const bool finished = jobs_->run(tr("Opening \"%1\"…").arg(shownPath), JobRunner::Unit::kBytes,
-                                         [&](JobControl& control) {
-                                             file = ReadAreaFile(systemPath, control);
-                                             size = std::max(control.Total(), file.bytesRead);
-                                             if (file.outcome == AreaFile::Outcome::kRead) {
-                                                 opened.text = IndexRows(std::move(file.text));
-                                                 opened.lineBreaks = file.lineBreaks;
-                                             }
-                                         });
-        if (!finished) return std::nullopt;
+        std::optional<Read> result = jobs_->runOwned<Read>(
+            tr("Opening \"%1\"…").arg(shownPath), JobRunner::Unit::kBytes, [systemPath](JobControl& control) {
+                Read read;
+                read.file = ReadAreaFile(systemPath, control);
+                read.size = std::max(control.Total(), read.file.bytesRead);
+                if (read.file.outcome == AreaFile::Outcome::kRead) {
+                    try {
+                        read.opened.text = IndexRows(std::move(read.file.text));
+                        read.opened.lineBreaks = read.file.lineBreaks;
+                    } catch (const std::bad_alloc&) {
+                        read.file.outcome = AreaFile::Outcome::kNotEnoughMemory;
+                    }
+                }
+                return read;
+            });
+        if (!result) return std::nullopt;
+        done = std::move(*result);
     } catch (const std::bad_alloc&) {
-        file.outcome = AreaFile::Outcome::kNotEnoughMemory;
+        done.file.outcome = AreaFile::Outcome::kNotEnoughMemory;
     }
+    const AreaFile& file = done.file;
+    const std::uint64_t size = done.size;
     switch (file.outcome) {
         case AreaFile::Outcome::kRead:
             Announcer::say(window_, tr("Opened \"%1\".").arg(shownPath));
-            return opened;
+            return std::move(done.opened);
         case AreaFile::Outcome::kCancelled:
             break;
         case AreaFile::Outcome::kNotEnoughMemory:
@@ -76,21 +93,23 @@ std::optional<OpenedFile> AreaFiles::read(const std::string& systemPath) {
 void AreaFiles::save(const QString& path, const TextBuffer& text, const LineRows& lineRows,
                      LineBreakStyle style) {
     const std::string systemPath = systemPathOf(path);
-    // Made here, where the text may be made contiguous; the job only reads it.
-    AreaTextPieces pieces(text, lineRows, style);
-    QString reason;
-    bool finished = true;
+    // Made here, where the text may be made contiguous; the job only reads
+    // it, under JobControl::Borrow(), and owns all else it uses: a write
+    // that never returns (a file system that does not answer) is left
+    // behind on Cancel, with the old file as it was.
+    auto pieces = std::make_shared<AreaTextPieces>(text, lineRows, style);
+    std::optional<QString> reason;
     try {
-        finished = jobs_->run(
+        reason = jobs_->runOwned<QString>(
             tr("Saving \"%1\"…").arg(QDir::toNativeSeparators(path)), JobRunner::Unit::kBytes,
-            [&](JobControl& control) {
+            [path, systemPath, pieces](JobControl& control) {
                 const platform::FileKind kind = platform::KindOf(systemPath);
                 if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kOther) {
                     // A device or FIFO is written into: a new file renamed over
                     // it would take its place.
-                    if (const int error = WriteIntoSpecialFile(systemPath, pieces, control); error != 0)
-                        reason = qt_error_string(error);
-                    return;
+                    if (const int error = WriteIntoSpecialFile(systemPath, *pieces, control); error != 0)
+                        return qt_error_string(error);
+                    return QString();
                 }
                 // Written beside the target (a link's target) and renamed over it
                 // only when complete, so a failure or Cancel leaves an existing
@@ -103,35 +122,37 @@ void AreaFiles::save(const QString& path, const TextBuffer& text, const LineRows
                     // Unbuffered, and on after a short write: the write that then
                     // fails carries the system's reason ("No space left on
                     // device"), where a short write alone has none.
-                    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-                        reason = file.errorString();
-                        return;
-                    }
+                    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return file.errorString();
                     if (kind == platform::FileKind::kMissing ||
                         platform::GiveIdentityOf(systemPath, static_cast<int>(file.handle()))) {
-                        if (!writeWhole(file, pieces, control)) reason = file.errorString();
-                        return;
+                        if (!writeWhole(file, *pieces, control)) return file.errorString();
+                        return QString();
                     }
                     file.cancelWriting();
                 }
-                reason = writeInPlace(systemPath, pieces, control);
+                return writeInPlace(systemPath, *pieces, control);
             });
     } catch (const std::bad_alloc&) {
         // The piece's buffer: the temporary is gone with its QSaveFile.
         reason = qt_error_string(ENOMEM);
     }
-    if (finished && !reason.isNull())
-        emit failed(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+    const bool finished = reason.has_value();
+    if (finished && !reason->isNull())
+        emit failed(tr("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), *reason));
     else if (finished)
         Announcer::say(window_, tr("Saved \"%1\" with %2 line breaks.")
                                     .arg(QDir::toNativeSeparators(path), lineBreakName(style)));
 }
 
 bool AreaFiles::writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& control) {
+    // A temporary with a name (where the folder's file system makes none
+    // without) goes also when the program ends before this does.
+    const platform::WatchedTemporary temporary(static_cast<int>(file.handle()));
     control.SetTotal(pieces.Size());
     // Written a piece at a time, so that Cancel is looked at while it writes.
     std::uint64_t done = 0;
-    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
+    for (std::string_view piece = NextPiece(pieces, control); !piece.empty();
+         piece = NextPiece(pieces, control)) {
         while (!piece.empty()) {
             if (control.Cancelled()) {
                 file.cancelWriting();

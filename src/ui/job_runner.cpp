@@ -4,10 +4,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "commands/job_control.h"
@@ -21,6 +25,8 @@ constexpr int kProgressUpdateMilliseconds = 100;
 // The bar's steps for a job of known size.
 constexpr int kBarSteps = 1000;
 
+std::atomic<int> leftJobCount{0};
+
 QString progressText(const QString& label, JobRunner::Unit unit, std::uint64_t done, std::uint64_t total) {
     const auto amount = [unit](std::uint64_t value) {
         return unit == JobRunner::Unit::kLines ? countText(static_cast<std::size_t>(value))
@@ -31,6 +37,23 @@ QString progressText(const QString& label, JobRunner::Unit unit, std::uint64_t d
 }
 
 }  // namespace
+
+// What the job's thread and the runner share: whichever lets go last frees
+// it, so a job left running has all it needs until it ends.
+struct JobRunner::Job {
+    JobControl control;
+    std::function<void(JobControl&)> work;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    std::mutex mutex;  // guards what follows, and the above once the work is over
+    bool ended = false;
+    bool left = false;
+    QEventLoop* loop = nullptr;  // the runner's, while it waits
+};
+
+int JobRunner::leftJobs() {
+    return leftJobCount.load();
+}
 
 JobRunner::JobRunner(QWidget* window) : QObject(window), window_(window) {}
 
@@ -46,30 +69,60 @@ bool JobRunner::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void JobRunner::cancel() {
-    if (control_ != nullptr) control_->Cancel();
+    if (control_ == nullptr) return;
+    control_->Cancel();
+    if (leaveDelay_ != nullptr && !leaveDelay_->isActive()) leaveDelay_->start(kLeaveMilliseconds);
 }
 
-bool JobRunner::run(const QString& label, Unit unit, const std::function<void(JobControl&)>& work) {
+bool JobRunner::runJob(const QString& label, Unit unit, std::function<void(JobControl&)> work,
+                       bool mayLeave) {
     // One job at a time: the window disables what would start another.
     if (isRunning()) return false;
-    JobControl control;
-    std::exception_ptr failure;
-    bool cancelled = false;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        try {
-            work(control);
-        } catch (const JobCancelled&) {
-            cancelled = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
+    const auto job = std::make_shared<Job>();
+    job->work = std::move(work);
+    JobControl& control = job->control;
+    QEventLoop loop;
+    job->loop = &loop;
+    const auto ended = [&job] {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        return job->ended;
+    };
+    std::thread thread;
+    try {
+        thread = std::thread([job] {
+            try {
+                job->work(job->control);
+            } catch (const JobCancelled&) {
+                job->cancelled = true;
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+            // What the work took with it goes here, before a program that
+            // waits for the last left job to end is told this one has.
+            job->work = nullptr;
+            const std::lock_guard<std::mutex> lock(job->mutex);
+            job->ended = true;
+            // Posted under the lock: the runner forgets its loop under it
+            // before the loop goes.
+            if (job->loop != nullptr)
+                QMetaObject::invokeMethod(job->loop, &QEventLoop::quit, Qt::QueuedConnection);
+            if (job->left) --leftJobCount;
+        });
+    } catch (const std::system_error&) {
+        // No thread for it (the system's limit of threads or of memory):
+        // reported as the memory that ran out.
+        throw std::bad_alloc();
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool busyCursor = true;
     const auto restoreCursor = [&busyCursor] {
         if (std::exchange(busyCursor, false)) QApplication::restoreOverrideCursor();
     };
     control_ = &control;
+    QTimer leaveDelay;
+    leaveDelay.setSingleShot(true);
+    connect(&leaveDelay, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (mayLeave) leaveDelay_ = &leaveDelay;
     emit runningChanged(true);
 
     // Esc in the window stops the work also before its progress shows.
@@ -107,17 +160,32 @@ bool JobRunner::run(const QString& label, Unit unit, const std::function<void(Jo
     });
     connect(&progressUpdate, &QTimer::timeout, this, showProgress);
 
-    QEventLoop loop;
-    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
     progressDelay.start(kProgressDelayMilliseconds);
-    // The loop also ends when the program is told to quit: the work is
-    // then stopped and waited for.
-    if (!thread->isFinished()) loop.exec();
-    if (!thread->isFinished()) {
+    // The loop also ends when the program is told to quit, and a moment
+    // after Cancel for work that may be left: the work is then stopped, and
+    // waited for unless it may be left. It runs also when the work is over
+    // already (its quit is waiting): what came meanwhile (the activation
+    // back from a dialog) is handled as after any job.
+    loop.exec();
+    bool left = false;
+    if (!ended()) {
         control.Cancel();
-        thread->wait();
+        // After this the work reads nothing it does not own.
+        if (mayLeave) control.Leave();
     }
+    {
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        job->loop = nullptr;
+        if (mayLeave && !job->ended) {
+            job->left = left = true;
+            ++leftJobCount;
+        }
+    }
+    if (left)
+        thread.detach();
+    else
+        thread.join();
+    leaveDelay_ = nullptr;
     qApp->removeEventFilter(this);
     progressDelay.stop();
     progressUpdate.stop();
@@ -129,10 +197,10 @@ bool JobRunner::run(const QString& label, Unit unit, const std::function<void(Jo
     restoreCursor();
     control_ = nullptr;
     emit runningChanged(false);
-    if (failure) std::rethrow_exception(failure);
+    if (!left && job->failure) std::rethrow_exception(job->failure);
     // Cancel that came after the work's last look at it still counts: the
     // user asked for nothing to change.
-    if (cancelled || control.Cancelled()) {
+    if (left || job->cancelled || control.Cancelled()) {
         QString what = label;
         if (what.endsWith(QChar(0x2026))) what.chop(1);  // "Opening …" said as done with
         Announcer::say(window_, tr("%1: cancelled.").arg(what));

@@ -1,10 +1,12 @@
 #include "ui/startup.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <QWidget>
@@ -18,8 +20,11 @@
 #include "codec/errors.h"
 #include "encoding/code_page.h"
 #include "hexlines_version.h"
+#include "platform/display.h"
+#include "platform/temporaries.h"
 #include "platform/termination.h"
 #include "ui/error_box.h"
+#include "ui/job_runner.h"
 #include "ui/report_text.h"
 
 namespace hexlines {
@@ -31,8 +36,28 @@ void endOnTerminationRequest() {
     const int descriptor = platform::TerminationRequestDescriptor();
     if (descriptor < 0) return;
     auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { QApplication::closeAllWindows(); });
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        platform::TakeTerminationRequests();
+        QApplication::closeAllWindows();
+    });
 }
+
+// A window destroyed by another client (`xdotool windowclose`, a window
+// manager's kill) is closed as by its close button, as GTK does: the
+// program would otherwise run on without a window.
+class ForeignDestructionWatcher final : public QAbstractNativeEventFilter {
+public:
+    explicit ForeignDestructionWatcher(QWidget* window) : window_(window) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType == "xcb_generic_event_t" && window_ != nullptr &&
+            platform::IsX11WindowDestroyed(message, static_cast<unsigned long>(window_->internalWinId())))
+            QMetaObject::invokeMethod(window_, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
 
 std::string& startupModule() {
     static std::string module;
@@ -117,7 +142,28 @@ int runMainWindow(const std::function<std::unique_ptr<QWidget>()>& createWindow)
     }
     window->show();
     endOnTerminationRequest();
-    return QApplication::exec();
+    ForeignDestructionWatcher destructionWatcher(window.get());
+    qApp->installNativeEventFilter(&destructionWatcher);
+    const int status = QApplication::exec();
+    qApp->removeNativeEventFilter(&destructionWatcher);
+    window.reset();
+    if (JobRunner::leftJobs() > 0) {
+        // A read or write that never returned keeps its thread: the
+        // program ends without waiting for it or running the destructors
+        // that it could still meet, its temporary removed first. A
+        // temporary that its file system holds for that write is removed
+        // when the write returns: until then the program, without a
+        // window, waits (Linux would keep it anyway, killed or not), and a
+        // second request to end ends it at once.
+        // A write into the file itself is waited for as well, until the
+        // file is whole, new or old.
+        platform::EndAtTerminationRequest();
+        if (!platform::RemoveWatchedTemporaries()) platform::WaitForWatchedRemovals();
+        platform::WaitForInPlaceWrites();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 void showStartupFailure(const std::exception& failure) {

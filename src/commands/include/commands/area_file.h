@@ -40,6 +40,14 @@ struct AreaFile {
 // instead of taking the system's last memory.
 AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control);
 
+// The next of the pieces, for a job that may be left running
+// (JobControl::Borrow): the text is read only under the borrow, and a job
+// left gets JobCancelled instead. A piece of CR LF is a view of the text
+// itself, so the job looks at Cancel right before each write of it: the text
+// is gone only after a Cancel, and a write from it that hangs reads it only
+// in the system, whose copy fails there (EFAULT) instead of the program.
+std::string_view NextPiece(AreaTextPieces& pieces, JobControl& control);
+
 // Writes the pieces into the existing file at `utf8Path` that is not a
 // regular one (a device, a FIFO, a socket: it cannot be replaced by a new
 // file the way a regular one can) as they are, as a job: progress in bytes,

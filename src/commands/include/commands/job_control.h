@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "commands/line_list.h"
@@ -33,10 +34,28 @@ public:
         if (Cancelled()) throw JobCancelled{};
     }
 
+    // Work that its runner may leave to end on its own (a read or write
+    // that does not return) reads what it does not own, such as the text
+    // of an area, only while it holds what Borrow() gives, and never in a
+    // call that may not return. Borrow() throws JobCancelled once the work
+    // has been left; Leave() waits for a borrow under way to end.
+    [[nodiscard]] std::unique_lock<std::mutex> Borrow() {
+        std::unique_lock<std::mutex> lock(borrowing_);
+        if (left_) throw JobCancelled{};
+        return lock;
+    }
+    void Leave() noexcept {
+        Cancel();
+        const std::lock_guard<std::mutex> lock(borrowing_);
+        left_ = true;
+    }
+
 private:
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> done_{0};
     std::atomic<bool> cancelled_{false};
+    std::mutex borrowing_;
+    bool left_ = false;
 };
 
 // An output line list that passes every line on and adds to `control`'s

@@ -7,4 +7,10 @@ namespace hexlines::platform {
 // always has its desktop.
 bool DisplayAvailable();
 
+// Whether `xcbEvent` (an xcb_generic_event_t from the toolkit) tells that
+// the X window `window` was destroyed: by another client too (`xdotool
+// windowclose`), which leaves its program without a window. Always false
+// where there is no X11.
+bool IsX11WindowDestroyed(const void* xcbEvent, unsigned long window);
+
 }  // namespace hexlines::platform

@@ -61,6 +61,10 @@ bool WaitWritable(int descriptor, int milliseconds);
 std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size);
 std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size);
 
+// The name by which an open file can be found, as a full path; nothing for
+// a file without one (made with O_TMPFILE, or removed) or where the system
+// does not tell.
+std::optional<std::string> NameOfOpenFile(int descriptor);
 // Removes the file's name; false with errno set when it cannot.
 bool RemoveFile(const std::string& utf8Path);
 
