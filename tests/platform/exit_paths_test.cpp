@@ -9,9 +9,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/temporaries.h"
 #include "platform/termination.h"
@@ -79,6 +83,26 @@ TEST_F(Temporaries, WatchedOnesGoWhenTheProgramEnds) {
         ::close(unnamed);
     }
 #endif
+}
+
+// A program ending while a Save writes into the file itself waits until
+// the write has made the file whole again, and no longer.
+TEST(InPlaceWrites, AreWaitedForUntilTheLastEnds) {
+    WaitForInPlaceWrites();  // none: at once
+    std::atomic<int> ended{0};
+    auto first = std::make_unique<InPlaceWriteUnderWay>();
+    auto second = std::make_unique<InPlaceWriteUnderWay>();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = 1;
+        first.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ended = 2;
+        second.reset();
+    });
+    WaitForInPlaceWrites();
+    EXPECT_EQ(ended.load(), 2);
+    writer.join();
 }
 
 }  // namespace
