@@ -67,6 +67,7 @@ void EditUpdate::Merge(EditUpdate later) {
     selectionChanged = selectionChanged || later.selectionChanged;
     revealCaret = revealCaret || later.revealCaret;
     if (later.accessibleChange) accessibleChange = std::move(later.accessibleChange);
+    if (later.rows) rows = later.rows;
 }
 
 EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics,
@@ -122,8 +123,10 @@ EditUpdate EditSession::WholeTextChanged(const std::function<void()>& change) {
     // The old text as it read, before a new code page reads it otherwise.
     std::optional<std::u16string> removed = ReportedText(0, buffer_.Size());
     const bool hadSelection = HasSelection();
+    const std::size_t rowsBefore = buffer_.RowCount();
     change();
     EditUpdate update;
+    update.rows = RowChange{0, rowsBefore, buffer_.RowCount()};
     update.TouchRows(0, EditUpdate::kToEnd);
     update.textChanged = update.caretMoved = true;
     update.selectionChanged = hadSelection;
@@ -372,8 +375,36 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     update.selectionChanged = oldLow != oldHigh;
     update.revealCaret = true;
     const bool rowsMoved = buffer_.RowCount() != rowsBefore;
-    update.TouchRows(first,
-                     rowsMoved ? EditUpdate::kToEnd : buffer_.RowOf(change.position + change.inserted) + 1);
+    const std::size_t lastRow = buffer_.RowOf(change.position + change.inserted);
+    update.TouchRows(first, rowsMoved ? EditUpdate::kToEnd : lastRow + 1);
+    // The bytes before the change are as they were, so the row holding its
+    // position (one whose CR LF the change split or made too) is the first
+    // it touched, in the old text and in the new.
+    const std::size_t firstRow = buffer_.RowOf(change.position);
+    const std::size_t added = lastRow - firstRow + 1;
+    update.rows = RowChange{firstRow, added + rowsBefore - buffer_.RowCount(), added};
+    return update;
+}
+
+EditUpdate EditSession::Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes) {
+    const std::size_t inserted = bytes.bytes.size();
+    const auto keep = [&](std::size_t position) {
+        if (position <= from) return position;
+        return position >= to ? position - (to - from) + inserted : from;
+    };
+    const std::size_t cursor = keep(cursor_), anchor = keep(anchor_);
+    const bool hadSelection = HasSelection();
+    EditUpdate update = Replace(from, to, std::move(bytes));
+    cursor_ = cursor;
+    anchor_ = anchor;
+    const std::size_t row = buffer_.RowOf(cursor_);
+    try {
+        desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    } catch (const std::bad_alloc&) {
+        desiredX_ = 0;  // as after any change: only the column for Up and Down is lost
+    }
+    update.selectionChanged = hadSelection;
+    update.revealCaret = false;
     return update;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/byte_text_edit.h"
 
 #include <QAccessible>
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -154,6 +155,12 @@ void ByteTextEdit::run(const Operation& operation) {
     if (update.textChanged && isEmpty()) origin_ = Origin::kTyped;
     if (update.textChanged && origin_ == Origin::kOpenedFile) origin_ = Origin::kBytes;
     showUpdate(update);
+    if (update.rows && !rowsReplacedQuietly_) emit rowsReplaced(*update.rows);
+}
+
+void ByteTextEdit::rewrite(std::size_t from, std::size_t to, IndexedBytes bytes) {
+    const QScopedValueRollback quiet(rowsReplacedQuietly_, true);
+    run([&] { return session_->Rewrite(from, to, std::move(bytes)); });
 }
 
 void ByteTextEdit::noteBytesFromOutside() {
@@ -282,6 +289,7 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
     }
     const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
     const std::size_t longest = text.longestRow;
+    const QScopedValueRollback quiet(rowsReplacedQuietly_, true);
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
     if (!place) return;
     try {

@@ -76,6 +76,12 @@ public:
     // same text in that code page's bytes, say); the undo history starts
     // afresh. Indexed beforehand, the text is taken over without a failure.
     void setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
+    // Replaces the bytes [from, to) as the program's own update (a result
+    // kept in step with its input), also in a read-only area: the caret, the
+    // selection and the view stay where they were, and nothing goes into
+    // the undo history. Throws std::bad_alloc, with the area unchanged, when
+    // memory runs out.
+    void rewrite(std::size_t from, std::size_t to, IndexedBytes bytes);
     // Reads the same bytes in another code page: the text, its undo history
     // and the view stay, only the characters they show change.
     void readBytesAs(std::shared_ptr<const CodePage> codePage);
@@ -170,6 +176,10 @@ signals:
     void filesDropped(const QList<QUrl>& files);
     // The start of the selection moved to another line.
     void selectionLineChanged();
+    // The text changed: its rows `change` says gave way to new ones (an
+    // edit, undo or redo, a whole new text). Not for setCodePage(), whose
+    // text is the same row for row, nor for rewrite().
+    void rowsReplaced(const hexlines::RowChange& change);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -266,6 +276,7 @@ private:
     QBasicTimer caretBlink_;
     JobRunner* jobs_ = nullptr;
     Origin origin_ = Origin::kTyped;
+    bool rowsReplacedQuietly_ = false;  // while the text is read anew or rewritten
 };
 
 }  // namespace hexlines

@@ -30,6 +30,7 @@ class InputLineList;
 class JobRunner;
 class LenientSpinBox;
 class LinkedLines;
+class LiveConversion;
 class OutputLineList;
 class Panel;
 class SplitPanel;
@@ -89,8 +90,9 @@ private:
     // runs out (the budget cannot give what `mostResult` says the result
     // can take) or the job is cancelled, both areas, their history and
     // Save stay as they were.
+    // `liveCommand` is the command as Convert as You Type then runs it.
     void runCommand(QPushButton* button, const MostResult& mostResult, const MostResult& likelyResult,
-                    const LineCommand& command);
+                    const LineCommand& command, const LineCommand& liveCommand);
     // Chooses `format` and runs "Hex -> String" again (the format hint's
     // action).
     void useFormat(HexFormat format);
@@ -123,6 +125,7 @@ private:
     QLabel* formatLabel_;
     QComboBox* formatBox_;
     QCheckBox* lowerCaseBox_;
+    QCheckBox* liveBox_;
     FormatHint* formatHint_;
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
@@ -135,6 +138,7 @@ private:
     QAction* openFileAction_;
     AreaSearch* search_;
     LinkedLines* links_;
+    LiveConversion* live_;
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
     bool saveWasEnabled_ = false;

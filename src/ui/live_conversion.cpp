@@ -1,0 +1,104 @@
+#include "ui/live_conversion.h"
+
+#include <QAbstractButton>
+#include <QSignalBlocker>
+#include <new>
+#include <utility>
+
+#include "commands/edited_results.h"
+#include "commands/job_control.h"
+#include "ui/amount_text.h"
+#include "ui/byte_text_edit.h"
+#include "ui/job_runner.h"
+#include "ui/linked_lines.h"
+
+namespace hexlines {
+
+LiveConversion::LiveConversion(QWidget* window, ByteTextEdit* input, ByteTextEdit* output, LinkedLines* links,
+                               JobRunner* jobs, QAbstractButton* toggle)
+    : QObject(window),
+      window_(window),
+      input_(input),
+      output_(output),
+      links_(links),
+      jobs_(jobs),
+      toggle_(toggle) {
+    toggle_->setCheckable(true);
+    toggle_->setChecked(false);
+    connect(input_, &ByteTextEdit::rowsReplaced, this, &LiveConversion::follow);
+    connect(toggle_, &QAbstractButton::toggled, this, &LiveConversion::toggled);
+}
+
+bool LiveConversion::isOn() const {
+    return toggle_->isChecked();
+}
+
+void LiveConversion::commandRan(Command command, bool everyLine) {
+    command_ = std::move(command);
+    inStep_ = everyLine;
+}
+
+void LiveConversion::toggled(bool on) {
+    if (on && command_ && !inStep_) inStep_ = convert(std::nullopt);
+}
+
+void LiveConversion::follow(const RowChange& change) {
+    if (!command_) return;
+    if (!isOn()) {
+        inStep_ = false;
+        return;
+    }
+    inStep_ = convert(inStep_ ? std::optional<RowChange>(change) : std::nullopt);
+}
+
+bool LiveConversion::convert(const std::optional<RowChange>& change) {
+    const TextBuffer& input = input_->textBuffer();
+    // Out of step, the whole output gives way to the results of every row.
+    const RowChange rows =
+        change ? *change : RowChange{0, links_->outputRows().LineOfRow(output_->textBuffer().RowCount() - 1) + 1,
+                                     input.RowCount()};
+    if (jobs_->isRunning()) return false;  // the next edit converts every row
+    EditedResults edited;
+    try {
+        const std::size_t bytes = BufferRowRange(input, rows.first, rows.added).Bytes();
+        if (rows.added <= kRowsForAJob && bytes <= kBytesForAJob) {
+            JobControl control;
+            edited = ConvertEditedRows(input, rows, output_->textBuffer(), links_->outputRows(),
+                                       command_->convert, command_->mostResult, 1, control);
+        } else {
+            const bool finished =
+                jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
+                    edited = ConvertEditedRows(input, rows, output_->textBuffer(), links_->outputRows(),
+                                               command_->convert, command_->mostResult, ConversionThreads(),
+                                               control);
+                });
+            if (!finished) {
+                turnOff();
+                return false;
+            }
+        }
+        if (edited.results.failure) {
+            turnOff();
+            return false;
+        }
+        // The rows first: when memory runs out there, nothing has changed.
+        LineRows outputRows = links_->outputRows();
+        ReplaceLines(outputRows, rows, edited);
+        output_->rewrite(edited.from, edited.to, std::move(edited.results.text));
+        links_->setOutputRows(std::move(outputRows));
+    } catch (const std::bad_alloc&) {
+        turnOff();
+        emit failed(tr("Not enough memory to convert %1 lines as you type.").arg(countText(rows.added)));
+        return false;
+    }
+    links_->link();
+    return true;
+}
+
+void LiveConversion::turnOff() {
+    inStep_ = false;
+    const QSignalBlocker quiet(toggle_);
+    toggle_->setChecked(false);
+}
+
+}  // namespace hexlines
