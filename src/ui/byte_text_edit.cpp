@@ -1,7 +1,6 @@
 #include "ui/byte_text_edit.h"
 
 #include <QAccessible>
-#include <QScopedValueRollback>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -13,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QStyle>

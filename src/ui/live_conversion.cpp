@@ -55,8 +55,9 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
     const TextBuffer& input = input_->textBuffer();
     // Out of step, the whole output gives way to the results of every row.
     const RowChange rows =
-        change ? *change : RowChange{0, links_->outputRows().LineOfRow(output_->textBuffer().RowCount() - 1) + 1,
-                                     input.RowCount()};
+        change ? *change
+               : RowChange{0, links_->outputRows().LineOfRow(output_->textBuffer().RowCount() - 1) + 1,
+                           input.RowCount()};
     if (jobs_->isRunning()) return false;  // the next edit converts every row
     EditedResults edited;
     try {
