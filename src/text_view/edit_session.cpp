@@ -381,7 +381,12 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     // position (one whose CR LF the change split or made too) is the first
     // it touched, in the old text and in the new.
     const std::size_t firstRow = buffer_.RowOf(change.position);
-    const std::size_t added = lastRow - firstRow + 1;
+    // A CR at the change's end that the byte behind it pairs with ends
+    // its row there: the bytes behind start another one.
+    const std::size_t end = change.position + change.inserted;
+    const bool pairAtEnd =
+        end > 0 && end < buffer_.Size() && buffer_.At(end - 1) == '\r' && buffer_.At(end) == '\n';
+    const std::size_t added = (pairAtEnd ? buffer_.RowOf(end + 1) : lastRow) - firstRow + 1;
     update.rows = RowChange{firstRow, added + rowsBefore - buffer_.RowCount(), added};
     return update;
 }
