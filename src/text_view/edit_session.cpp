@@ -391,7 +391,8 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     return update;
 }
 
-EditUpdate EditSession::Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes) {
+EditUpdate EditSession::Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes,
+                                TextBuffer::RowRoom room) {
     const std::size_t inserted = bytes.bytes.size();
     const auto keep = [&](std::size_t position) {
         if (position <= from) return position;
@@ -399,7 +400,7 @@ EditUpdate EditSession::Rewrite(std::size_t from, std::size_t to, IndexedBytes b
     };
     const std::size_t cursor = keep(cursor_), anchor = keep(anchor_);
     const bool hadSelection = HasSelection();
-    EditUpdate update = Replace(from, to, std::move(bytes));
+    EditUpdate update = Replace(from, to, std::move(bytes), std::move(room));
     cursor_ = cursor;
     anchor_ = anchor;
     const std::size_t row = buffer_.RowOf(cursor_);

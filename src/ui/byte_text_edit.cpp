@@ -158,9 +158,9 @@ void ByteTextEdit::run(const Operation& operation) {
     if (update.rows && !rowsReplacedQuietly_) emit rowsReplaced(*update.rows);
 }
 
-void ByteTextEdit::rewrite(std::size_t from, std::size_t to, IndexedBytes bytes) {
+void ByteTextEdit::rewrite(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room) {
     const QScopedValueRollback quiet(rowsReplacedQuietly_, true);
-    run([&] { return session_->Rewrite(from, to, std::move(bytes)); });
+    run([&] { return session_->Rewrite(from, to, std::move(bytes), std::move(room)); });
 }
 
 void ByteTextEdit::noteBytesFromOutside() {

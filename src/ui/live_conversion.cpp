@@ -7,6 +7,8 @@
 
 #include "commands/edited_results.h"
 #include "commands/job_control.h"
+#include "commands/text_area.h"
+#include "platform/memory.h"
 #include "ui/amount_text.h"
 #include "ui/byte_text_edit.h"
 #include "ui/job_runner.h"
@@ -60,8 +62,18 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
                            input.RowCount()};
     if (jobs_->isRunning()) return false;  // the next edit converts every row
     EditedResults edited;
+    TextBuffer::RowRoom room;
+    const auto notEnoughMemory = [&] {
+        turnOff();
+        emit failed(tr("Not enough memory to convert %1 lines as you type.").arg(countText(rows.added)));
+        return false;
+    };
     try {
         const std::size_t bytes = BufferRowRange(input, rows.first, rows.added).Bytes();
+        // The results with their breaks and the output's index of them.
+        if (!platform::MemoryAllows(command_->mostResult(rows.added, bytes) +
+                                    rows.added * (kAreaLineBreak.size() + sizeof(std::size_t))))
+            return notEnoughMemory();
         if (rows.added <= kRowsForAJob && bytes <= kBytesForAJob) {
             JobControl control;
             edited = ConvertEditedRows(input, rows, output_->textBuffer(), links_->outputRows(),
@@ -72,6 +84,12 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
                     edited = ConvertEditedRows(input, rows, output_->textBuffer(), links_->outputRows(),
                                                command_->convert, command_->mostResult, ConversionThreads(),
                                                control);
+                    // Growing the output's row index by a million rows is
+                    // most of the update's time on the window's thread.
+                    const std::size_t moreRows = edited.results.text.rowStarts.size() + 1;
+                    const TextBuffer& output = output_->textBuffer();
+                    if (!platform::MemoryAllows(output.RowRoomBytes(moreRows))) throw std::bad_alloc();
+                    room = output.MakeRowRoom(moreRows);
                 });
             if (!finished) {
                 turnOff();
@@ -85,12 +103,10 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
         // The rows first: when memory runs out there, nothing has changed.
         LineRows outputRows = links_->outputRows();
         ReplaceLines(outputRows, rows, edited);
-        output_->rewrite(edited.from, edited.to, std::move(edited.results.text));
+        output_->rewrite(edited.from, edited.to, std::move(edited.results.text), std::move(room));
         links_->setOutputRows(std::move(outputRows));
     } catch (const std::bad_alloc&) {
-        turnOff();
-        emit failed(tr("Not enough memory to convert %1 lines as you type.").arg(countText(rows.added)));
-        return false;
+        return notEnoughMemory();
     }
     links_->link();
     return true;

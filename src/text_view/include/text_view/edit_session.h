@@ -172,7 +172,7 @@ public:
     // user's edit: the caret and the anchor stay on the bytes they were on
     // (one inside the range goes to its start), and the caret is not to be
     // brought into view.
-    EditUpdate Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes);
+    EditUpdate Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room = {});
     // Moves the selected bytes, exactly, to `at` (outside the selection) in
     // one undo step, the caret behind them: a drag within the area.
     EditUpdate MoveSelection(std::size_t at);

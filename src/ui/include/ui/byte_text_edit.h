@@ -80,8 +80,8 @@ public:
     // kept in step with its input), also in a read-only area: the caret, the
     // selection and the view stay where they were, and nothing goes into
     // the undo history. Throws std::bad_alloc, with the area unchanged, when
-    // memory runs out.
-    void rewrite(std::size_t from, std::size_t to, IndexedBytes bytes);
+    // memory runs out. `room`: see TextBuffer::MakeRowRoom.
+    void rewrite(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room = {});
     // Reads the same bytes in another code page: the text, its undo history
     // and the view stay, only the characters they show change.
     void readBytesAs(std::shared_ptr<const CodePage> codePage);
