@@ -91,7 +91,7 @@ EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, In
 
 EditUpdate EditSession::ReadBytesAs(std::shared_ptr<const CodePage> codePage) {
     // The bytes stay; the characters a screen reader is given do not.
-    return WholeTextChanged([&] {
+    EditUpdate update = WholeTextChanged([&] {
         layout_.SetCodePage(std::move(codePage));
         geometry_.Forget();
         geometry_.ForgetWidest();
@@ -105,6 +105,8 @@ EditUpdate EditSession::ReadBytesAs(std::shared_ptr<const CodePage> codePage) {
             desiredX_ = 0;  // only the column Up and Down keep is lost
         }
     });
+    update.rows.reset();  // no byte of any row changed
+    return update;
 }
 
 EditUpdate EditSession::ReplaceAll(IndexedBytes text, std::shared_ptr<const CodePage> codePage) {

@@ -68,7 +68,9 @@ constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr QPoint kFormatLabelPosition(8, 180);
 constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
 constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
-constexpr QRect kLiveBoxGeometry(4, 248, 129, 22);
+// Two rows of text, as the column is too narrow for one, above the
+// output line number.
+constexpr QRect kLiveBoxGeometry(4, 246, 129, 32);
 // In the command panel's free space below the output line number (the
 // panel lies at the window's origin).
 constexpr QRect kFormatHintGeometry(4, 304, 129, 96);
@@ -200,7 +202,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
         tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
            "either case under every format but Plain, which reads upper case only."));
     lowerCaseBox_->setAccessibleDescription(lowerCaseBox_->toolTip());
-    liveBox_ = new QCheckBox(tr("Convert as you type"), commandPanel_);
+    liveBox_ = new QCheckBox(tr("Convert as\nyou type"), commandPanel_);
+    liveBox_->setAccessibleName(tr("Convert as you type"));
     liveBox_->setObjectName("liveBox");
     liveBox_->setGeometry(kLiveBoxGeometry);
     liveBox_->setToolTip(

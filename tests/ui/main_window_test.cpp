@@ -354,7 +354,8 @@ private slots:
 
     void convertAsYouTypeIsOffAtStartAndWaitsForACommand() {
         QVERIFY(!liveBox()->isChecked());
-        QCOMPARE(liveBox()->text(), QString("Convert as you type"));
+        QCOMPARE(liveBox()->accessibleName(), QString("Convert as you type"));
+        QVERIFY(liveBox()->width() >= liveBox()->sizeHint().width());  // its text whole
         // In the left column's free space, over no other control.
         QVERIFY(child<QWidget>("Panel1")->rect().contains(liveBox()->geometry()));
         for (QWidget* other : child<QWidget>("Panel1")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

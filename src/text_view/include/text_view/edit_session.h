@@ -89,7 +89,7 @@ struct EditUpdate {
     // Set while the session reports texts (SetReportTexts).
     std::optional<AccessibleTextChange> accessibleChange;
     // The rows the text change replaced, for those who follow the text's
-    // lines (a result kept line for line); set whenever textChanged is.
+    // lines (a result kept line for line); set whenever a byte changed.
     std::optional<RowChange> rows;
 
     bool Any() const { return textChanged || caretMoved || selectionChanged; }
