@@ -55,11 +55,12 @@ void LiveConversion::follow(const RowChange& change) {
 
 bool LiveConversion::convert(const std::optional<RowChange>& change) {
     const TextBuffer& input = input_->textBuffer();
-    // Out of step, the whole output gives way to the results of every row.
+    // Out of step, the whole output, each of its rows taken for a line,
+    // gives way to the results of every row.
+    const LineRows none;
+    const LineRows& rowsBefore = change ? links_->outputRows() : none;
     const RowChange rows =
-        change ? *change
-               : RowChange{0, links_->outputRows().LineOfRow(output_->textBuffer().RowCount() - 1) + 1,
-                           input.RowCount()};
+        change ? *change : RowChange{0, output_->textBuffer().RowCount(), input.RowCount()};
     if (jobs_->isRunning()) return false;  // the next edit converts every row
     EditedResults edited;
     TextBuffer::RowRoom room;
@@ -76,14 +77,14 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
             return notEnoughMemory();
         if (rows.added <= kRowsForAJob && bytes <= kBytesForAJob) {
             JobControl control;
-            edited = ConvertEditedRows(input, rows, output_->textBuffer(), links_->outputRows(),
-                                       command_->convert, command_->mostResult, 1, control);
+            edited = ConvertEditedRows(input, rows, output_->textBuffer(), rowsBefore, command_->convert,
+                                       command_->mostResult, 1, control);
         } else {
             const bool finished =
                 jobs_->run(tr("Converting lines…"), JobRunner::Unit::kLines, [&](JobControl& control) {
-                    edited = ConvertEditedRows(input, rows, output_->textBuffer(), links_->outputRows(),
-                                               command_->convert, command_->mostResult, ConversionThreads(),
-                                               control);
+                    edited =
+                        ConvertEditedRows(input, rows, output_->textBuffer(), rowsBefore, command_->convert,
+                                          command_->mostResult, ConversionThreads(), control);
                     // Growing the output's row index by a million rows is
                     // most of the update's time on the window's thread.
                     const std::size_t moreRows = edited.results.text.rowStarts.size() + 1;
@@ -101,7 +102,7 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
             return false;
         }
         // The rows first: when memory runs out there, nothing has changed.
-        LineRows outputRows = links_->outputRows();
+        LineRows outputRows = rowsBefore;
         ReplaceLines(outputRows, rows, edited);
         output_->rewrite(edited.from, edited.to, std::move(edited.results.text), std::move(room));
         links_->setOutputRows(std::move(outputRows));

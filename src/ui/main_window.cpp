@@ -233,9 +233,9 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(startSpinBox_, codePageBox_);
     setTabOrder(codePageBox_, formatBox_);
     setTabOrder(formatBox_, lowerCaseBox_);
-    setTabOrder(lowerCaseBox_, formatHint_);
-    setTabOrder(formatHint_, liveBox_);
-    setTabOrder(liveBox_, inputEdit_);
+    setTabOrder(lowerCaseBox_, liveBox_);
+    setTabOrder(liveBox_, formatHint_);
+    setTabOrder(formatHint_, inputEdit_);
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 

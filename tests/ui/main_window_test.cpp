@@ -817,9 +817,12 @@ private slots:
         auto* announcer = window_->findChild<Announcer*>("announcer");
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
                  QString("4 lines, 3 error lines. 2 lines read as Spaced"));
-        // The keyboard reaches the action after the format's controls.
+        // The keyboard reaches the action after the format's controls and
+        // Convert as you type.
         lowerCaseBox()->setFocus();
         QTest::keyClick(lowerCaseBox(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), liveBox());
+        QTest::keyClick(liveBox(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), use);
 
         // The action chooses the format and reads the input again.
