@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QSignalBlocker>
+#include <exception>
 #include <new>
 #include <utility>
 
@@ -18,13 +19,7 @@ namespace hexlines {
 
 LiveConversion::LiveConversion(QWidget* window, ByteTextEdit* input, ByteTextEdit* output, LinkedLines* links,
                                JobRunner* jobs, QAbstractButton* toggle)
-    : QObject(window),
-      window_(window),
-      input_(input),
-      output_(output),
-      links_(links),
-      jobs_(jobs),
-      toggle_(toggle) {
+    : QObject(window), input_(input), output_(output), links_(links), jobs_(jobs), toggle_(toggle) {
     toggle_->setCheckable(true);
     toggle_->setChecked(false);
     connect(input_, &ByteTextEdit::rowsReplaced, this, &LiveConversion::follow);
@@ -97,10 +92,9 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
                 return false;
             }
         }
-        if (edited.results.failure) {
-            turnOff();
-            return false;
-        }
+        // The command as it runs while typing stops at no line; should
+        // anything stop it all the same, that is said, not hidden.
+        if (edited.results.failure) std::rethrow_exception(edited.results.failure);
         // The rows first: when memory runs out there, nothing has changed.
         LineRows outputRows = rowsBefore;
         ReplaceLines(outputRows, rows, edited);
@@ -108,6 +102,10 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
         links_->setOutputRows(std::move(outputRows));
     } catch (const std::bad_alloc&) {
         return notEnoughMemory();
+    } catch (const std::exception& error) {
+        turnOff();
+        emit failed(tr("Convert as you type stopped: %1").arg(QString::fromUtf8(error.what())));
+        return false;
     }
     links_->link();
     return true;

@@ -1,4 +1,5 @@
-#include "ui/main_window.h"
+
+#include "ui/job_runner.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -56,6 +57,7 @@
 #include "ui/announcer.h"
 #include "ui/byte_text_edit.h"
 #include "ui/find_dialog.h"
+#include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
 #include "ui/text_area_access.h"
@@ -453,6 +455,28 @@ private slots:
         // every line again, going on past that one.
         typeAtEndOf(1, "43");
         QCOMPARE(output(), std::string("-- Error --:41x2\r\nBC"));
+    }
+
+    void aLargePasteConvertsItsLinesAsAJob() {
+        setInput("41\r\n0D0A\r\n42");
+        click(toTextButton());
+        click(liveBox());
+        // More lines than the window's thread converts itself.
+        QString pasted;
+        for (int i = 0; i < 40'000; ++i)
+            pasted += i % 2 == 0 ? QStringLiteral("43\n") : QStringLiteral("4x\n");
+        QApplication::clipboard()->setText(pasted);
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(1);
+        QSignalSpy jobs(window_->findChild<JobRunner*>(), &JobRunner::runningChanged);
+        QTest::keyClick(inputEdit(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(jobs.count() >= 2);  // a job started and ended
+        QVERIFY(liveBox()->isChecked());
+        std::string expected = "A\r\n";
+        for (int i = 0; i < 40'000; ++i) expected += i % 2 == 0 ? "C\r\n" : "-- Error --:4x\r\n";
+        expected += "\r\n\r\nB";
+        QCOMPARE(output().size(), expected.size());
+        QVERIFY(output() == expected);
     }
 
     void editsWhileOffAreCaughtUpWhenTurnedOn() {

@@ -52,8 +52,8 @@ public:
     static constexpr std::size_t kBytesForAJob = std::size_t{1} << 21;
 
 signals:
-    // A conversion could not be made (too little memory); the output is as
-    // it was, and the conversion off.
+    // A conversion could not be made (too little memory, say); the output
+    // is as it was, and the conversion off.
     void failed(const QString& message);
 
 private:
@@ -64,7 +64,6 @@ private:
     bool convert(const std::optional<RowChange>& change);
     void turnOff();
 
-    QWidget* window_;
     ByteTextEdit* input_;
     ByteTextEdit* output_;
     LinkedLines* links_;
