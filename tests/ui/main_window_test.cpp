@@ -1,5 +1,4 @@
-
-#include "ui/job_runner.h"
+#include "ui/main_window.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
