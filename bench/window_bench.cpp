@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -504,6 +505,33 @@ int RunRowEnd(std::size_t bytes) {
     return 0;
 }
 
+// A row of MARKS-long clusters: 100 times an e and MARKS combining acute
+// accents (U+0301). The median of 5 repaints of the view, of a key that
+// moves the caret within the row and of a click in it.
+int RunCombiningMarks(std::size_t marks) {
+    std::string row;
+    for (int i = 0; i < 100; ++i) {
+        row += 'e';
+        for (std::size_t j = 0; j < marks; ++j) row += "\xCC\x81";
+    }
+    Window w;
+    w.input->setBytes(row);
+    Show(w.input);
+    w.input->setFocus();
+    const double paintMs = MedianMs(5, [&] { w.input->viewport()->repaint(); });
+    const double keyMs = MedianMs(5, [&] {
+        QTest::keyClick(w.input, Qt::Key_Right);
+        Show(w.input);
+    });
+    const double clickMs = MedianMs(5, [&] {
+        QTest::mouseClick(w.input->viewport(), Qt::LeftButton, {}, w.input->pointAt(0, 40));
+        Show(w.input);
+    });
+    std::printf("100 clusters of %zu marks: repaint %.1f ms, key %.1f ms, click %.1f ms\n", marks, paintMs,
+                keyMs, clickMs);
+    return 0;
+}
+
 // What a screen reader asks about the caret's place as it steps through
 // the text: the character, word and line there and the run of attributes,
 // each the median of 21 questions, with the caret at the end of LINES
@@ -598,6 +626,95 @@ int RunSave(std::size_t lines, const char* folder) {
     return 0;
 }
 
+// A key and a click where a line is longest to find: at the end of one row
+// of ROW_BYTES bytes and at the end of LINES lines of 8 bytes, after each
+// command, in the input and in the output, each the median of 21 steps
+// from the event to both areas painted (what the caret is on is marked in
+// the other area and told beside them). Keys alternate Left and Right at
+// the row's end; the click lands on the caret's place. The Ctrl+End that
+// goes there first is timed once: the first look along a long line; then
+// the longest the loop waits in the next 200 ms (the caret's details, where
+// the window tells them, are counted then).
+int RunMarks(std::size_t lines, std::size_t rowBytes) {
+    constexpr int kRuns = 21;
+    std::string shortLines;
+    shortLines.reserve(lines * 10);
+    for (std::size_t i = 0; i < lines; ++i) shortLines += "a line!!\r\n";
+    shortLines.resize(shortLines.size() - 2);
+    const struct {
+        std::string name;
+        std::string text;
+        bool toHex;
+        const char* format;
+    } texts[] = {
+        {"one row of " + std::to_string(rowBytes >> 20) + " MB, String -> Hex", std::string(rowBytes, 'z'),
+         true, nullptr},
+        {"one row of " + std::to_string(rowBytes >> 20) + " MB, Hex -> String", std::string(rowBytes, '7'),
+         false, nullptr},
+        {"one row of " + std::to_string(rowBytes >> 20) + " MB, Hex -> String, Spaced",
+         [&] {
+             std::string spaced;
+             spaced.reserve(rowBytes);
+             while (spaced.size() + 3 <= rowBytes) spaced += "7A ";
+             spaced += "7A";
+             return spaced;
+         }(),
+         false, "spaced"},
+        {std::to_string(lines) + " lines, String -> Hex", shortLines, true, nullptr},
+    };
+    for (const auto& t : texts) {
+        Window w;
+        if (t.format != nullptr) {
+            auto* formats = w.window.findChild<QComboBox*>("formatBox");
+            for (int i = 0; i < formats->count(); ++i)
+                if (formats->itemText(i).startsWith("Spaced")) formats->setCurrentIndex(i);
+        }
+        w.input->setBytes(t.text);
+        QTest::mouseClick(t.toHex ? w.toHex : w.toText, Qt::LeftButton);
+        // The command's job ends with the output shown.
+        while (w.output->isEmpty()) QTest::qWait(10);
+        std::printf("%s: output of %zu bytes\n", t.name.c_str(), w.output->byteCount());
+        for (ByteTextEdit* area : {w.input, w.output}) {
+            area->setFocus();
+            const double firstMs = MedianMs(1, [&] {
+                QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+                Show(w.input);
+                Show(w.output);
+            });
+            // The caret's details, where the window tells them, follow a
+            // moment later: the longest the loop waited while they came.
+            const auto* inspector = w.window.findChild<QLabel*>("caretInspector");
+            double detailsMs = 0;
+            {
+                LoopWatch watch;
+                QElapsedTimer waited;
+                waited.start();
+                while (waited.elapsed() < 200) QTest::qWait(1);
+                detailsMs = watch.LongestMs();
+            }
+            bool left = true;
+            const double keyMs = MedianMs(kRuns, [&] {
+                QTest::keyClick(area, left ? Qt::Key_Left : Qt::Key_Right);
+                left = !left;
+                Show(w.input);
+                Show(w.output);
+            });
+            const QPoint caret = area->pointAt(area->cursorLine(), area->cursorColumn());
+            const double clickMs = MedianMs(kRuns, [&] {
+                QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, caret);
+                Show(w.input);
+                Show(w.output);
+            });
+            std::printf(
+                "%s, in the %s: Ctrl+End %.1f ms (then a loop wait of %.1f ms), key %.2f ms, click %.2f ms "
+                "(%s)\n",
+                t.name.c_str(), area == w.input ? "input" : "output", firstMs, detailsMs, keyMs, clickMs,
+                inspector == nullptr ? "no inspector" : qPrintable(inspector->accessibleName()));
+        }
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // window_bench screen-reader [LINES]: on the display and platform the
@@ -619,6 +736,11 @@ int main(int argc, char** argv) {
         return RunTextQuestions(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : 100u << 20);
     // window_bench BYTES row-end
     if (argc > 2 && std::string_view(argv[2]) == "row-end") return RunRowEnd(std::stoul(argv[1]));
+    // window_bench MARKS combining
+    if (argc > 2 && std::string_view(argv[2]) == "combining") return RunCombiningMarks(std::stoul(argv[1]));
+    // window_bench LINES marks [ROW_BYTES]
+    if (argc > 2 && std::string_view(argv[2]) == "marks")
+        return RunMarks(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : 100u << 20);
     // window_bench LINES paste
     if (argc > 2 && std::string_view(argv[2]) == "paste") return RunPaste(std::stoul(argv[1]));
     // window_bench LINES code-page

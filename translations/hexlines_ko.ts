@@ -39,6 +39,18 @@
         <source>Saved &quot;%1&quot; with %2 line breaks.</source>
         <translation>&quot;%1&quot;을(를) %2 줄 바꿈으로 저장했습니다.</translation>
     </message>
+    <message>
+        <source>it is written in place, and no folder has room for a copy of its old content (%1) to keep meanwhile</source>
+        <translation>제자리에 써야 하는데, 쓰는 동안 이전 내용(%1)의 사본을 둘 공간이 있는 폴더가 없습니다</translation>
+    </message>
+    <message>
+        <source>%1. The file may be incomplete.</source>
+        <translation>%1. 파일이 불완전할 수 있습니다.</translation>
+    </message>
+    <message>
+        <source>%1. The file may be incomplete; its old content is kept in &quot;%2&quot;.</source>
+        <translation>%1. 파일이 불완전할 수 있습니다. 이전 내용은 &quot;%2&quot;에 보관되어 있습니다.</translation>
+    </message>
 </context>
 <context>
     <name>hexlines::AreaSearch</name>
@@ -163,6 +175,69 @@
     </message>
 </context>
 <context>
+    <name>hexlines::CaretInspector</name>
+    <message>
+        <source>no character</source>
+        <translation>문자 아님</translation>
+    </message>
+    <message>
+        <source>Ln %1, Col %2</source>
+        <translation>줄 %1, 열 %2</translation>
+    </message>
+    <message>
+        <source>Byte %1</source>
+        <translation>바이트 %1</translation>
+    </message>
+    <message>
+        <source>Hex %1</source>
+        <translation>16진 %1</translation>
+    </message>
+    <message>
+        <source>Dec %1</source>
+        <translation>10진 %1</translation>
+    </message>
+    <message>
+        <source>Sel %1 B</source>
+        <translation>선택 %1 B</translation>
+    </message>
+    <message>
+        <source>Sel %1 B, %2 ch</source>
+        <translation>선택 %1 B, %2자</translation>
+    </message>
+    <message>
+        <source>Line %1, column %2, byte %3.</source>
+        <translation>%1줄, %2열, %3바이트.</translation>
+    </message>
+    <message>
+        <source>Bytes %1, decimal %2.</source>
+        <translation>바이트 %1, 10진수 %2.</translation>
+    </message>
+    <message>
+        <source>End of line.</source>
+        <translation>줄 끝.</translation>
+    </message>
+    <message>
+        <source>Character %1.</source>
+        <translation>문자 %1.</translation>
+    </message>
+    <message>
+        <source>Selection 1 byte</source>
+        <translation>선택 1바이트</translation>
+    </message>
+    <message>
+        <source>Selection %1 bytes</source>
+        <translation>선택 %1바이트</translation>
+    </message>
+    <message>
+        <source>, 1 character</source>
+        <translation>, 1자</translation>
+    </message>
+    <message>
+        <source>, %1 characters</source>
+        <translation>, %1자</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::CodePageSwitch</name>
     <message>
         <source>Not enough memory to change the code page of %1.</source>
@@ -253,12 +328,16 @@
 <context>
     <name>hexlines::LinkedLines</name>
     <message>
-        <source>Scroll &amp;Together</source>
-        <translation>함께 스크롤(&amp;T)</translation>
+        <source>Scro&amp;ll Together</source>
+        <translation>함께 스크롤(&amp;L)</translation>
     </message>
 </context>
 <context>
     <name>hexlines::MainWindow</name>
+    <message>
+        <source>Sa&amp;y Caret Details</source>
+        <translation>캐럿 정보 읽기(&amp;Y)</translation>
+    </message>
     <message>
         <source>Input</source>
         <translation>입력</translation>
@@ -296,8 +375,8 @@
         <translation>쓰기에만 쓰입니다: String -&gt; Hex가 a–f를 소문자로 씁니다. Hex -&gt; String은 기본을 뺀 모든 형식에서 대문자와 소문자를 다 읽고, 기본은 대문자만 읽습니다.</translation>
     </message>
     <message>
-        <source>Save Output &amp;As…</source>
-        <translation>출력을 다른 이름으로 저장(&amp;A)…</translation>
+        <source>&amp;Save Output As…</source>
+        <translation>출력을 다른 이름으로 저장(&amp;S)…</translation>
     </message>
     <message>
         <source>Line &amp;Breaks</source>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <random>
 
 #include "platform/files.h"
 
@@ -101,6 +102,79 @@ std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size) {
 
 std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size) {
     return _write(descriptor, data, static_cast<unsigned>(std::min(size, kLargestCall)));
+}
+
+SaveWay WayToSave(const std::string& utf8Path) {
+    // Another name of the file (a hard link) would keep the old bytes.
+    const HANDLE file = CreateFileW(WideOf(utf8Path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SaveWay::kReplace;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool linked = GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
+    CloseHandle(file);
+    return linked ? SaveWay::kInPlace : SaveWay::kReplace;
+}
+
+bool GiveIdentityOf(const std::string&, int) {
+    // The replacing rename keeps what Windows keeps; owners and ACLs are
+    // the folder's to give there.
+    return true;
+}
+
+std::string FolderOf(const std::string& utf8Path) {
+    const std::size_t slash = utf8Path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    // "C:\" and "\" are folders themselves.
+    if (slash == 0 || (slash == 2 && utf8Path[1] == ':')) return utf8Path.substr(0, slash + 1);
+    return utf8Path.substr(0, slash);
+}
+
+int OpenForUpdating(const std::string& utf8Path) {
+    return _wopen(WideOf(utf8Path).c_str(), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+}
+
+int CreatePrivateFile(const std::string& utf8Folder, const std::string& name, std::string& madePath) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = utf8Folder + "\\" + name + "-" + std::to_string(random() % 1000000);
+        const int descriptor =
+            _wopen(WideOf(path).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                   _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0) {
+            madePath = path;
+            return descriptor;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+int SeekToStart(int descriptor) {
+    return _lseeki64(descriptor, 0, SEEK_SET) == 0 ? 0 : errno;
+}
+
+int SetSize(int descriptor, std::uint64_t size) {
+    return _chsize_s(descriptor, static_cast<long long>(size));
+}
+
+int SyncToDisk(int descriptor) {
+    return _commit(descriptor) == 0 ? 0 : errno;
+}
+
+std::optional<std::uint64_t> FreeBytes(const std::string& utf8Path) {
+    // The system asks for a folder: the path itself when it is one, else
+    // the folder it is in.
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExW(WideOf(utf8Path).c_str(), &available, nullptr, nullptr) &&
+        !GetDiskFreeSpaceExW(WideOf(FolderOf(utf8Path)).c_str(), &available, nullptr, nullptr))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(available.QuadPart);
+}
+
+bool RemoveFile(const std::string& utf8Path) {
+    return _wunlink(WideOf(utf8Path).c_str()) == 0;
 }
 
 bool IsClosedPipe(int error) {

@@ -6,4 +6,8 @@ SelectionText ReadSelectionText(bool, const std::function<bool(std::uint64_t, st
     return {};  // the toolkit's clipboard is the way here
 }
 
+SelectionOwner FindSelectionOwner(bool) {
+    return SelectionOwner::kUnknown;
+}
+
 }  // namespace hexlines::platform

@@ -28,6 +28,23 @@ Reply<T> Owned(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
+    const auto reply = Owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_atom_t SelectionAtom(xcb_connection_t* connection, bool primary) {
+    return primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : InternAtom(connection, "CLIPBOARD");
+}
+
+bool HasOwner(xcb_connection_t* connection, xcb_atom_t selection) {
+    const auto reply = Owned(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply && reply->owner != XCB_NONE;
+}
+
 struct Stop {
     SelectionText::Outcome outcome;
 };
@@ -56,18 +73,8 @@ public:
         return true;
     }
 
-    xcb_atom_t Atom(const char* name) {
-        const auto reply = Owned(xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-            nullptr));
-        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    }
-
-    bool HasOwner(xcb_atom_t selection) {
-        const auto reply = Owned(xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, selection), nullptr));
-        return reply && reply->owner != XCB_NONE;
-    }
+    xcb_connection_t* Connection() const { return connection_; }
+    xcb_atom_t Atom(const char* name) { return InternAtom(connection_, name); }
 
     // Asks the owner for the selection as `target`; false when it has no
     // such form.
@@ -179,8 +186,8 @@ SelectionText ReadSelectionText(bool primary,
     Transfer transfer(progress, answerMilliseconds);
     if (!transfer.Connect()) return result;  // kUnavailable
     try {
-        const xcb_atom_t selection = primary ? xcb_atom_t{XCB_ATOM_PRIMARY} : transfer.Atom("CLIPBOARD");
-        if (!transfer.HasOwner(selection)) {
+        const xcb_atom_t selection = SelectionAtom(transfer.Connection(), primary);
+        if (!HasOwner(transfer.Connection(), selection)) {
             result.outcome = SelectionText::Outcome::kNoText;
             return result;
         }
@@ -215,6 +222,15 @@ SelectionText ReadSelectionText(bool primary,
         result.utf8 = std::string();
     }
     return result;
+}
+
+SelectionOwner FindSelectionOwner(bool primary) {
+    int screenNumber = 0;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, &screenNumber), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) return SelectionOwner::kUnknown;
+    return HasOwner(connection.get(), SelectionAtom(connection.get(), primary)) ? SelectionOwner::kSomeProgram
+                                                                                : SelectionOwner::kNone;
 }
 
 }  // namespace hexlines::platform

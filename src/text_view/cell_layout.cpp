@@ -74,7 +74,7 @@ Cell CellLayout::CellAt(std::string_view row, std::size_t byte, Fixed x) const {
             cell.width = metrics_.MarkWidth(cell.kind, static_cast<unsigned char>(cell.codePoint));
             break;
         case CellKind::kCharacter:
-            cell.width = metrics_.CharacterWidth(cell.codePoint);
+            cell.width = characterWidth(cell.codePoint);
             break;
         case CellKind::kBomMark:
             cell.width = characterWidth(kByteOrderMark);

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QWidget>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "commands/area_file.h"
 #include "commands/area_text_pieces.h"
@@ -93,9 +95,26 @@ void AreaFiles::save(const QString& path, const TextBuffer& text, const LineRows
                 // Written beside the target (a link's target) and renamed over it
                 // only when complete, so a failure or Cancel leaves an existing
                 // file as it was; the temporary and its blocks are gone before
-                // the box opens.
-                QSaveFile file(path);
-                if (!writeWhole(file, pieces, control)) reason = file.errorString();
+                // the box opens. Where the new file cannot be the same file to
+                // everyone, or cannot be given the old one's owner, mode and
+                // attributes, the file is written in place instead.
+                if (platform::WayToSave(systemPath) == platform::SaveWay::kReplace) {
+                    QSaveFile file(path);
+                    // Unbuffered, and on after a short write: the write that then
+                    // fails carries the system's reason ("No space left on
+                    // device"), where a short write alone has none.
+                    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+                        reason = file.errorString();
+                        return;
+                    }
+                    if (kind == platform::FileKind::kMissing ||
+                        platform::GiveIdentityOf(systemPath, static_cast<int>(file.handle()))) {
+                        if (!writeWhole(file, pieces, control)) reason = file.errorString();
+                        return;
+                    }
+                    file.cancelWriting();
+                }
+                reason = writeInPlace(systemPath, pieces, control);
             });
     } catch (const std::bad_alloc&) {
         // The piece's buffer: the temporary is gone with its QSaveFile.
@@ -109,10 +128,6 @@ void AreaFiles::save(const QString& path, const TextBuffer& text, const LineRows
 }
 
 bool AreaFiles::writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& control) {
-    // Unbuffered, and on after a short write: the write that then fails
-    // carries the system's reason ("No space left on device"), where a
-    // short write alone has none.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
     control.SetTotal(pieces.Size());
     // Written a piece at a time, so that Cancel is looked at while it writes.
     std::uint64_t done = 0;
@@ -130,6 +145,32 @@ bool AreaFiles::writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& 
         }
     }
     return file.commit();
+}
+
+QString AreaFiles::writeInPlace(const std::string& systemPath, AreaTextPieces& pieces, JobControl& control) {
+    // The old bytes are kept aside beside the file, or else in the user's
+    // cache (a folder that cannot be written is why many files are written
+    // in place).
+    std::vector<std::string> copyFolders{platform::FolderOf(systemPath)};
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty() && QDir().mkpath(cache)) copyFolders.push_back(systemPathOf(cache));
+    const InPlaceWrite written = WriteInPlace(systemPath, copyFolders, pieces, control);
+    switch (written.outcome) {
+        case InPlaceWrite::Outcome::kWritten:
+            break;
+        case InPlaceWrite::Outcome::kFailed:
+            return qt_error_string(written.error);
+        case InPlaceWrite::Outcome::kNoRoomForCopy:
+            return tr("it is written in place, and no folder has room for a copy of its old content (%1) "
+                      "to keep meanwhile")
+                .arg(sizeText(written.oldSize));
+        case InPlaceWrite::Outcome::kMayBeIncomplete:
+            if (written.keptCopy.empty())
+                return tr("%1. The file may be incomplete.").arg(qt_error_string(written.error));
+            return tr("%1. The file may be incomplete; its old content is kept in \"%2\".")
+                .arg(qt_error_string(written.error), shownPathOf(written.keptCopy));
+    }
+    return QString();
 }
 
 QString AreaFiles::lineBreakName(LineBreakStyle style) {

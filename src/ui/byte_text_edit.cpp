@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStringEncoder>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -39,13 +41,15 @@
 #include "text_viewport.h"
 #include "transfer_text.h"
 #include "ui/amount_text.h"
+#include "ui/contrast.h"
 #include "ui/job_runner.h"
 
 namespace hexlines {
 namespace {
 
 constexpr int kTextIndent = TextViewport::kTextIndent;
-constexpr int kLinkedBandAlpha = 48;             // of 255: the linked line's band
+constexpr double kLeastMarkContrast = 3.0;  // a frame against the background, as WCAG asks of non-text
+constexpr int kMarkFrameWidth = 2;
 constexpr std::size_t kSurroundingBytes = 1024;  // either side of the caret, for input methods
 
 #ifdef Q_OS_WIN
@@ -53,6 +57,35 @@ constexpr char16_t kClipboardLineBreak[] = u"\r\n";
 #else
 constexpr char16_t kClipboardLineBreak[] = u"\n";
 #endif
+
+// Whether a key types its text, by the rule of Qt's own editors
+// (QInputControl::isAcceptableInput), and of KDE's and GTK's for Alt and
+// Meta: a chord with Ctrl, or Ctrl and Shift,
+// that is no shortcut types nothing, where the platform gives it a printable
+// text (Ctrl+; as ";"); AltGr's characters, which come with Ctrl and Alt or
+// with no modifier, still type, and so do formatting characters (ZWNJ),
+// which Windows types with Ctrl+Shift.
+bool isTypedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty()) return false;
+    const QChar first = text.at(0);
+    if (first.category() == QChar::Other_Format) return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+#ifndef Q_OS_MACOS
+    // Nor one with Alt or Meta, as in KDE's and GTK's editors (Qt's type
+    // its letter): Alt+x is a menu's letter or nothing, never an "x" in
+    // the user's text. Ctrl+Alt stays AltGr's; a key the platform names
+    // none of (Alt and the keypad's digits on Windows) keeps its character.
+    // On macOS Option is how characters are typed.
+    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier) &&
+        event.key() != Qt::Key_unknown && event.key() != 0)
+        return false;
+#endif
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse ||
+           (first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate()) || first == u'\t';
+}
 
 // The one table from the platform's key sequences to editing actions.
 struct KeyBinding {
@@ -185,7 +218,11 @@ void ByteTextEdit::showUpdate(const EditUpdate& update) {
         reportedSelectionLine_ = line;
         emit selectionLineChanged();
     }
-    if (update.textChanged) view_->updateScrollBars();
+    if (update.textChanged) {
+        view_->updateScrollBars();
+        emit textEdited(update.firstRow, update.lastRow == EditUpdate::kToEnd ? kAllRows : update.lastRow);
+    }
+    emit selectionMoved();
     if (update.firstRow != EditUpdate::kToEnd) {
         updateRows(update.firstRow,
                    update.lastRow == EditUpdate::kToEnd ? session_->Buffer().RowCount() : update.lastRow);
@@ -287,7 +324,8 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         place.emplace(placeOf(session_->Anchor()), placeOf(session_->Cursor()));
     } catch (const std::bad_alloc&) {
     }
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     const std::size_t longest = text.longestRow;
     const QScopedValueRollback quiet(rowsReplacedQuietly_, true);
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
@@ -302,14 +340,15 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
         return;
     }
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
 }
 
 void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     // The rows are the same bytes, so the view stays where it was; an
     // opened file is still just opened.
     const Origin origin = origin_;
-    const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    const std::int64_t left = view_->horizontalOffset();
     run([&] {
         EditUpdate update = session_->ReadBytesAs(std::move(codePage));
         update.revealCaret = false;
@@ -317,7 +356,7 @@ void ByteTextEdit::readBytesAs(std::shared_ptr<const CodePage> codePage) {
     });
     origin_ = origin;
     verticalScrollBar()->setValue(top);
-    horizontalScrollBar()->setValue(left);
+    view_->scrollHorizontallyTo(left);
     viewport()->update();
 }
 
@@ -328,7 +367,7 @@ void ByteTextEdit::replaceAll(const Operation& operation, std::size_t longestRow
         return update;
     });
     verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
+    view_->scrollHorizontallyTo(0);
     viewport()->update();
 }
 
@@ -365,11 +404,6 @@ void ByteTextEdit::setEditingPaused(bool paused) {
 
 void ByteTextEdit::setUndoEnabled(bool enabled) {
     session_->SetUndoEnabled(enabled);
-}
-
-void ByteTextEdit::setHideSelection(bool hide) {
-    hideSelection_ = hide;
-    viewport()->update();
 }
 
 void ByteTextEdit::insertText(QString text, Insertion insertion) {
@@ -558,7 +592,22 @@ bool ByteTextEdit::pasteOtherProgramsText(QClipboard::Mode mode) {
 }
 
 bool ByteTextEdit::canPaste() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Qt asks another program what it offers and waits on the window's
+    // thread for the answer, seconds when none comes (QPlainTextEdit's menu
+    // waits so). On X11 the display server says whether anyone holds the
+    // clipboard; Paste, chosen, reads it as a job with Cancel.
+    if (!clipboard->ownsClipboard() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        switch (platform::FindSelectionOwner(false)) {
+            case platform::SelectionOwner::kSomeProgram:
+                return true;
+            case platform::SelectionOwner::kNone:
+                return false;
+            case platform::SelectionOwner::kUnknown:
+                break;
+        }
+    }
+    const QMimeData* data = clipboard->mimeData();
     return data != nullptr && data->hasText();
 }
 
@@ -656,6 +705,18 @@ std::size_t ByteTextEdit::positionAtScreenPoint(QPoint point) const {
     return view_->positionAt(viewport()->mapFromGlobal(point));
 }
 
+void ByteTextEdit::setMarkedBytes(std::optional<ByteRange> bytes) {
+    if (bytes == markedBytes_) return;
+    markedBytes_ = bytes;
+    viewport()->update();
+}
+
+QColor ByteTextEdit::markColour(const QPalette& palette) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    return contrastRatio(highlight, base) >= kLeastMarkContrast ? highlight : palette.color(QPalette::Text);
+}
+
 void ByteTextEdit::setLinkedRows(std::optional<RowRange> rows) {
     if (rows == linkedRows_) return;
     linkedRows_ = rows;
@@ -680,8 +741,12 @@ QPoint ByteTextEdit::pointAt(long line, long column) const {
     return view_->characterMiddle(line, column);
 }
 
-void ByteTextEdit::setHorizontalOffset(int pixels) {
-    horizontalScrollBar()->setValue(pixels);
+long long ByteTextEdit::horizontalOffset() const {
+    return view_->horizontalOffset();
+}
+
+void ByteTextEdit::setHorizontalOffset(long long pixels) {
+    view_->scrollHorizontallyTo(pixels);
 }
 
 QRect ByteTextEdit::cursorRect() const {
@@ -722,22 +787,22 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
     painter.setFont(cells_->font());
     painter.translate(kTextIndent, 0);
     const Fixed left = view_->left();
+    const bool atRightEnd = view_->atRightEnd();
     const Fixed right = left + static_cast<Fixed>(viewport()->width()) * kFixedUnit;
     const std::size_t firstRow = view_->firstRow();
     const std::size_t lastRow =
         std::min(buffer.RowCount(), firstRow + static_cast<std::size_t>(view_->visibleRows()) + 1);
     const std::size_t selectionStart = session_->SelectionStart(), selectionEnd = session_->SelectionEnd();
-    const bool showSelection = session_->HasSelection() && (!hideSelection_ || hasFocus());
+    // As in Qt's editors, a selection stays drawn while the area lacks the
+    // focus (the Find window has it, or the other area), in the inactive
+    // highlight.
+    const bool showSelection = session_->HasSelection();
+    const QPalette::ColorGroup selectionColours = hasFocus() ? QPalette::Active : QPalette::Inactive;
     if (linkedRows_ && linkedRows_->second >= firstRow && linkedRows_->first < lastRow) {
-        // Behind the text: the highlight, faint, reads in light and dark
-        // themes alike.
-        QColor band = colours.color(QPalette::Highlight);
-        band.setAlpha(kLinkedBandAlpha);
         const auto top = static_cast<int>(std::max(linkedRows_->first, firstRow) - firstRow);
         const auto bottom = static_cast<int>(std::min(linkedRows_->second, lastRow - 1) - firstRow);
-        painter.fillRect(
-            QRect(-kTextIndent, top * rowHeight_, viewport()->width(), (bottom - top + 1) * rowHeight_),
-            band);
+        rowPainter_->paintLinkedBand(painter, QRect(-kTextIndent, top * rowHeight_, viewport()->width(),
+                                                    (bottom - top + 1) * rowHeight_));
     }
     long long widest = 0;
     const std::size_t preeditAt = session_->Cursor();
@@ -750,7 +815,14 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         const std::size_t rowEnd = buffer.RowEnd(row);
         const std::string_view bytes = buffer.RowBytes(row);
         const auto paint = [&](bool selected) {
-            return rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right, selected);
+            const Fixed end =
+                rowPainter_->paintRow(painter, layout, geometry, bytes, row, y, left, right,
+                                      selected ? std::optional(selectionColours) : std::nullopt);
+            // A row that runs on past the bar's far end is wider than the
+            // bar knew (its width was guessed, a cell a byte): measured to
+            // its end, as End does, the bar then reaches on.
+            if (end < 0 && atRightEnd) geometry.XOf(row, bytes.size());
+            return end;
         };
         const auto paintRow = [&] {
             if (showSelection && selectionStart <= rowEnd && selectionEnd > rowStart) {
@@ -761,7 +833,7 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
                 widest = std::max<long long>(widest, paint(false));
                 painter.save();
                 painter.setClipRect(band, Qt::IntersectClip);
-                painter.fillRect(band, colours.color(QPalette::Highlight));
+                painter.fillRect(band, colours.color(selectionColours, QPalette::Highlight));
                 paint(true);
                 painter.restore();
             } else {
@@ -785,6 +857,34 @@ void ByteTextEdit::paintEvent(QPaintEvent* event) {
         paintRow();
         painter.restore();
         preedit_->paint(painter, *cells_, colours, caretX, y, rowHeight_, ascent_);
+    }
+    if (markedBytes_ && markedBytes_->first < markedBytes_->second) {
+        // Over the text, as a frame: it leaves the characters' colours and
+        // the selection as they are.
+        const std::size_t firstMarked = buffer.RowOf(markedBytes_->first);
+        const std::size_t lastMarked = buffer.RowOf(markedBytes_->second - 1);
+        QPen pen(markColour(colours), kMarkFrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        for (std::size_t row = std::max(firstMarked, firstRow); row <= lastMarked && row < lastRow; ++row) {
+            const std::size_t rowStart = buffer.RowStart(row);
+            const std::size_t from = std::max(markedBytes_->first, rowStart) - rowStart;
+            const std::size_t to = std::min(markedBytes_->second, buffer.RowEnd(row)) - rowStart;
+            // Only the part in view is measured: a mark far along a long
+            // row costs no walk to it. A part out of view runs past the edge.
+            const std::size_t firstInView = geometry.ByteAtX(row, left);
+            const std::size_t lastInView = geometry.ByteAtX(row, right);
+            if (to <= firstInView || from > lastInView) continue;
+            const double beyond = 2 * kMarkFrameWidth;
+            const double x0 =
+                from < firstInView ? -kTextIndent - beyond : pixels(geometry.XOf(row, from) - left);
+            const double x1 = to > lastInView ? viewport()->width() + beyond
+                                              : std::max(pixels(geometry.XOf(row, to) - left), x0 + 1);
+            const int y = static_cast<int>(row - firstRow) * rowHeight_;
+            const double inset = kMarkFrameWidth / 2.0;
+            painter.drawRect(QRectF(x0 - inset, y + inset, x1 - x0 + 2 * inset, rowHeight_ - 2 * inset));
+        }
     }
     if (hasFocus() && caretShown_ && preedit_->caretShown()) {
         const QRect caret = cursorRect().translated(-kTextIndent, 0);
@@ -845,10 +945,8 @@ void ByteTextEdit::keyPressEvent(QKeyEvent* event) {
                 [&] { return failureText(EditAction::kDeletePreviousCharacter); });
         return;
     }
-    const QString text = event->text();
-    const bool printable = !text.isEmpty() && text.at(0).isPrint();
-    if (printable || text == QLatin1String("\t")) {
-        insertText(text, Insertion::kTyping);
+    if (isTypedText(*event)) {
+        insertText(event->text(), Insertion::kTyping);
         return;
     }
     event->ignore();

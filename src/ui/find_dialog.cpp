@@ -1,5 +1,6 @@
 #include "ui/find_dialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -48,6 +49,15 @@ FindDialog::FindDialog(QWidget* parent)
     connect(findNext_, &QPushButton::clicked, this, [this] { emit findRequested(true); });
     connect(findPrevious_, &QPushButton::clicked, this, [this] { emit findRequested(false); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // F3 and Shift+F3 go on from here as from the area, as in Kate's and
+    // gedit's find bars: the window's own shortcuts do not reach a window
+    // of its own.
+    for (const bool forward : {true, false}) {
+        auto* again = new QAction(this);
+        again->setShortcuts(forward ? QKeySequence::FindNext : QKeySequence::FindPrevious);
+        addAction(again);
+        connect(again, &QAction::triggered, this, [this, forward] { emit findRequested(forward); });
+    }
 }
 
 QString FindDialog::text() const {

@@ -11,7 +11,7 @@ namespace hexlines {
 
 LinkedLines::LinkedLines(QWidget* window, ByteTextEdit* input, ByteTextEdit* output)
     : QObject(window), input_(input), output_(output), lead_(input) {
-    scrollTogetherAction_ = new QAction(tr("Scroll &Together"), window);
+    scrollTogetherAction_ = new QAction(tr("Scro&ll Together"), window);
     scrollTogetherAction_->setObjectName("scrollTogetherAction");
     scrollTogetherAction_->setCheckable(true);  // off at start; kept for the run
     input_->addAction(scrollTogetherAction_);

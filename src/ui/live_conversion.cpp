@@ -108,6 +108,7 @@ bool LiveConversion::convert(const std::optional<RowChange>& change) {
         return false;
     }
     links_->link();
+    emit converted();
     return true;
 }
 

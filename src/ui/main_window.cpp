@@ -34,8 +34,10 @@
 #include "ui/area_files.h"
 #include "ui/area_search.h"
 #include "ui/byte_text_edit.h"
+#include "ui/caret_inspector.h"
 #include "ui/code_page_switch.h"
 #include "ui/control_pictures.h"
+#include "ui/digit_marks.h"
 #include "ui/error_box.h"
 #include "ui/format_hint.h"
 #include "ui/job_runner.h"
@@ -74,6 +76,8 @@ constexpr QRect kLiveBoxGeometry(4, 246, 129, 32);
 // In the command panel's free space below the output line number (the
 // panel lies at the window's origin).
 constexpr QRect kFormatHintGeometry(4, 304, 129, 96);
+// Below the format hint, in the column's free space.
+constexpr QRect kCaretInspectorGeometry(4, 404, 129, 117);
 // The bytes each format's example shows.
 constexpr std::string_view kFormatExampleBytes = "ABC";
 constexpr int kDropDownListMargin = 8;  // beside the widest item of a drop-down's list
@@ -223,7 +227,6 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
 
     inputEdit_->setBytes("Memo1");
     outputEdit_->setBytes("Memo2");
-    outputEdit_->setHideSelection(true);
     outputEdit_->setUndoEnabled(false);
     inputEdit_->resize(inputEdit_->width(), kInputEditHeight);
     editorPanel_->setChildren(inputEdit_, editorSplitter_, outputEdit_);
@@ -239,7 +242,7 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
 
-    saveOutputAction_ = new QAction(tr("Save Output &As…"), this);
+    saveOutputAction_ = new QAction(tr("&Save Output As…"), this);
     saveOutputAction_->setObjectName("saveOutputAction");
     saveOutputAction_->setShortcut(QKeySequence::Save);
     saveOutputAction_->setEnabled(false);
@@ -277,10 +280,31 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     links_ = new LinkedLines(this, inputEdit_, outputEdit_);
     live_ = new LiveConversion(this, inputEdit_, outputEdit_, links_, jobs_, liveBox_);
     connect(live_, &LiveConversion::failed, this, &MainWindow::showError);
+    marks_ = new DigitMarks(this, inputEdit_, outputEdit_, *links_);
+    // Every output line is again what the last command makes of its input
+    // line (the marks took those the edit touched for stale first).
+    connect(live_, &LiveConversion::converted, this, [this] { marks_->setResult(lastResult_); });
+    inspector_ = new CaretInspector(commandPanel_);
+    inspector_->setGeometry(kCaretInspectorGeometry);
+    leadArea_ = inputEdit_;
+    inspector_->inspect(inputEdit_);
+    sayCaretAction_ = new QAction(tr("Sa&y Caret Details"), this);
+    sayCaretAction_->setObjectName("sayCaretAction");
+    sayCaretAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    for (ByteTextEdit* area : {inputEdit_, outputEdit_}) {
+        area->addAction(sayCaretAction_);
+        connect(area, &ByteTextEdit::selectionMoved, this, [this, area] {
+            if (area == leadArea_) inspector_->inspect(area);
+        });
+    }
+    connect(sayCaretAction_, &QAction::triggered, inspector_, &CaretInspector::say);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != inputEdit_ && now != outputEdit_) return;
-        search_->setArea(static_cast<ByteTextEdit*>(now));
-        links_->setLead(static_cast<ByteTextEdit*>(now));
+        leadArea_ = static_cast<ByteTextEdit*>(now);
+        search_->setArea(leadArea_);
+        links_->setLead(leadArea_);
+        marks_->setLead(leadArea_);
+        inspector_->inspect(leadArea_);
     });
 
     inputEdit_->setJobRunner(jobs_);
@@ -307,6 +331,7 @@ MainWindow::~MainWindow() {
     // The helpers that listen to the areas go first.
     disconnect(qApp, nullptr, this, nullptr);
     delete live_;
+    delete marks_;
     delete links_;
     delete search_;
     for (ByteTextEdit* area : {inputEdit_, outputEdit_}) disconnect(area, nullptr, this, nullptr);
@@ -470,6 +495,9 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
     outputEdit_->setBytes(std::move(result.text));
     links_->setOutputRows(std::move(result.lineRows));
     links_->link();
+    lastResult_ = {button == toTextButton_ ? LinkedCommand::Kind::kToText : LinkedCommand::Kind::kToHex,
+                   chosenStyle().format, startSpinBox_->readValue()};
+    marks_->setResult(lastResult_);
     setOutputLineBreaks(inputLineBreaks_);
     live_->commandRan({liveCommand ? liveCommand : command, mostResult}, !result.failure);
     formatHint_->showReading(otherReading);

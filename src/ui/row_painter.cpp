@@ -5,9 +5,15 @@
 #include <cmath>
 
 #include "font_cells.h"
+#include "ui/contrast.h"
 
 namespace hexlines {
 namespace {
+
+constexpr int kLinkedBandAlpha = 48;  // of 255: the linked line's band
+// Against the background: what WCAG asks of the parts of a view that must
+// be seen (the band's edges, the marks' boxes).
+constexpr double kSeenContrast = 3.0;
 
 double pixels(Fixed x) {
     return static_cast<double>(x) / static_cast<double>(kFixedUnit);
@@ -22,6 +28,22 @@ void RowPainter::setPalette(const QPalette& palette, qreal devicePixelRatio) {
     palette_ = palette;
     devicePixelRatio_ = devicePixelRatio;
     markPixmaps_.clear();
+    // The band itself stays faint, so that the text on it and a selection
+    // across it read as elsewhere; its edges have the contrast that marks
+    // a part of the view (3:1) in light and dark palettes alike, as the
+    // quietest colour from the base toward the highlight (then the text)
+    // that has it. A fill of that contrast would look like the selection.
+    const QColor base = palette.color(QPalette::Base);
+    bandFill_ = palette.color(QPalette::Highlight);
+    bandFill_.setAlpha(kLinkedBandAlpha);
+    bandEdge_ = firstWithContrast(
+        base, {base, palette.color(QPalette::Highlight), palette.color(QPalette::Text)}, kSeenContrast);
+}
+
+void RowPainter::paintLinkedBand(QPainter& painter, const QRect& rows) const {
+    painter.fillRect(rows, bandFill_);
+    painter.fillRect(QRect(rows.left(), rows.top(), rows.width(), 1), bandEdge_);
+    painter.fillRect(QRect(rows.left(), rows.bottom(), rows.width(), 1), bandEdge_);
 }
 
 void RowPainter::drawPlainRun(QPainter& painter, std::string_view bytes, Fixed x, int baseline) const {
@@ -67,8 +89,10 @@ void RowPainter::drawCharacter(QPainter& painter, char32_t codePoint, Fixed x, F
 
 // Binary results are full of marks, and a rounded box with text is slow to
 // draw each time.
-const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width, bool selected) const {
-    const std::uint32_t key = byte | static_cast<std::uint32_t>(kind) << 8 | (selected ? 1U << 16 : 0U);
+const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed width,
+                                      std::optional<QPalette::ColorGroup> selection) const {
+    const std::uint32_t key = byte | static_cast<std::uint32_t>(kind) << 8 |
+                              (selection ? (static_cast<std::uint32_t>(*selection) + 1) << 16 : 0U);
     const auto known = markPixmaps_.find(key);
     if (known != markPixmaps_.end()) return known->second;
     QPixmap pixmap(QSize(static_cast<int>(std::ceil(pixels(width))), rowHeight_) * devicePixelRatio_);
@@ -76,11 +100,16 @@ const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed w
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(palette_.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    // A box in the text's colour, its name in the background's.
+    const QColor background =
+        selection ? palette_.color(*selection, QPalette::Highlight) : palette_.color(QPalette::Base);
+    const QColor text =
+        selection ? palette_.color(*selection, QPalette::HighlightedText) : palette_.color(QPalette::Text);
+    painter.setBrush(firstWithContrast(background, {text}, kSeenContrast));
     painter.setPen(Qt::NoPen);
     const QRectF box(1, 1, pixels(width) - 2, rowHeight_ - 2);
     painter.drawRoundedRect(box, 2, 2);
-    painter.setPen(palette_.color(selected ? QPalette::Highlight : QPalette::Base));
+    painter.setPen(background);
     painter.setFont(cells_.markFont());
     painter.drawText(box, Qt::AlignCenter, FontCells::markText(kind, byte));
     painter.end();
@@ -89,44 +118,58 @@ const QPixmap& RowPainter::markPixmap(CellKind kind, unsigned char byte, Fixed w
 
 Fixed RowPainter::paintRow(QPainter& painter, const CellLayout& layout, const RowGeometry& geometry,
                            std::string_view bytes, std::size_t row, int y, Fixed left, Fixed right,
-                           bool selected) const {
+                           std::optional<QPalette::ColorGroup> selection) const {
     const Fixed cellWidth = cells_.CellWidth();
     const int baseline = y + ascent_;
     const RowGeometry::Checkpoint start = geometry.CheckpointAtOrBeforeX(row, left);
-    painter.setPen(palette_.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    bool endInView = true;
-    const Fixed end = layout.ForEachCell(bytes, start.byte, start.x, [&](const Cell& cell, Fixed x) {
-        if (x >= right) {
-            endInView = false;
-            return false;
-        }
-        if (x + cell.width <= left) return true;
-        const Fixed viewX = x - left;
-        switch (cell.kind) {
-            case CellKind::kPlainRun: {
-                const auto skip = static_cast<std::size_t>(std::max<Fixed>(0, (left - x) / cellWidth));
-                const auto shown =
-                    std::min(cell.length - skip, static_cast<std::size_t>((right - left) / cellWidth + 2));
-                drawPlainRun(painter, bytes.substr(cell.byte + skip, shown),
-                             viewX + static_cast<Fixed>(skip) * cellWidth, baseline);
-                break;
+    painter.setPen(selection ? palette_.color(*selection, QPalette::HighlightedText)
+                             : palette_.color(QPalette::Text));
+    std::size_t byte = start.byte;
+    Fixed x = start.x;
+    int joined = 0;  // characters joined to the last one with a width
+    while (byte < bytes.size()) {
+        if (x >= right) return -1;
+        const Cell cell = layout.CellAt(bytes, byte, x);
+        joined = cell.width == 0 ? joined + 1 : 0;
+        if (joined == kMostJoinedDrawn + 1) {
+            // The rest of the pile from a long row's last checkpoint at its
+            // x, not walked mark by mark.
+            const RowGeometry::Checkpoint along = geometry.CheckpointAtOrBeforeX(row, x);
+            if (along.byte > byte) {
+                byte = along.byte;
+                x = along.x;
+                continue;
             }
-            case CellKind::kCharacter:
-                drawCharacter(painter, cell.codePoint, viewX, cell.width, baseline);
-                break;
-            case CellKind::kControlMark:
-            case CellKind::kByteMark:
-            case CellKind::kBomMark:
-                painter.drawPixmap(
-                    QPointF(pixels(viewX), y),
-                    markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint), cell.width, selected));
-                break;
-            case CellKind::kTab:
-                break;
         }
-        return true;
-    });
-    return endInView && start.byte == 0 ? end : -1;
+        if (x + cell.width > left && joined <= kMostJoinedDrawn) {
+            const Fixed viewX = x - left;
+            switch (cell.kind) {
+                case CellKind::kPlainRun: {
+                    const auto skip = static_cast<std::size_t>(std::max<Fixed>(0, (left - x) / cellWidth));
+                    const auto shown = std::min(cell.length - skip,
+                                                static_cast<std::size_t>((right - left) / cellWidth + 2));
+                    drawPlainRun(painter, bytes.substr(cell.byte + skip, shown),
+                                 viewX + static_cast<Fixed>(skip) * cellWidth, baseline);
+                    break;
+                }
+                case CellKind::kCharacter:
+                    drawCharacter(painter, cell.codePoint, viewX, cell.width, baseline);
+                    break;
+                case CellKind::kControlMark:
+                case CellKind::kByteMark:
+                case CellKind::kBomMark:
+                    painter.drawPixmap(QPointF(pixels(viewX), y),
+                                       markPixmap(cell.kind, static_cast<unsigned char>(cell.codePoint),
+                                                  cell.width, selection));
+                    break;
+                case CellKind::kTab:
+                    break;
+            }
+        }
+        x += cell.width;
+        byte += cell.length;
+    }
+    return start.byte == 0 ? x : -1;
 }
 
 }  // namespace hexlines

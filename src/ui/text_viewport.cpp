@@ -12,7 +12,36 @@ namespace hexlines {
 
 TextViewport::TextViewport(QAbstractScrollArea& area, const EditSession& session, const FontCells& cells,
                            int rowHeight)
-    : area_(area), session_(session), cells_(cells), rowHeight_(rowHeight) {}
+    : area_(area), session_(session), cells_(cells), rowHeight_(rowHeight) {
+    barMoves_ = QObject::connect(area_.horizontalScrollBar(), &QScrollBar::valueChanged, &area_,
+                                 [this](int value) { barMoved(value); });
+}
+
+TextViewport::~TextViewport() {
+    QObject::disconnect(barMoves_);
+}
+
+void TextViewport::barMoved(int value) {
+    if (placingBar_) return;
+    offset_ = horizontal_.PositionOf(value);
+}
+
+void TextViewport::placeBar() {
+    placingBar_ = true;
+    QScrollBar* bar = area_.horizontalScrollBar();
+    bar->setRange(0, horizontal_.BarMaximum());
+    bar->setValue(horizontal_.BarValueOf(offset_));
+    placingBar_ = false;
+}
+
+void TextViewport::scrollHorizontallyTo(std::int64_t pixels) {
+    pixels = std::clamp<std::int64_t>(pixels, 0, horizontal_.Maximum());
+    if (pixels == offset_) return;
+    offset_ = pixels;
+    placeBar();
+    // A scaled bar may not move for a few pixels.
+    area_.viewport()->update();
+}
 
 int TextViewport::visibleRows() const {
     return std::max(1, area_.viewport()->height() / rowHeight_);
@@ -23,7 +52,7 @@ std::size_t TextViewport::firstRow() const {
 }
 
 Fixed TextViewport::left() const {
-    return static_cast<Fixed>(area_.horizontalScrollBar()->value()) * kFixedUnit;
+    return offset_ * kFixedUnit;
 }
 
 Fixed TextViewport::xOf(std::size_t position) const {
@@ -44,8 +73,10 @@ std::size_t TextViewport::positionAt(QPoint point) const {
 
 QPoint TextViewport::cellTopLeft(std::size_t position, Fixed further) const {
     const auto row = static_cast<long>(session_.Buffer().RowOf(position));
-    return {kTextIndent + static_cast<int>((xOf(position) + further) / kFixedUnit) -
-                area_.horizontalScrollBar()->value(),
+    // Far out of view, held where an int goes.
+    constexpr std::int64_t kFarOut = std::int64_t{1} << 30;
+    const std::int64_t x = (xOf(position) + further) / kFixedUnit - offset_;
+    return {kTextIndent + static_cast<int>(std::clamp(x, -kFarOut, kFarOut)),
             static_cast<int>(row - area_.verticalScrollBar()->value()) * rowHeight_};
 }
 
@@ -86,12 +117,16 @@ void TextViewport::updateScrollBars() {
     QScrollBar* horizontal = area_.horizontalScrollBar();
     const Fixed widest = std::max<Fixed>(widestRow_, session_.Geometry().WidestMeasured());
     const Fixed cell = cells_.CellWidth();
-    const Fixed extent = widest / kFixedUnit + 2 * kTextIndent + cell / kFixedUnit + 1;
-    const int width = static_cast<int>(std::min<Fixed>(extent, INT32_MAX / 2));
+    const std::int64_t extent = widest / kFixedUnit + 2 * kTextIndent + cell / kFixedUnit + 1;
     const int viewWidth = area_.viewport()->width();
-    horizontal->setRange(0, std::max(0, width - viewWidth));
-    horizontal->setPageStep(viewWidth);
-    horizontal->setSingleStep(static_cast<int>(std::max<Fixed>(1, cell / kFixedUnit)));
+    horizontal_ = ScrollScale(extent - viewWidth);
+    if (offset_ > horizontal_.Maximum()) {
+        offset_ = horizontal_.Maximum();
+        area_.viewport()->update();
+    }
+    placeBar();
+    horizontal->setPageStep(horizontal_.BarStepOf(viewWidth));
+    horizontal->setSingleStep(horizontal_.BarStepOf(cell / kFixedUnit));
 }
 
 void TextViewport::reveal(std::size_t position) {
@@ -100,14 +135,13 @@ void TextViewport::reveal(std::size_t position) {
     if (row < vertical->value()) vertical->setValue(static_cast<int>(row));
     if (row >= vertical->value() + visibleRows())
         vertical->setValue(static_cast<int>(row) - visibleRows() + 1);
-    const Fixed x = xOf(position) / kFixedUnit;
-    QScrollBar* horizontal = area_.horizontalScrollBar();
+    const std::int64_t x = xOf(position) / kFixedUnit;
     const int viewWidth = area_.viewport()->width();
     const int margin = viewWidth / 4;
-    if (x < horizontal->value()) horizontal->setValue(static_cast<int>(std::max<Fixed>(0, x - margin)));
-    if (x + 2 * kTextIndent >= horizontal->value() + viewWidth) {
-        if (x > horizontal->maximum()) noteRowWidth(x * kFixedUnit);
-        horizontal->setValue(static_cast<int>(x) - viewWidth + margin);
+    if (x < offset_) scrollHorizontallyTo(x - margin);
+    if (x + 2 * kTextIndent >= offset_ + viewWidth) {
+        if (x > horizontal_.Maximum()) noteRowWidth(x * kFixedUnit);
+        scrollHorizontallyTo(x - viewWidth + margin);
     }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QPoint>
 #include <QRect>
 #include <cstddef>
+#include <cstdint>
 
 #include "text_view/cell_layout.h"
+#include "text_view/scroll_scale.h"
 
 class QAbstractScrollArea;
 
@@ -16,13 +19,18 @@ class FontCells;
 // Where a text area's text lies in its viewport, in the viewport's
 // coordinates: the byte under a point, the cell of a byte, the rows in
 // view; and the scroll bars, whose reach follows the rows and the widest
-// row seen, and which bring a byte into view.
+// row seen, and which bring a byte into view. The view's place across the
+// rows is its own, in 64-bit pixels; the horizontal bar stands for it,
+// scaled where the widest row is wider than the bar's int reaches.
 class TextViewport {
 public:
     static constexpr int kTextIndent = 2;  // pixels left of the text
 
     TextViewport(QAbstractScrollArea& area, const EditSession& session, const FontCells& cells,
                  int rowHeight);
+    ~TextViewport();
+    TextViewport(const TextViewport&) = delete;
+    TextViewport& operator=(const TextViewport&) = delete;
 
     int rowHeight() const { return rowHeight_; }
     // Whole rows the viewport shows (at least one).
@@ -30,6 +38,12 @@ public:
     std::size_t firstRow() const;
     // The text's x at the viewport's left edge, in 1/64 pixel.
     Fixed left() const;
+    // The text's x at the viewport's left edge, in pixels.
+    std::int64_t horizontalOffset() const { return offset_; }
+    // Scrolls sideways to `pixels` (held within the bar's reach).
+    void scrollHorizontallyTo(std::int64_t pixels);
+    // As far right as the bar goes.
+    bool atRightEnd() const { return offset_ >= horizontal_.Maximum(); }
     // The text's x of `position` from the start of its row, in 1/64 pixel.
     Fixed xOf(std::size_t position) const;
     // The byte whose cell `point` is in, or the nearest row's nearest.
@@ -54,11 +68,20 @@ public:
     void reveal(std::size_t position);
 
 private:
+    // The bar moved by the user (dragged, stepped, the wheel).
+    void barMoved(int value);
+    // The bar put where the view is, without the bar moving the view.
+    void placeBar();
+
     QAbstractScrollArea& area_;
     const EditSession& session_;
     const FontCells& cells_;
     int rowHeight_;
     Fixed widestRow_ = 0;
+    std::int64_t offset_ = 0;  // pixels
+    ScrollScale horizontal_;
+    bool placingBar_ = false;
+    QMetaObject::Connection barMoves_;
 };
 
 }  // namespace hexlines

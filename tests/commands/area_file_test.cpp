@@ -5,17 +5,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
 #include "platform/memory.h"
+#include "platform/termination.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -194,6 +198,114 @@ TEST_F(AreaFileTest, WritingIntoADeviceGivesItsReason) {
     EXPECT_EQ(WriteIntoSpecialFile("/dev/null", AreaText("abc").Pieces(), control), 0);
     EXPECT_EQ(WriteIntoSpecialFile("/dev/full", AreaText("abc").Pieces(), control), ENOSPC);
     EXPECT_EQ(WriteIntoSpecialFile(PathOf("missing"), AreaText("abc").Pieces(), control), ENOENT);
+}
+#endif
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::size_t FilesIn(const std::filesystem::path& folder) {
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+    return files;
+}
+
+// In place, every name of the file gives the new bytes, and the copy of
+// the old ones is gone at the end; progress counts the copy and the write.
+TEST_F(AreaFileTest, WritingInPlaceReachesEveryNameAndRemovesTheCopy) {
+    const std::string target = Write("target.txt", "old bytes");
+    std::filesystem::create_hard_link(target, folder_ / "second name.txt");
+    std::filesystem::create_directories(folder_ / "copies");
+    JobControl control;
+    AreaText text("new\r\ntext", LineBreakStyle::kLf);
+    const InPlaceWrite written =
+        WriteInPlace(target, {(folder_ / "copies").string()}, text.Pieces(), control);
+    EXPECT_EQ(written.outcome, InPlaceWrite::Outcome::kWritten);
+    EXPECT_EQ(Contents(PathOf("second name.txt")), "new\ntext");  // shorter: cut to its size
+    EXPECT_EQ(FilesIn(folder_ / "copies"), 0u);
+    EXPECT_EQ(control.Total(), 9u + 8u);
+    EXPECT_EQ(control.Done(), 9u + 8u);
+
+    // No folder to keep a copy in: nothing is written; an empty file needs
+    // no copy.
+    const InPlaceWrite refused = WriteInPlace(target, {PathOf("missing")}, AreaText("x").Pieces(), control);
+    EXPECT_EQ(refused.outcome, InPlaceWrite::Outcome::kNoRoomForCopy);
+    EXPECT_EQ(refused.oldSize, 8u);
+    EXPECT_EQ(Contents(target), "new\ntext");
+    const std::string empty = Write("empty.txt", "");
+    EXPECT_EQ(WriteInPlace(empty, {}, AreaText("x").Pieces(), control).outcome,
+              InPlaceWrite::Outcome::kWritten);
+    EXPECT_EQ(Contents(empty), "x");
+}
+
+// Cancel part way through the new bytes puts the old ones back.
+TEST_F(AreaFileTest, ACancelledWriteInPlacePutsTheOldBytesBack) {
+    const std::string target = Write("target.txt", "old");
+    std::filesystem::create_directories(folder_ / "copies");
+    AreaText text(std::string(std::size_t{32} << 20, 'n'));
+    JobControl control;
+    std::thread canceller([&] {
+        while (control.Done() <= 3) std::this_thread::yield();  // the copy made, writing begun
+        control.Cancel();
+    });
+    EXPECT_THROW(WriteInPlace(target, {(folder_ / "copies").string()}, text.Pieces(), control), JobCancelled);
+    canceller.join();
+    EXPECT_EQ(Contents(target), "old");
+    EXPECT_EQ(FilesIn(folder_ / "copies"), 0u);
+}
+
+#ifndef _WIN32
+// A write that fails part way (a file-size limit, as a disk that fills)
+// puts the old bytes back and says why.
+TEST_F(AreaFileTest, AWriteInPlaceThatFailsPartWayPutsTheOldBytesBack) {
+    const std::string old(2000, 'o');
+    const std::string target = Write("target.txt", old);
+    std::filesystem::create_directories(folder_ / "copies");
+    platform::ReportFileSizeLimitAsWriteFailure();
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{4096, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    JobControl control;
+    AreaText text(std::string(8192, 'n'));
+    const InPlaceWrite written =
+        WriteInPlace(target, {(folder_ / "copies").string()}, text.Pieces(), control);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(written.outcome, InPlaceWrite::Outcome::kFailed);
+    EXPECT_EQ(written.error, EFBIG);
+    EXPECT_EQ(Contents(target), old);
+    EXPECT_EQ(FilesIn(folder_ / "copies"), 0u);
+}
+
+// A disk without room for the new bytes is said before the file changes;
+// a folder without room for the copy is passed over for the next.
+TEST_F(AreaFileTest, ADiskWithoutRoomIsSaidBeforeTheFileChanges) {
+    const std::filesystem::path small = folder_ / "small";
+    std::filesystem::create_directories(small);
+    const std::string mount = "mount -t tmpfs -o size=1m hexlines-test " + small.string() + " 2>/dev/null";
+    if (::geteuid() != 0 || std::system(mount.c_str()) != 0)
+        GTEST_SKIP() << "this user may not mount a tmpfs";
+    const std::string old(512 << 10, 'o');
+    const std::string target = (small / "target.txt").string();
+    std::ofstream(target, std::ios::binary) << old;
+    std::filesystem::create_directories(folder_ / "copies");
+    JobControl control;
+    AreaText large(std::string(std::size_t{2} << 20, 'n'));
+    const InPlaceWrite tooLarge =
+        WriteInPlace(target, {(folder_ / "copies").string()}, large.Pieces(), control);
+    AreaText fits(std::string(std::size_t{300} << 10, 'n'));
+    const InPlaceWrite written =
+        WriteInPlace(target, {small.string(), (folder_ / "copies").string()}, fits.Pieces(), control);
+    const std::string after = Contents(target);
+    const std::size_t copies = FilesIn(folder_ / "copies");
+    std::system(("umount " + small.string()).c_str());
+    EXPECT_EQ(tooLarge.outcome, InPlaceWrite::Outcome::kFailed);
+    EXPECT_EQ(tooLarge.error, ENOSPC);
+    EXPECT_EQ(written.outcome, InPlaceWrite::Outcome::kWritten);
+    EXPECT_EQ(after, std::string(std::size_t{300} << 10, 'n'));
+    EXPECT_EQ(copies, 0u);
 }
 #endif
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "fixed_cells.h"
 #include "text_view/byte_search.h"
 #include "text_view/edit_session.h"
+#include "text_view/scroll_scale.h"
 
 namespace hexlines {
 namespace {
@@ -401,6 +404,39 @@ TEST(RowGeometry, ALongRowMeasuredAgainAfterTheCodePageChangesHasItsNewWidths) {
     const Fixed walked = session.Layout().ForEachCell(row, 0, 0, [](const Cell&, Fixed) { return true; });
     EXPECT_NE(korean, chinese);
     EXPECT_EQ(chinese, walked);
+}
+
+TEST(ScrollScale, TheBarReachesEveryPartOfARangeWiderThanItsInt) {
+    constexpr std::int64_t kMost = ScrollScale::kMostBarValues;
+    // Up to the bar's reach, a value is the position; beyond, scaled.
+    for (const std::int64_t maximum :
+         {std::int64_t{0}, std::int64_t{1000}, kMost, kMost + 1, std::int64_t{1} << 31,
+          std::int64_t{19} << 30, std::int64_t{1} << 42, std::int64_t{1} << 62}) {
+        SCOPED_TRACE(maximum);
+        const ScrollScale scale(maximum);
+        EXPECT_EQ(scale.BarMaximum(), static_cast<int>(std::min(maximum, kMost)));
+        EXPECT_EQ(scale.PositionOf(0), 0);
+        EXPECT_EQ(scale.PositionOf(scale.BarMaximum()), maximum);
+        EXPECT_EQ(scale.BarValueOf(maximum), scale.BarMaximum());
+        EXPECT_EQ(scale.BarValueOf(maximum + 5), scale.BarMaximum());
+        EXPECT_EQ(scale.BarValueOf(-5), 0);
+        // A bar value apart is as close as the bar can bring a position.
+        const std::int64_t apart = maximum / std::max<std::int64_t>(1, scale.BarMaximum()) + 1;
+        std::int64_t before = -1;
+        for (const std::int64_t position : {maximum / 3, maximum / 2, maximum - maximum / 7, maximum - 1}) {
+            if (position < 0) continue;
+            const int value = scale.BarValueOf(position);
+            if (!scale.Scaled()) {
+                EXPECT_EQ(scale.PositionOf(value), position);
+            } else {
+                EXPECT_LE(std::abs(scale.PositionOf(value) - position), apart);
+            }
+            EXPECT_GE(scale.PositionOf(value), before);
+            before = scale.PositionOf(value);
+        }
+        EXPECT_GE(scale.BarStepOf(1), 1);
+        EXPECT_LE(std::abs(scale.PositionOf(scale.BarStepOf(maximum / 4)) - maximum / 4), apart);
+    }
 }
 
 TEST(ByteSearch, FindsForwardAndBackwardWithOrWithoutCase) {

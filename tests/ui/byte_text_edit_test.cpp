@@ -7,19 +7,23 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "encoding/code_page.h"
 #include "text_view/edit_session.h"
+#include "ui/contrast.h"
 
 using namespace hexlines;
 using namespace std::string_literals;
@@ -161,6 +165,82 @@ private slots:
         if (ours->selectionCount() > 0) ours->selection(0, &from, &to);
         QCOMPARE(from, qt.textCursor().selectionStart());
         QCOMPARE(to, qt.textCursor().selectionEnd());
+    }
+
+    // A chord types what it types in QPlainTextEdit, but for Alt and Meta
+    // (as in KDE's and GTK's editors, nothing): with Ctrl (and Shift)
+    // nothing, although the platform gives most of them a printable text;
+    // AltGr's characters, with Ctrl and Alt or with no modifier (as X11
+    // sends them, by keyboard), type. The texts are those X11 gives.
+    void chordsTypeWhatTheyTypeInQtsOwnEditor_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("keyText");
+        QTest::addColumn<QString>("typed");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier,
+                                    alt = Qt::AltModifier, meta = Qt::MetaModifier;
+        QTest::newRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << ";"
+                                << "";
+        QTest::newRow("Ctrl+[ (ESC)") << int(Qt::Key_BracketLeft) << ctrl << "\x1b"
+                                      << "";
+        QTest::newRow("Ctrl+9") << int(Qt::Key_9) << ctrl << "9"
+                                << "";
+        QTest::newRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << "."
+                                << "";
+        QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << "="
+                                << "";
+        QTest::newRow("Ctrl+-") << int(Qt::Key_Minus) << ctrl << "-"
+                                << "";
+        QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << (ctrl | shift) << "+"
+                                << "";
+        QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl << "0"
+                                << "";
+        QTest::newRow("Ctrl+Shift+A") << int(Qt::Key_A) << (ctrl | shift) << "A"
+                                      << "";
+        QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << ctrl << " "
+                                    << "";
+        QTest::newRow("Ctrl+keypad 5") << int(Qt::Key_5) << (ctrl | Qt::KeypadModifier) << "5"
+                                       << "5";
+        // Qt's editor types these; KDE's and GTK's do not, nor do we.
+        QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << "x"
+                               << "";
+        QTest::newRow("Meta+x") << int(Qt::Key_X) << meta << "x"
+                                << "";
+        QTest::newRow("Alt+Shift+X") << int(Qt::Key_X) << (alt | shift) << "X"
+                                     << "";
+        QTest::newRow("AltGr+q as Ctrl+Alt") << int(Qt::Key_At) << (ctrl | alt) << "@"
+                                             << "@";
+        QTest::newRow("AltGr+e with no modifier")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\u20AC"
+            << "\u20AC";
+        QTest::newRow("ZWNJ with Ctrl+Shift") << int(Qt::Key_unknown) << (ctrl | shift) << "\u200C"
+                                              << "\u200C";
+        QTest::newRow("an emoji key") << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\U0001F600"
+                                      << "\U0001F600";
+        QTest::newRow("a private-use character")
+            << int(Qt::Key_unknown) << Qt::KeyboardModifiers() << "\uE000"
+            << "\uE000";
+    }
+    void chordsTypeWhatTheyTypeInQtsOwnEditor() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, keyText);
+        QFETCH(QString, typed);
+        QPlainTextEdit qt;
+        qt.resize(edit_->size());
+        qt.show();
+        qt.setPlainText("abc");
+        qt.moveCursor(QTextCursor::End);
+        edit_->setBytes("abc");
+        edit_->moveCursorToEnd();
+        for (QWidget* widget : {static_cast<QWidget*>(&qt), static_cast<QWidget*>(edit_.get())}) {
+            QApplication::setActiveWindow(widget);
+            widget->setFocus();
+            QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(key), keyText, modifiers);
+        }
+        if (!(modifiers & (Qt::AltModifier | Qt::MetaModifier)) || (modifiers & Qt::ControlModifier))
+            QCOMPARE(qt.toPlainText(), "abc" + typed);
+        QCOMPARE(QString::fromStdString(text()), "abc" + typed);
     }
 
     void screenReadersGetCharactersWordsSentencesAndLinesAsFromQtsEditor() {
@@ -707,15 +787,85 @@ private slots:
         QCOMPARE(edit_->cursorLine(), 0);
         key(Qt::Key_End);
         QCOMPARE(edit_->cursorColumn(), static_cast<long>(length));
-        QVERIFY(edit_->horizontalScrollBar()->value() > 1'000'000);
+        QVERIFY(edit_->horizontalOffset() > 1'000'000);
         for (const long column : {4'999'990L, 5'000'010L, 10'485'000L}) {
             const int cell = std::max(1, distance(0, 0, 1));
-            edit_->setHorizontalOffset(edit_->pointAt(0, column).x() + edit_->horizontalScrollBar()->value() -
-                                       50);
+            edit_->setHorizontalOffset(edit_->pointAt(0, column).x() + edit_->horizontalOffset() - 50);
             QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, edit_->pointAt(0, column));
             QCOMPARE(edit_->cursorColumn(), column);
             QVERIFY(cell > 0);
         }
+    }
+
+    // Rows wider than a scroll bar's int reaches: 40 M tabs are over 2^31
+    // pixels, 200 M digits (the hex of a 100 MB line) over 2^30.
+    void theEndOfARowWiderThanTheBarsIntIsShown_data() {
+        QTest::addColumn<char>("byte");
+        QTest::addColumn<int>("megabytes");
+        QTest::newRow("tabs") << '\t' << 40;
+        QTest::newRow("digits") << '7' << 200;
+    }
+    void theEndOfARowWiderThanTheBarsIntIsShown() {
+        QFETCH(char, byte);
+        QFETCH(int, megabytes);
+        const auto length = static_cast<long>(megabytes) << 20;
+        edit_->setBytes(std::string(static_cast<std::size_t>(length), byte) + "\r\nnext");
+        // The bar dragged to its end, and again as it reaches on (a row of
+        // tabs is wider than its bytes gave the bar), shows the row's end.
+        QScrollBar* bar = edit_->horizontalScrollBar();
+        for (int drag = 0; drag < 3; ++drag) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
+            edit_->viewport()->repaint();
+        }
+        QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, QPoint(edit_->viewport()->width() - 2, 5));
+        QCOMPARE(edit_->cursorColumn(), length);
+        edit_->setFocus();
+        key(Qt::Key_Home);
+        const auto shown = [&] {
+            return edit_->viewport()->rect().contains(
+                edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+        };
+        key(Qt::Key_End);
+        QCOMPARE(edit_->cursorColumn(), length);
+        QVERIFY(edit_->horizontalOffset() > std::int64_t{1} << 30);
+        QVERIFY(shown());
+        key(Qt::Key_Left);
+        QVERIFY(shown());
+        key(Qt::Key_Home);
+        QVERIFY(shown());
+        // Halfway along the bar is halfway along the row.
+        bar->setValue(bar->maximum() / 2);
+        QTest::mouseClick(edit_->viewport(), Qt::LeftButton, {}, QPoint(edit_->viewport()->width() / 2, 5));
+        QVERIFY2(std::abs(edit_->cursorColumn() - length / 2) < length / 100,
+                 qPrintable(QString::number(edit_->cursorColumn())));
+        edit_->setBytes("");
+    }
+
+    // Accents piled on one letter are drawn as their first 16, as terminals
+    // draw a few: thousands of them took seconds a paint. The bytes stay,
+    // and what follows a pile is drawn where it belongs.
+    void aPileOfJoinedMarksIsDrawnAsItsFirstFew() {
+        const auto rowWith = [](std::size_t marks) {
+            std::string pile = "xe";
+            for (std::size_t i = 0; i < marks; ++i) pile += "\xCC\x81";
+            return pile + "yz" + pile + "w";
+        };
+        const auto picture = [&](std::size_t marks) {
+            edit_->setBytes(rowWith(marks));
+            return edit_->viewport()->grab().toImage();
+        };
+        const QImage few = picture(16);
+        QVERIFY(picture(0) != few);
+        QCOMPARE(picture(10'000), few);
+        QCOMPARE(edit_->bytes(), rowWith(10'000));
+        edit_->setFocus();
+        key(Qt::Key_Home);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        key(Qt::Key_Right);
+        QCOMPARE(edit_->cursorColumn(), 3);  // x, e and the first accent
     }
 
     void coloursComeFromThePaletteAndStayWhenReadOnly() {
@@ -728,6 +878,49 @@ private slots:
         QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
         edit_->setReadOnly(true);
         QCOMPARE(edit_->viewport()->grab().toImage().pixelColor(empty), QColor(30, 30, 30));
+    }
+
+    // The linked line's band and the marks stand out from the base by at
+    // least 3:1 (WCAG's relative luminance) in light and dark palettes.
+    void theLinkedBandAndTheMarksAreSeenInLightAndDarkPalettes() {
+        struct Colours {
+            const char* name;
+            QColor base, highlight, text;
+        };
+        const Colours palettes[] = {
+            {"light", QColor("#ffffff"), QColor("#308cc6"), QColor("#000000")},
+            {"qt6ct dark", QColor("#2e2e2e"), QColor("#308cc6"), QColor("#ffffff")},
+            {"dark with a dark highlight", QColor("#202020"), QColor("#1d3a5a"), QColor("#d0d0d0")},
+        };
+        // The most any pixel of `area` stands out from the base.
+        const auto strongest = [&](const QImage& image, QRect area, QColor base) {
+            double most = 1;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    most = std::max(most, contrastRatio(image.pixelColor(x, y), base));
+            return most;
+        };
+        edit_->setBytes("ab\r\ncd\r\n"s + '\0' + "\xFF");
+        edit_->setLinkedRows(ByteTextEdit::RowRange(1, 1));
+        edit_->clearFocus();
+        for (const Colours& c : palettes) {
+            QPalette palette = edit_->palette();
+            for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+                palette.setColor(group, QPalette::Base, c.base);
+                palette.setColor(group, QPalette::Highlight, c.highlight);
+                palette.setColor(group, QPalette::Text, c.text);
+            }
+            edit_->setPalette(palette);
+            const QImage image = edit_->viewport()->grab().toImage();
+            const int row = edit_->lineHeight();
+            const int right = edit_->viewport()->width() - 10;  // the band where no text is
+            QVERIFY2(strongest(image, QRect(right, row, 1, row), c.base) >= 3.0, c.name);
+            QVERIFY2(strongest(image, QRect(right, 2 * row, 1, row), c.base) == 1.0, c.name);  // no band
+            for (const long column : {0, 1}) {                                                 // NUL, xFF
+                const QPoint mark = edit_->pointAt(2, column);
+                QVERIFY2(strongest(image, QRect(mark.x() - 1, mark.y() - 1, 3, 3), c.base) >= 3.0, c.name);
+            }
+        }
     }
 
     void theWheelScrollsAndTheCaretBlinks() {
@@ -748,17 +941,63 @@ private slots:
         QTRY_VERIFY(caretPixel() != first);  // shown, then hidden, or the other way round
     }
 
-    void aHiddenSelectionShowsOnlyWithTheFocus() {
-        edit_->setBytes("selected");
-        edit_->setHideSelection(true);
+    // As in QPlainTextEdit: without the focus a selection stays drawn, in
+    // the palette's inactive highlight, marks included.
+    void aSelectionStaysDrawnWithoutTheFocusInTheInactiveHighlight() {
+        QPalette colours = edit_->palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+        colours.setColor(QPalette::Active, QPalette::HighlightedText, QColor(255, 255, 255));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        colours.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 0));
+        QPlainTextEdit qt;
+        qt.setPalette(colours);
+        qt.setFont(edit_->font());
+        qt.setPlainText("selected");
+        qt.selectAll();
+        qt.show();
+        edit_->setPalette(colours);
+        edit_->setBytes("selected"s + '\0');
         edit_->selectAll();
-        const QColor highlight = edit_->palette().color(QPalette::Highlight);
         const QPoint inSelection = edit_->pointAt(0, 3) + QPoint(0, edit_->lineHeight() / 2 - 1);
-        const auto colourAt = [&] { return edit_->viewport()->grab().toImage().pixelColor(inSelection); };
-        QCOMPARE(colourAt(), highlight);
-        edit_->clearFocus();
+        const auto colourAt = [](QWidget* view, QPoint point) {
+            return view->grab().toImage().pixelColor(point);
+        };
+        const auto markColours = [&] {
+            // The NUL mark's box: its cell's middle row holds its colour
+            // and its letters' colour only.
+            const QImage image = edit_->viewport()->grab().toImage();
+            const QPoint middle = edit_->pointAt(0, 8);
+            QSet<QRgb> seen;
+            for (int x = middle.x() - 2; x <= middle.x() + 2; ++x) seen.insert(image.pixel(x, middle.y()));
+            return seen;
+        };
+        QApplication::setActiveWindow(edit_.get());
+        edit_->setFocus();
+        QTRY_VERIFY(edit_->hasFocus());
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(0, 0, 200));
+        QVERIFY(markColours().contains(QColor(255, 255, 255).rgb()));
+        // The focus in another window, then in another widget of its own.
+        QApplication::setActiveWindow(&qt);
+        qt.setFocus();
         QTRY_VERIFY(!edit_->hasFocus());
-        QVERIFY(colourAt() != highlight);
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(200, 200, 200));
+        QVERIFY(markColours().contains(QColor(0, 0, 0).rgb()));
+        QVERIFY(!markColours().contains(QColor(255, 255, 255).rgb()));
+        QApplication::setActiveWindow(edit_.get());
+        edit_->setFocus();
+        QTRY_VERIFY(edit_->hasFocus());
+        auto* other = new QLineEdit(edit_.get());
+        other->show();
+        other->setFocus();
+        QTRY_VERIFY(!edit_->hasFocus());
+        QCOMPARE(colourAt(edit_->viewport(), inSelection), QColor(200, 200, 200));
+        // Qt's own, without the focus, draws it the same.
+        const QRect qtsLine = qt.cursorRect(qt.textCursor()).adjusted(-20, 0, -2, 0);
+        const QImage qts = qt.viewport()->grab().toImage();
+        int inactive = 0;
+        for (int x = qtsLine.left(); x <= qtsLine.right(); ++x)
+            inactive += qts.pixelColor(x, qtsLine.top() + 1) == QColor(200, 200, 200) ? 1 : 0;
+        QVERIFY(inactive > 10);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #endif
@@ -34,11 +35,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -433,6 +436,13 @@ private slots:
         QTest::keyClick(inputEdit(), Qt::Key_Delete);
         QCOMPARE(input(), std::string("410D0A420D0A\r\n44\r\n46"));
         QCOMPARE(output(), std::string("A\r\nB\r\n\r\nD\r\nF"));
+        // The results are current, the moved ones too: the characters mark
+        // their digits (line 2's 46 is F, at output byte 11).
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(2);
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(outputEdit()->markedBytes(), ByteTextEdit::ByteRange(11, 12));
         // As the button gives it.
         const std::string live = output();
         QCOMPARE(outputOfButton(toTextButton()), live);
@@ -724,12 +734,17 @@ private slots:
         const Case cases[] = {
             {inputEdit(),
              {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Save Output &As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scroll &Together"}},
+             {"&Copy", "Select &All", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
+              "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
         };
-        for (const auto& c : cases) QCOMPARE(contextMenuOf(c.edit), c.actions);
+        for (const auto& c : cases) {
+            // Each letter takes the user to one item, the submenu's too.
+            const QStringList clashes = mnemonicClashesInContextMenuOf(c.edit);
+            QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join("; ")));
+            QCOMPARE(contextMenuOf(c.edit), c.actions);
+        }
     }
 
     void screenReadersSeeTextCaretAndLinesInCharacters() {
@@ -1469,8 +1484,10 @@ private slots:
         const QString target = inFolder("kept.bin");
         writeFile(target, "old");
         const QString missingFolder = inFolder("gone/out.bin");
+        // A new file where the folder takes none.
+        const QString notMade = inFolder("new.bin");
         const QStringList paths =
-            makeReadOnly(folderPath()) ? QStringList{target, missingFolder} : QStringList{missingFolder};
+            makeReadOnly(folderPath()) ? QStringList{notMade, missingFolder} : QStringList{missingFolder};
         for (const QString& path : paths) {
             BoxSeen box;
             answerFileDialogsDuring(path,
@@ -1485,6 +1502,169 @@ private slots:
         QCOMPARE(readFile(target), "old"s);
         QCOMPARE(QDir(folderPath()).entryList(QDir::Files),
                  QStringList{"kept.bin"});  // no temporary file left
+    }
+
+    // A file that a new one cannot replace without taking it from its owner,
+    // its other names or its mount is written in place; one that a new file
+    // can replace gets its owner, mode and attributes.
+    void saveKeepsTheFilesOwnerModeAttributesAndLinks() {
+#ifdef _WIN32
+        QSKIP("owners, modes and links are POSIX here");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const auto save = [&](const QString& path) {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(path, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto statusOf = [](const QString& path) {
+            struct stat status {};
+            ::stat(QFile::encodeName(path).constData(), &status);
+            return status;
+        };
+        // Two names of one file: both give the new bytes.
+        const QString linked = inFolder("linked.txt"), other = inFolder("other.txt");
+        writeFile(linked, "old");
+        QCOMPARE(::link(QFile::encodeName(linked).constData(), QFile::encodeName(other).constData()), 0);
+        const ino_t inode = statusOf(linked).st_ino;
+        QCOMPARE(save(linked).text, QString());
+        QCOMPARE(readFile(other), "A\nB"s);
+        QCOMPARE(statusOf(linked).st_ino, inode);
+        QCOMPARE(statusOf(other).st_nlink, nlink_t{2});
+
+        // A mode only its owner may read.
+        const QString secret = inFolder("secret.txt");
+        writeFile(secret, "old");
+        QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(save(secret).text, QString());
+        QCOMPARE(readFile(secret), "A\nB"s);
+        QCOMPARE(statusOf(secret).st_mode & 07777, mode_t{0600});
+
+        // Another user's file, where this one (root) may write it.
+        if (::geteuid() == 0) {
+            const QString theirs = inFolder("theirs.txt");
+            writeFile(theirs, "old");
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
+            QCOMPARE(save(theirs).text, QString());
+            QCOMPARE(readFile(theirs), "A\nB"s);
+            QCOMPARE(statusOf(theirs).st_uid, uid_t{4242});
+            QCOMPARE(statusOf(theirs).st_gid, gid_t{4242});
+        }
+
+        // An extended attribute and an ACL that lets user 4242 read: user::rw-
+        // user:4242:r-- group::--- mask::r-- other::---, as the kernel keeps it.
+        const QString described = inFolder("described.txt");
+        writeFile(described, "old");
+        const QByteArray name = QFile::encodeName(described);
+        const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+            QByteArray bytes(8, '\0');
+            qToLittleEndian(tag, bytes.data());
+            qToLittleEndian(permissions, bytes.data() + 2);
+            qToLittleEndian(id, bytes.data() + 4);
+            return bytes;
+        };
+        QByteArray acl(4, '\0');
+        qToLittleEndian(std::uint32_t{2}, acl.data());
+        acl += entry(0x01, 6, 0xFFFFFFFF) + entry(0x02, 4, 4242) + entry(0x04, 0, 0xFFFFFFFF) +
+               entry(0x10, 4, 0xFFFFFFFF) + entry(0x20, 0, 0xFFFFFFFF);
+        if (::setxattr(name.constData(), "user.origin", "kept", 4, 0) != 0 ||
+            ::setxattr(name.constData(), "system.posix_acl_access", acl.constData(),
+                       static_cast<std::size_t>(acl.size()), 0) != 0)
+            QSKIP("this file system keeps no extended attributes or ACLs");
+        const auto attribute = [&](const char* attributeName) {
+            QByteArray value(256, '\0');
+            const ssize_t size = ::getxattr(name.constData(), attributeName, value.data(),
+                                            static_cast<std::size_t>(value.size()));
+            return size < 0 ? QByteArray("<none>") : value.left(size);
+        };
+        const QByteArray aclBefore = attribute("system.posix_acl_access");
+        const mode_t modeBefore = statusOf(described).st_mode;
+        QCOMPARE(save(described).text, QString());
+        QCOMPARE(readFile(described), "A\nB"s);
+        QCOMPARE(attribute("user.origin"), QByteArray("kept"));
+        QCOMPARE(attribute("system.posix_acl_access"), aclBefore);
+        QCOMPARE(statusOf(described).st_mode, modeBefore);
+        // Nothing left beside them.
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden).size(), ::geteuid() == 0 ? 5 : 4);
+#endif
+    }
+
+    // In a folder that takes no new files the file is written in place: its
+    // old bytes kept aside in the user's cache meanwhile and put back when
+    // the write fails; without room for them, nothing is written.
+    void aFileInAFolderThatTakesNoNewFilesIsWrittenInPlace() {
+#ifdef _WIN32
+        QSKIP("Windows folders take new files whatever their read-only attribute");
+#else
+        std::string hex;
+        for (int i = 0; i < 4096; ++i) hex += "41";
+        setInput(hex);
+        click(toTextButton());
+        const QString target = inFolder("kept.bin");
+        writeFile(target, "old");
+        const QTemporaryDir cache;
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        QVERIFY(makeReadOnly(folderPath()));
+        const auto save = [&] {
+            return answerBoxesDuring(
+                [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
+        };
+        const auto cacheFiles = [&] {
+            return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                .entryList(QDir::Files | QDir::Hidden);
+        };
+
+        // The write stops part way, as on a disk that fills.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{1024, limit.rlim_max};
+        platform::ReportFileSizeLimitAsWriteFailure();
+        setrlimit(RLIMIT_FSIZE, &small);
+        const BoxSeen failed = save();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        QCOMPARE(failed.text, "Cannot save \"" + QDir::toNativeSeparators(target) + "\": File too large");
+        QCOMPARE(readFile(target), "old"s);
+        QCOMPARE(cacheFiles(), QStringList());
+
+        // No folder to keep the old bytes in.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(inFolder("cache")));
+        QCOMPARE(save().text, "Cannot save \"" + QDir::toNativeSeparators(target) +
+                                  "\": it is written in place, and no folder has room for a copy of its old "
+                                  "content (3 bytes) to keep meanwhile");
+        QCOMPARE(readFile(target), "old"s);
+
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        QCOMPARE(save().text, QString());
+        qputenv("XDG_CACHE_HOME", cacheBefore);
+        QCOMPARE(readFile(target), std::string(4096, 'A'));
+        QCOMPARE(cacheFiles(), QStringList());
+        QCOMPARE(QDir(folderPath()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+#endif
+    }
+
+    // A file mounted on its own (a bind mount) cannot be renamed over:
+    // written in place, the file it shows gets the bytes.
+    void aBindMountedFileIsWrittenInPlace() {
+#ifdef _WIN32
+        QSKIP("bind mounts are Linux's");
+#else
+        setInput("41\r\n42");
+        click(toTextButton());
+        const QTemporaryDir elsewhere;
+        const QString source = elsewhere.filePath("source.txt"), target = inFolder("mounted.txt");
+        writeFile(source, "old");
+        writeFile(target, "");
+        if (::geteuid() != 0 || QProcess::execute("mount", {"--bind", source, target}) != 0)
+            QSKIP("this user may not mount a file here");
+        const BoxSeen box = answerBoxesDuring(
+            [&] { answerFileDialogsDuring(target, [&] { saveOutputAction()->trigger(); }); });
+        const std::string shown = readFile(target);
+        QProcess::execute("umount", {target});
+        QCOMPARE(box.text, QString());
+        QCOMPARE(shown, "A\nB"s);
+        QCOMPARE(readFile(source), "A\nB"s);
+#endif
     }
 
     void aDiskThatFillsDuringTheSaveGivesTheSystemsReason() {
@@ -1585,6 +1765,16 @@ private slots:
         QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
         QTest::keyClick(what, Qt::Key_Return);
         QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
+        // F3 and Shift+F3 go on from the Find window too, which keeps the focus.
+        QTest::keyClick(what, Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), ByteRange(19, 22));
+        QTest::keyClick(what, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
+        QCOMPARE(QApplication::focusWidget(), what);
+        QTest::keyClick(dialog->findChild<QCheckBox*>("matchCase"), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(selection(inputEdit()), ByteRange(4, 7));
+        QTest::keyClick(what, Qt::Key_F3);
+        QCOMPARE(selection(inputEdit()), ByteRange(9, 12));
         // Esc closes it; the area has the focus again, and F3 goes on,
         // round to the start with a word that it went round.
         QTest::keyClick(what, Qt::Key_Escape);
@@ -1606,6 +1796,37 @@ private slots:
         const BoxSeen box = answerBoxesDuring([&] { QTest::keyClick(outputEdit(), Qt::Key_F3); });
         QCOMPARE(box.text, "Cannot find \"TWO\"");
         QCOMPARE(selection(outputEdit()), before);
+    }
+
+    // A selection stays drawn, in the inactive highlight, while the focus is
+    // elsewhere: a match found in the output while the Find window has the
+    // focus, and the output's selection while the input has it.
+    void aSelectionWithoutTheFocusStaysDrawnInTheInactiveHighlight() {
+        QPalette colours = window_->palette();
+        colours.setColor(QPalette::Active, QPalette::Highlight, QColor(0, 0, 200));
+        colours.setColor(QPalette::Inactive, QPalette::Highlight, QColor(200, 200, 200));
+        window_->setPalette(colours);
+        setInput("6F6E65\r\n74776F2074776F");  // one, two two
+        click(toTextButton());
+        const auto highlightAt = [](ByteTextEdit* area, long line, long column) {
+            const QPoint point = area->pointAt(line, column) + QPoint(0, area->lineHeight() / 2 - 1);
+            return area->viewport()->grab().toImage().pixelColor(point);
+        };
+        clickRow(outputEdit(), 0);
+        QTest::keyClick(outputEdit(), Qt::Key_F, Qt::ControlModifier);
+        auto* what = window_->findChild<FindDialog*>("findDialog")->findChild<QLineEdit*>("findWhat");
+        QTRY_COMPARE(QApplication::focusWidget(), what);
+        QTest::keyClicks(what, "two");
+        QTest::keyClick(what, Qt::Key_Return);
+        QCOMPARE(outputEdit()->selectionStartLine(), 1);
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(200, 200, 200));
+        QTest::keyClick(what, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), outputEdit());
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(0, 0, 200));
+        clickRow(inputEdit(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), inputEdit());
+        QCOMPARE(highlightAt(outputEdit(), 1, 1), QColor(200, 200, 200));
+        QCOMPARE(highlightAt(outputEdit(), 1, 3), colours.color(QPalette::Base));  // behind the match
     }
 
     void theLineThatBelongsToTheCaretsLineIsMarkedAndScrollsTogether() {
@@ -1642,7 +1863,7 @@ private slots:
         click(toTextButton());
         auto* together = child<QAction>("scrollTogetherAction");
         QVERIFY(!together->isChecked());
-        QVERIFY(contextMenuOf(inputEdit()).contains("Scroll &Together"));
+        QVERIFY(contextMenuOf(inputEdit()).contains("Scro&ll Together"));
         together->setChecked(true);
         inputEdit()->setFocus();
         inputEdit()->showLine(150);  // line 150 is rows 200-201 of the output
@@ -1652,6 +1873,184 @@ private slots:
         outputEdit()->verticalScrollBar()->setValue(outputEdit()->verticalScrollBar()->value() + 10);
         QCOMPARE(inputEdit()->verticalScrollBar()->value(), 150 - (height - 10));
         together->setChecked(false);
+    }
+
+    // Each character linked to its digits: the caret or a selection in one
+    // area frames, on the same line of the other, what stands for it.
+    void eachCharacterMarksItsDigitsAndTheDigitsTheirCharacters() {
+        using Bytes = ByteTextEdit::ByteRange;
+        setInput("abc\r\n\xED\x95\x9Cz");
+        click(toHexButton());
+        QCOMPARE(output(), "616263\r\nED959C7A"s);
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_Right);  // on b
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(2, 4));
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);  // bc selected
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(2, 6));
+        QTest::keyClick(inputEdit(), Qt::Key_End);  // behind c: the character before
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(4, 6));
+        inputEdit()->goToLine(1);  // on 한, three bytes in UTF-8
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(8, 14));
+        QCOMPARE(inputEdit()->markedBytes(), std::nullopt);
+        // The other way: a digit of 한's second byte marks the whole character.
+        outputEdit()->setFocus();
+        outputEdit()->goToLine(1);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(outputEdit(), Qt::Key_Right);
+        QCOMPARE(inputEdit()->markedBytes(), Bytes(5, 8));
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        // A click marks as a key does.
+        QTest::mouseClick(outputEdit()->viewport(), Qt::LeftButton, {}, outputEdit()->pointAt(0, 0));
+        QCOMPARE(inputEdit()->markedBytes(), Bytes(0, 1));
+
+        // Hex -> String: after trimming and the start cut; an error line and
+        // the bytes cut off mark nothing.
+        setInput("  41424344\r\nzz\r\n41");
+        startSpinBox()->setValue(3);
+        click(toTextButton());
+        QCOMPARE(output(), "BCD\r\n-- Error --:zz\r\nA"s);
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(4, 6);  // 42
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(0, 1));
+        inputEdit()->selectBytes(2, 4);  // 41, cut off
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        inputEdit()->goToLine(1);
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        outputEdit()->setFocus();
+        outputEdit()->goToLine(2);
+        QTest::keyClick(outputEdit(), Qt::Key_Right, Qt::ShiftModifier);  // A
+        // Line 2 ("41") is no longer than the start: whole.
+        QCOMPARE(inputEdit()->markedBytes(), Bytes(16, 18));
+        // An edited line's result is stale; lines behind an added line too.
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(2);
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(21, 22));
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_End);
+        QTest::keyClicks(inputEdit(), "4");
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        inputEdit()->goToLine(2);
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(21, 22));
+        QTest::keyClick(inputEdit(), Qt::Key_Return);
+        inputEdit()->goToLine(3);
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        startSpinBox()->setValue(1);
+
+        // Spaced hex read back: the separators mark nothing.
+        chooseFormat(HexFormat::kSpaced);
+        setInput("41  42");
+        click(toTextButton());
+        QCOMPARE(output(), "AB"s);
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(2, 4);
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        inputEdit()->selectBytes(3, 5);
+        QCOMPARE(outputEdit()->markedBytes(), Bytes(1, 2));
+    }
+
+    // A double-byte character of code page 949 marks its four digits, and
+    // either pair of them the whole character.
+    void aDoubleByteCharacterMarksItsFourDigits() {
+        window_ = std::make_unique<MainWindow>("949");
+        window_->show();
+        QApplication::setActiveWindow(window_.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        typeInto(inputEdit(), "x\xED\x95\x9C");  // x한
+        click(toHexButton());
+        QCOMPARE(output(), "78C7D1"s);
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(1, 1);
+        QCOMPARE(outputEdit()->markedBytes(), ByteTextEdit::ByteRange(2, 6));
+        outputEdit()->setFocus();
+        outputEdit()->selectBytes(5, 5);
+        QCOMPARE(inputEdit()->markedBytes(), ByteTextEdit::ByteRange(1, 3));
+    }
+
+    // The frame stands out from the background 3:1 or more in light and dark
+    // palettes, and shows where the mark is.
+    void theMarkStandsOutInLightAndDarkPalettes() {
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor& a, const QColor& b) {
+            const double x = luminance(a), y = luminance(b);
+            return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+        };
+        QPalette light = QApplication::style()->standardPalette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Highlight, QColor(0x1d, 0x54, 0x5c));  // too dark to stand out
+        QPalette pale = light;
+        pale.setColor(QPalette::Highlight, QColor(0xcc, 0xe4, 0xf7));
+        for (const QPalette& palette : {light, dark, pale}) {
+            QVERIFY(contrast(ByteTextEdit::markColour(palette), palette.color(QPalette::Base)) >= 3.0);
+        }
+        QCOMPARE(ByteTextEdit::markColour(light), light.color(QPalette::Highlight));
+
+        setInput("abc");
+        click(toHexButton());
+        inputEdit()->setFocus();
+        inputEdit()->selectBytes(1, 2);
+        QCOMPARE(outputEdit()->markedBytes(), ByteTextEdit::ByteRange(2, 4));
+        const QColor frame = ByteTextEdit::markColour(outputEdit()->palette());
+        const auto framePixels = [&] {
+            const QImage image = outputEdit()->viewport()->grab().toImage();
+            int count = 0;
+            const int top = outputEdit()->pointAt(0, 0).y() - outputEdit()->lineHeight() / 2;
+            for (int y = std::max(0, top); y < top + outputEdit()->lineHeight(); ++y)
+                for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == frame;
+            return count;
+        };
+        QVERIFY(framePixels() > 0);
+        click(toTextButton());  // a result of no hex: an error line
+        QCOMPARE(outputEdit()->markedBytes(), std::nullopt);
+        QCOMPARE(framePixels(), 0);
+    }
+
+    // Beside the areas: what the caret is on, in both areas, told to
+    // screen readers by its name and on request.
+    void theInspectorTellsWhatTheCaretIsOn() {
+        auto* inspector = child<QLabel>("caretInspector");
+        QVERIFY(inspector->isVisible());
+        QVERIFY(inspector->geometry().top() >= child<QWidget>("Label2")->geometry().bottom());
+        setInput("\t\x01\xFF");  // a tab, a control byte, a byte that is no UTF-8
+        inputEdit()->setFocus();
+        const QStringList characters{"U+0009", "U+0001", "no character"};
+        for (const QString& character : characters) {
+            QTRY_VERIFY2(inspector->text().endsWith(character), qPrintable(inspector->text()));
+            QTest::keyClick(inputEdit(), Qt::Key_Right);
+        }
+        setInput("a\xED\x95\x9C\r\nxyz");
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(0);
+        QTest::keyClick(inputEdit(), Qt::Key_Right);  // on 한
+        QTRY_COMPARE(inspector->text(),
+                     QString("Ln 1, Col 2\nByte 1\nHex ED 95 9C\nDec 237 149 156\nU+D55C"));
+        QTRY_COMPARE(
+            inspector->accessibleName(),
+            QString("Line 1, column 2, byte 1. Bytes ED 95 9C, decimal 237 149 156. Character U+D55C."));
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Down, Qt::ShiftModifier);  // 한, the break and xyz
+        QTRY_COMPARE(inspector->text(),
+                     QString("Ln 2, Col 4\nByte 3\nHex ED 95 9C 0D …\nDec 237 149 156 13 …\nSel 8 B, 5 ch"));
+        QTRY_VERIFY(inspector->accessibleName().endsWith(QString("Selection 8 bytes, 5 characters.")));
+        QTRY_VERIFY(inspector->accessibleName().contains(QString("Bytes ED 95 9C 0D 0A 78 79 7A, decimal")));
+        QTest::keyClick(inputEdit(), Qt::Key_End);
+        QTRY_COMPARE(inspector->accessibleName(), QString("Line 2, column 4, byte 3. End of line."));
+        QTest::keyClick(inputEdit(), Qt::Key_I, Qt::ControlModifier);
+        QTRY_COMPARE(announced(), inspector->accessibleName());
+        // The output's caret once the focus is there.
+        click(toHexButton());
+        outputEdit()->setFocus();
+        QTRY_COMPARE(inspector->accessibleName(),
+                     QString("Line 1, column 1, byte 0. Bytes 36, decimal 54. Character U+0036."));
+        QVERIFY(QAccessible::queryAccessibleInterface(inspector)->text(QAccessible::Name) ==
+                inspector->accessibleName());
     }
 
     void goToLineMovesTheCaretToTheLinesStart() {

@@ -99,6 +99,40 @@ inline QStringList contextMenuOf(QAbstractScrollArea* area) {
     return seen;
 }
 
+// Items of `menu` and of its submenus, each menu on its own, that share
+// their mnemonic with an earlier item of that menu: "Alt+T: Cu&t | Scroll &Together".
+inline QStringList mnemonicClashesIn(const QMenu* menu) {
+    QStringList clashes;
+    QMap<QKeySequence, QString> seen;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        if (!mnemonic.isEmpty() && seen.contains(mnemonic)) {
+            clashes << mnemonic.toString() + ": " + seen.value(mnemonic) + " | " + action->text();
+        }
+        seen.insert(mnemonic, action->text());
+        if (action->menu() != nullptr) clashes << mnemonicClashesIn(action->menu());
+    }
+    return clashes;
+}
+
+// The same for the context menu an area opens.
+inline QStringList mnemonicClashesInContextMenuOf(QAbstractScrollArea* area) {
+    QStringList clashes;
+    bool opened = false;
+    const AnswerOnShow<QMenu> answer([&](QMenu* menu) {
+        if (menu->parent() != area) return;  // a submenu: walked with its menu
+        opened = true;
+        clashes << mnemonicClashesIn(menu);
+        menu->close();
+    });
+    const QPoint point(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, area->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(area->viewport(), &event);
+    if (!opened) clashes << "no context menu";
+    return clashes;
+}
+
 struct FileDialogSeen {
     int count = 0;
     QString folder;

@@ -8,18 +8,21 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "encoding/code_page.h"
 #include "platform/memory.h"
 #include "ui/byte_text_edit.h"
 #include "ui/job_runner.h"
+#include "window_test_support.h"
 
 using namespace hexlines;
 
@@ -146,6 +149,51 @@ private slots:
         QCOMPARE(failures.value(0).value(0).toString(),
                  "Nothing was pasted: the program that holds the clipboard did not answer.");
         QCOMPARE(edit_->bytes(), "typed");
+    }
+
+    // The context menu decides on Paste from whether anyone holds the
+    // clipboard, which the display server says, not from what the holder
+    // offers: an owner that does not answer (stopped before anyone asked
+    // it anything) cannot hold the menu up. Qt's own asks and waits for
+    // seconds.
+    void theContextMenuOpensAtOnceWhateverHoldsTheClipboard() {
+        const auto pasteInMenu = [this] {
+            std::optional<bool> enabled;
+            QDeadlineTimer soon(1000);  // Qt's own waits 5 s and more
+            const AnswerOnShow<QMenu> answer([&](QMenu* menu) {
+                for (QAction* action : menu->actions()) {
+                    if (action->text() == "&Paste" && !soon.hasExpired()) enabled = action->isEnabled();
+                }
+                menu->close();
+            });
+            const QPoint point(10, 10);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, point, edit_->viewport()->mapToGlobal(point));
+            QApplication::sendEvent(edit_->viewport(), &event);
+            return enabled;
+        };
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        edit_->setBytes("ours");
+        edit_->selectAll();
+        edit_->copy();
+        QCOMPARE(pasteInMenu(), std::optional<bool>(true));
+        clipboard->clear();
+        QTRY_VERIFY(!clipboard->ownsClipboard());
+        QCOMPARE(pasteInMenu(), std::optional<bool>(false));
+
+        owner_.start(xclip_, {"-i", "-quiet", "-selection", "clipboard"});
+        QVERIFY(owner_.waitForStarted());
+        owner_.write("never sent");
+        owner_.closeWriteChannel();
+        // It holds the clipboard once a third program reads it there.
+        const auto readByAThird = [this] {
+            QProcess reader;
+            reader.start(xclip_, {"-o", "-selection", "clipboard"});
+            return reader.waitForFinished() ? reader.readAllStandardOutput() : QByteArray();
+        };
+        QTRY_COMPARE(readByAThird(), QByteArray("never sent"));
+        ::kill(static_cast<pid_t>(owner_.processId()), SIGSTOP);
+        QCOMPARE(pasteInMenu(), std::optional<bool>(true));
+        QCOMPARE(edit_->bytes(), "ours");
     }
 
     // A byte order mark at a copy's start is the text's first character, not

@@ -95,6 +95,9 @@ ROWS = [
     # At a line's end the caret is on the line break.
     Row("End: end of line", "End", ["blank"]),
     Row("Left: last character", "Left", ["c"]),
+    # What the caret is on, beside the areas, said on request.
+    Row("ctrl+i: the caret's details", "ctrl+i",
+        ["(notification )?Line 1, column 3, byte 2. Bytes 63, decimal 99. Character U\\+0063" + END], HEXLINES),
     Row("Where Am I: name, role, line", "KP_Enter", ["Input text" + END, "abc" + END]),
     Row("Shift+Right: selects c", "shift+Right", ["c", "selected"]),
     Row("Tab: Output, empty, read-only", "Tab", ["Output read only text" + END]),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/area_text_pieces.h"
 #include "commands/job_control.h"
@@ -47,5 +48,34 @@ AreaFile ReadAreaFile(const std::string& utf8Path, JobControl& control);
 // failure ("No space left on device" from a full device, "Broken pipe" when
 // the reader goes).
 int WriteIntoSpecialFile(const std::string& utf8Path, AreaTextPieces& pieces, JobControl& control);
+
+// What writing a file in place came to.
+struct InPlaceWrite {
+    enum class Outcome {
+        kWritten,
+        kFailed,          // `error` says why; the file has its old bytes
+        kNoRoomForCopy,   // none of the folders could take a copy of the
+                          // old bytes (`oldSize`); the file was not touched
+        kMayBeIncomplete  // `error` says why, and putting the old bytes
+                          // back failed too: they are in `keptCopy`
+    };
+    Outcome outcome = Outcome::kWritten;
+    int error = 0;  // errno
+    std::uint64_t oldSize = 0;
+    std::string keptCopy;
+};
+
+// Writes the pieces into the existing regular file at `utf8Path` (a link's
+// target) itself, as a job, for a file that a new one cannot replace
+// without losing what makes it that file (platform::WayToSave): its other
+// names, its owner, a bind mount. Its old bytes are copied first into a
+// file of this user's own in the first of `copyFolders` with room for them,
+// so that a failure or Cancel part way puts them back; the copy is removed
+// once the file is written or put back. A disk without room for the new
+// bytes is said before the file is touched. Progress is in bytes of the
+// copy and the new bytes together; Cancel is looked at between writes, and
+// after it the old bytes are put back before JobCancelled leaves.
+InPlaceWrite WriteInPlace(const std::string& utf8Path, const std::vector<std::string>& copyFolders,
+                          AreaTextPieces& pieces, JobControl& control);
 
 }  // namespace hexlines

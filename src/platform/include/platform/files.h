@@ -61,7 +61,49 @@ bool WaitWritable(int descriptor, int milliseconds);
 std::ptrdiff_t ReadSome(int descriptor, char* data, std::size_t size);
 std::ptrdiff_t WriteSome(int descriptor, const char* data, std::size_t size);
 
+// Removes the file's name; false with errno set when it cannot.
+bool RemoveFile(const std::string& utf8Path);
+
 // Whether a failed write's errno means the reading end has gone.
 bool IsClosedPipe(int error);
+
+// Saving over an existing regular file, as GIO does. A new file written
+// beside it and renamed over it leaves the old one whole until the new one
+// is complete, but it is another file: it takes the old one's place only
+// where it can be the same to everyone. Otherwise the file is written in
+// place, keeping its inode.
+enum class SaveWay {
+    kReplace,  // a new file beside it (a link's target), given its identity
+    kInPlace,  // into the file itself
+};
+// kInPlace for a file with another name (a hard link), in a folder this user
+// may not write, mounted on its own (a bind mount, which a rename cannot
+// replace), or owned by another user where this one may not give a new file
+// that owner; kReplace for anything else and for a file not there yet.
+SaveWay WayToSave(const std::string& utf8Path);
+// Gives the new file open at `descriptor` what the file at `utf8Path` (a
+// link's target) has besides its bytes: owner and group, mode, and the
+// extended attributes (ACLs and security labels among them). False when one
+// of them cannot be given; the file is then to be written in place.
+bool GiveIdentityOf(const std::string& utf8Path, int descriptor);
+
+// The folder a path names its file in ("." for a bare name).
+std::string FolderOf(const std::string& utf8Path);
+// Opens an existing file to read it and write into it: nothing is created
+// or truncated. -1 with errno set.
+int OpenForUpdating(const std::string& utf8Path);
+// Makes a new file in `utf8Folder` that only this user may read, named
+// after `name` and free in that folder; its path goes to `madePath`. -1
+// with errno set.
+int CreatePrivateFile(const std::string& utf8Folder, const std::string& name, std::string& madePath);
+// 0, or the errno of the failure.
+int SeekToStart(int descriptor);
+int SetSize(int descriptor, std::uint64_t size);
+// Waits until what was written is on the disk: a failure the system keeps
+// for later (a full disk behind a cache, a network file system) shows here.
+int SyncToDisk(int descriptor);
+// The bytes this user may still write on the file system that holds
+// `utf8Path`; nothing when the system does not say.
+std::optional<std::uint64_t> FreeBytes(const std::string& utf8Path);
 
 }  // namespace hexlines::platform

@@ -37,4 +37,11 @@ SelectionText ReadSelectionText(bool primary,
                                 const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress,
                                 int answerMilliseconds = 5000);
 
+// Whether a program holds the clipboard or, on X11, the primary selection,
+// asked of the display server alone: an owner that does not answer cannot
+// hold up the caller (a context menu deciding on Paste). kUnknown where
+// there is no X display to ask.
+enum class SelectionOwner { kSomeProgram, kNone, kUnknown };
+SelectionOwner FindSelectionOwner(bool primary);
+
 }  // namespace hexlines::platform

@@ -44,7 +44,9 @@ public:
     std::optional<OpenedFile> read(const std::string& systemPath);
     // Writes the output area's `text` to `path` with each break between its
     // lines (`lineRows`) in `style` and its other bytes as they are, a piece
-    // at a time. An existing file is replaced only once it is all written; a
+    // at a time. An existing file is replaced only once it is all written,
+    // by a new one with its owner, mode and attributes, or written in place
+    // where a new one would not be the same file (platform::WayToSave); a
     // device or FIFO is written into.
     void save(const QString& path, const TextBuffer& text, const LineRows& lineRows, LineBreakStyle style);
 
@@ -61,7 +63,11 @@ signals:
     void failed(const QString& message);
 
 private:
+    // Writes an open QSaveFile whole and commits it; false with its error.
     static bool writeWhole(QSaveFile& file, AreaTextPieces& pieces, JobControl& control);
+    // Writes the file itself (WriteInPlace); the reason of a failure, or a
+    // null text.
+    static QString writeInPlace(const std::string& systemPath, AreaTextPieces& pieces, JobControl& control);
 
     QWidget* window_;
     JobRunner* jobs_;

@@ -105,8 +105,6 @@ public:
     void setEditingPaused(bool paused);
     // An area whose text only the program sets keeps no undo history.
     void setUndoEnabled(bool enabled);
-    // Hides the selection while the area lacks the focus.
-    void setHideSelection(bool hide);
 
     void undo();
     void redo();
@@ -138,8 +136,17 @@ public:
     // Rows [first, last] marked by a quiet band across the view: the line
     // that belongs to the one the other area's caret is on. Nothing: none.
     using RowRange = std::pair<std::size_t, std::size_t>;
+    static constexpr std::size_t kAllRows = static_cast<std::size_t>(-1);
     void setLinkedRows(std::optional<RowRange> rows);
     std::optional<RowRange> linkedRows() const { return linkedRows_; }
+    // Bytes [first, second) framed as the ones that stand for what the
+    // other area's caret or selection is on. Nothing: none.
+    using ByteRange = std::pair<std::size_t, std::size_t>;
+    void setMarkedBytes(std::optional<ByteRange> bytes);
+    std::optional<ByteRange> markedBytes() const { return markedBytes_; }
+    // The frame's colour: the palette's highlight, or its text colour
+    // where the highlight stands out less than 3:1 from the background.
+    static QColor markColour(const QPalette& palette);
     long cursorLine() const;
 
     // Used by the tests and benchmarks only, which drive the area as a user
@@ -151,8 +158,9 @@ public:
     // in the coordinates of viewport().
     QPoint pointAt(long line, long column = 0) const;
     int lineHeight() const { return rowHeight_; }
-    // Scrolls the text sideways to `pixels` from its left edge.
-    void setHorizontalOffset(int pixels);
+    // The text's x at the view's left edge, in pixels; scrolls there.
+    long long horizontalOffset() const;
+    void setHorizontalOffset(long long pixels);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -180,6 +188,11 @@ signals:
     // edit, undo or redo, a whole new text). Not for setCodePage(), whose
     // text is the same row for row, nor for rewrite().
     void rowsReplaced(const hexlines::RowChange& change);
+    // The caret or the selection moved, or the text changed.
+    void selectionMoved();
+    // The text changed in rows firstRow..lastRow (lastRow kAllRows: every
+    // row from firstRow on).
+    void textEdited(std::size_t firstRow, std::size_t lastRow);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -223,7 +236,8 @@ private:
     void tryEdit(const Operation& operation, const Failure& failure);
     enum class Insertion { kTyping, kPasting };
     void insertText(QString text, Insertion insertion);
-    // Whether the clipboard offers text, asked without fetching the text.
+    // Whether the clipboard offers text (on X11: whether a program holds
+    // it), asked without fetching the text or waiting for its owner.
     static bool canPaste();
     void pasteFrom(QClipboard::Mode mode);
     // Another program's text, read by a job over an X connection of its
@@ -265,8 +279,8 @@ private:
     bool readOnly_ = false;       // no edits: set read-only, or editing paused
     bool readOnlyAsSet_ = false;  // by setReadOnly
     bool editingPaused_ = false;
-    bool hideSelection_ = false;
     std::optional<RowRange> linkedRows_;
+    std::optional<ByteRange> markedBytes_;
     long reportedSelectionLine_ = 0;
     bool caretShown_ = false;
     bool clickGaveFocus_ = false;

@@ -10,8 +10,9 @@ class QPushButton;
 namespace hexlines {
 
 // The Find window, as Notepad's: modeless beside the window, "Find what",
-// "Match case", Find Next and Find Previous; Esc or Close hides it. The
-// window searches its text areas; this only asks and tells.
+// "Match case", Find Next and Find Previous (F3, Shift+F3 here too); Esc or
+// Close hides it. The window searches its text areas; this only asks and
+// tells.
 class FindDialog : public QDialog {
     Q_OBJECT
 

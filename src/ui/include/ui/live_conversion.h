@@ -55,6 +55,9 @@ signals:
     // A conversion could not be made (too little memory, say); the output
     // is as it was, and the conversion off.
     void failed(const QString& message);
+    // The output follows the input again, every line of it converted by
+    // the last command (once after each edit it followed).
+    void converted();
 
 private:
     void follow(const RowChange& change);

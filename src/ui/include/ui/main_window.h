@@ -10,6 +10,7 @@
 
 #include "codec/hex_format.h"
 #include "commands/area_conversion.h"
+#include "commands/digit_links.h"
 #include "commands/line_break_style.h"
 
 class QAction;
@@ -24,6 +25,8 @@ namespace hexlines {
 class AreaFiles;
 class AreaSearch;
 class ByteTextEdit;
+class CaretInspector;
+class DigitMarks;
 class CodePageSwitch;
 class FormatHint;
 class InputLineList;
@@ -139,6 +142,11 @@ private:
     AreaSearch* search_;
     LinkedLines* links_;
     LiveConversion* live_;
+    LinkedCommand lastResult_;  // how the last command made the output
+    DigitMarks* marks_;
+    CaretInspector* inspector_;
+    QAction* sayCaretAction_;
+    ByteTextEdit* leadArea_ = nullptr;  // the area used last
     // What a job changed while it ran, given back after it.
     QPointer<QWidget> focusBeforeJob_;
     bool saveWasEnabled_ = false;
