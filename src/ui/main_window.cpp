@@ -71,7 +71,7 @@ constexpr QPoint kFormatLabelPosition(8, 180);
 constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
 constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
 // Two rows of text, as the column is too narrow for one, above the
-// output line number.
+// output line number (over the panel, which lies at the window's origin).
 constexpr QRect kLiveBoxGeometry(4, 246, 129, 32);
 // In the command panel's free space below the output line number (the
 // panel lies at the window's origin).
@@ -206,7 +206,11 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
         tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
            "either case under every format but Plain, which reads upper case only."));
     lowerCaseBox_->setAccessibleDescription(lowerCaseBox_->toolTip());
-    liveBox_ = new QCheckBox(tr("Convert as\nyou type"), commandPanel_);
+    // Over the panel, as the format hint is: disabled and enabled with the
+    // panel around every job, its states told to screen readers kept Orca
+    // from speaking what the command made. A job takes no edits meanwhile,
+    // so the check has nothing to follow.
+    liveBox_ = new QCheckBox(tr("Convert as\nyou type"), this);
     liveBox_->setAccessibleName(tr("Convert as you type"));
     liveBox_->setObjectName("liveBox");
     liveBox_->setGeometry(kLiveBoxGeometry);
