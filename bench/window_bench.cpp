@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -421,6 +422,52 @@ int RunEdits(std::size_t lines, std::size_t pastedLines) {
     return 0;
 }
 
+// Convert as You Type at LINES lines of hex: after Hex -> String, the median
+// of 11 keys typed at the start, the middle and the end, each until both
+// areas are shown, and a paste of PASTED lines into the middle until its
+// results are shown (a job). Where the window has no such check (an
+// earlier build), the same keys and paste cost the input alone.
+int RunLive(std::size_t lines, std::size_t pastedLines) {
+    Window w;
+    w.input->setBytes(Lines(lines, true));
+    Show(w.input);
+    QTest::mouseClick(w.toText, Qt::LeftButton);
+    auto* live = w.window.findChild<QCheckBox*>("liveBox");
+    if (live != nullptr) live->setChecked(true);
+    std::printf("%zu lines (%zu MB), %s:\n", lines, w.input->byteCount() >> 20,
+                live != nullptr ? "converted as typed" : "no conversion as typed");
+    w.input->setFocus();
+    const auto keys = [&](const char* where, long line) {
+        w.input->goToLine(line);
+        QTest::keyClick(w.input, Qt::Key_End);
+        const double ms = MedianMs(11, [&] {
+            QTest::keyClick(w.input, Qt::Key_4);
+            Show(w.input);
+            Show(w.output);
+        });
+        std::printf("a key at the %-8s %8.2f ms (median of 11)\n", where, ms);
+    };
+    keys("start", 0);
+    keys("middle", static_cast<long>(lines / 2));
+    keys("end", static_cast<long>(lines - 1));
+    std::string pasted = Lines(pastedLines, true);
+    std::erase(pasted, '\r');
+    QApplication::clipboard()->setText(
+        QString::fromLatin1(pasted.data(), static_cast<qsizetype>(pasted.size())));
+    pasted = std::string();
+    w.input->goToLine(static_cast<long>(lines / 2));
+    LoopWatch watch;
+    const auto start = Clock::now();
+    w.input->paste();
+    Show(w.input);
+    Show(w.output);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    QApplication::clipboard()->clear();
+    std::printf("paste of %zu lines into the middle: %.1f ms, loop wait %.1f ms; output %zu rows\n",
+                pastedLines, ms, watch.LongestMs(), w.output->textBuffer().RowCount());
+    return 0;
+}
+
 // The caret sent to the end of one long row (Ctrl+End) in a fresh window,
 // for a row of zero bytes, one of random bytes (nearly all of their cells
 // marks, and a character of every kind the font has to be asked about
@@ -706,6 +753,8 @@ int main(int argc, char** argv) {
     // window_bench FILE open
     if (argc > 2 && std::string_view(argv[2]) == "open") return RunOpen(argv[1]);
     // window_bench LINES edits [PASTED]
+    if (argc > 2 && std::string_view(argv[2]) == "live")
+        return RunLive(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : std::stoul(argv[1]) / 10);
     if (argc > 2 && std::string_view(argv[2]) == "edits")
         return RunEdits(std::stoul(argv[1]), argc > 3 ? std::stoul(argv[3]) : std::stoul(argv[1]) / 10);
     const int runs = 3;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codec/dump_line.h"
+#include "codec/errors.h"
 #include "codec/hex_codec.h"
 #include "hex_line.h"
 
@@ -126,6 +127,56 @@ std::size_t HexLinesToString(const InputLineList& input, std::int32_t start, Out
         output.Append(result);
     }
     return errorLines;
+}
+
+namespace {
+
+// The input's lines from `first` on.
+class LinesFrom final : public InputLineList {
+public:
+    LinesFrom(const InputLineList& input, std::size_t first) : input_(input), first_(first) {}
+    std::size_t Count() const override { return input_.Count() - first_; }
+    std::string_view Get(std::size_t index) const override { return input_.Get(first_ + index); }
+
+private:
+    const InputLineList& input_;
+    std::size_t first_;
+};
+
+// Counts the lines passed on, and the error lines among them: the line a
+// command failed on is the one behind those it gave.
+class CountedLines final : public OutputLineList {
+public:
+    explicit CountedLines(OutputLineList& output) : output_(output) {}
+    void Append(std::string_view line) override {
+        output_.Append(line);
+        ++count_;
+        errorLines_ += line.starts_with(kErrorLinePrefix);
+    }
+    std::size_t Count() const { return count_; }
+    std::size_t ErrorLines() const { return errorLines_; }
+
+private:
+    OutputLineList& output_;
+    std::size_t count_ = 0;
+    std::size_t errorLines_ = 0;
+};
+
+}  // namespace
+
+std::size_t HexLinesToStringEveryLine(const InputLineList& input, std::int32_t start, OutputLineList& output,
+                                      HexFormat format) {
+    CountedLines counted(output);
+    std::string errorLine;
+    while (counted.Count() < input.Count()) {
+        try {
+            HexLinesToString(LinesFrom(input, counted.Count()), start, counted, format);
+        } catch (const ConversionError&) {
+            errorLine.assign(kErrorLinePrefix).append(TrimAndCut(input.Get(counted.Count()), start));
+            counted.Append(errorLine);
+        }
+    }
+    return counted.ErrorLines();
 }
 
 std::size_t LikelyHexLinesResult(HexFormat format, std::size_t lines, std::size_t bytes) {

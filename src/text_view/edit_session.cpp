@@ -68,6 +68,7 @@ void EditUpdate::Merge(EditUpdate later) {
     selectionChanged = selectionChanged || later.selectionChanged;
     revealCaret = revealCaret || later.revealCaret;
     if (later.accessibleChange) accessibleChange = std::move(later.accessibleChange);
+    if (later.rows) rows = later.rows;
 }
 
 EditSession::EditSession(std::shared_ptr<const CodePage> codePage, const CellMetrics& metrics,
@@ -91,7 +92,7 @@ EditUpdate EditSession::SetCodePage(std::shared_ptr<const CodePage> codePage, In
 
 EditUpdate EditSession::ReadBytesAs(std::shared_ptr<const CodePage> codePage) {
     // The bytes stay; the characters a screen reader is given do not.
-    return WholeTextChanged([&] {
+    EditUpdate update = WholeTextChanged([&] {
         layout_.SetCodePage(std::move(codePage));
         geometry_.Forget();
         geometry_.ForgetWidest();
@@ -105,6 +106,8 @@ EditUpdate EditSession::ReadBytesAs(std::shared_ptr<const CodePage> codePage) {
             desiredX_ = 0;  // only the column Up and Down keep is lost
         }
     });
+    update.rows.reset();  // no byte of any row changed
+    return update;
 }
 
 void EditSession::RemeasureCells() {
@@ -135,8 +138,10 @@ EditUpdate EditSession::WholeTextChanged(const std::function<void()>& change) {
     // The old text as it read, before a new code page reads it otherwise.
     std::optional<std::u16string> removed = ReportedText(0, buffer_.Size());
     const bool hadSelection = HasSelection();
+    const std::size_t rowsBefore = buffer_.RowCount();
     change();
     EditUpdate update;
+    update.rows = RowChange{0, rowsBefore, buffer_.RowCount()};
     update.TouchRows(0, EditUpdate::kToEnd);
     update.textChanged = update.caretMoved = true;
     update.selectionChanged = hadSelection;
@@ -385,8 +390,42 @@ EditUpdate EditSession::ApplyChange(const TextBuffer::Change& change, std::size_
     update.selectionChanged = oldLow != oldHigh;
     update.revealCaret = true;
     const bool rowsMoved = buffer_.RowCount() != rowsBefore;
-    update.TouchRows(first,
-                     rowsMoved ? EditUpdate::kToEnd : buffer_.RowOf(change.position + change.inserted) + 1);
+    const std::size_t lastRow = buffer_.RowOf(change.position + change.inserted);
+    update.TouchRows(first, rowsMoved ? EditUpdate::kToEnd : lastRow + 1);
+    // The bytes before the change are as they were, so the row holding its
+    // position (one whose CR LF the change split or made too) is the first
+    // it touched, in the old text and in the new.
+    const std::size_t firstRow = buffer_.RowOf(change.position);
+    // A CR at the change's end that the byte behind it pairs with ends
+    // its row there: the bytes behind start another one.
+    const std::size_t end = change.position + change.inserted;
+    const bool pairAtEnd =
+        end > 0 && end < buffer_.Size() && buffer_.At(end - 1) == '\r' && buffer_.At(end) == '\n';
+    const std::size_t added = (pairAtEnd ? buffer_.RowOf(end + 1) : lastRow) - firstRow + 1;
+    update.rows = RowChange{firstRow, added + rowsBefore - buffer_.RowCount(), added};
+    return update;
+}
+
+EditUpdate EditSession::Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes,
+                                TextBuffer::RowRoom room) {
+    const std::size_t inserted = bytes.bytes.size();
+    const auto keep = [&](std::size_t position) {
+        if (position <= from) return position;
+        return position >= to ? position - (to - from) + inserted : from;
+    };
+    const std::size_t cursor = keep(cursor_), anchor = keep(anchor_);
+    const bool hadSelection = HasSelection();
+    EditUpdate update = Replace(from, to, std::move(bytes), std::move(room));
+    cursor_ = cursor;
+    anchor_ = anchor;
+    const std::size_t row = buffer_.RowOf(cursor_);
+    try {
+        desiredX_ = geometry_.XOf(row, cursor_ - buffer_.RowStart(row));
+    } catch (const std::bad_alloc&) {
+        desiredX_ = 0;  // as after any change: only the column for Up and Down is lost
+    }
+    update.selectionChanged = hadSelection;
+    update.revealCaret = false;
     return update;
 }
 

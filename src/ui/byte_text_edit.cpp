@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStringEncoder>
 #include <QStyle>
@@ -215,6 +216,12 @@ void ByteTextEdit::run(const Operation& operation) {
     if (update.textChanged && isEmpty()) origin_ = Origin::kTyped;
     if (update.textChanged && origin_ == Origin::kOpenedFile) origin_ = Origin::kBytes;
     showUpdate(update);
+    if (update.rows && !rowsReplacedQuietly_) emit rowsReplaced(*update.rows);
+}
+
+void ByteTextEdit::rewrite(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room) {
+    const QScopedValueRollback quiet(rowsReplacedQuietly_, true);
+    run([&] { return session_->Rewrite(from, to, std::move(bytes), std::move(room)); });
 }
 
 void ByteTextEdit::noteBytesFromOutside() {
@@ -348,6 +355,7 @@ void ByteTextEdit::setCodePage(std::shared_ptr<const CodePage> codePage, Indexed
     const int top = verticalScrollBar()->value();
     const std::int64_t left = view_->horizontalOffset();
     const std::size_t longest = text.longestRow;
+    const QScopedValueRollback quiet(rowsReplacedQuietly_, true);
     replaceAll([&] { return session_->SetCodePage(std::move(codePage), std::move(text)); }, longest);
     if (!place) return;
     try {

@@ -49,6 +49,7 @@
 #include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/linked_lines.h"
+#include "ui/live_conversion.h"
 #include "ui/panel.h"
 #include "ui/split_panel.h"
 #include "ui/window_placement.h"
@@ -88,6 +89,9 @@ constexpr QRect kCodePageBoxGeometry(4, 150, 129, 22);
 constexpr QPoint kFormatLabelPosition(8, 180);
 constexpr QRect kFormatBoxGeometry(4, 196, 129, 22);
 constexpr QRect kLowerCaseBoxGeometry(4, 222, 129, 22);
+// Two rows of text, as the column is too narrow for one, above the
+// output line number (over the panel, which lies at the window's origin).
+constexpr QRect kLiveBoxGeometry(4, 246, 129, 32);
 // In the command panel's free space below the output line number (the
 // panel lies at the window's origin).
 constexpr QRect kFormatHintGeometry(4, 304, 129, 96);
@@ -244,6 +248,18 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
         tr("Writing only: String -> Hex writes a–f in lower case. Hex -> String reads "
            "either case under every format but Plain, which reads upper case only."));
     lowerCaseBox_->setAccessibleDescription(lowerCaseBox_->toolTip());
+    // Over the panel, as the format hint is: disabled and enabled with the
+    // panel around every job, its states told to screen readers kept Orca
+    // from speaking what the command made. A job takes no edits meanwhile,
+    // so the check has nothing to follow.
+    liveBox_ = new QCheckBox(tr("Convert as\nyou type"), this);
+    liveBox_->setAccessibleName(tr("Convert as you type"));
+    liveBox_->setObjectName("liveBox");
+    liveBox_->setGeometry(kLiveBoxGeometry);
+    liveBox_->setToolTip(
+        tr("After a command has run, each edit of the input converts the lines it touched again, "
+           "in that command's direction, with its settings."));
+    liveBox_->setAccessibleDescription(liveBox_->toolTip());
     // Over the panel rather than in it: the panel is disabled and enabled
     // around every job, and the hidden hint's every state told to screen
     // readers then kept Orca from speaking what the command made.
@@ -277,7 +293,8 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     setTabOrder(startSpinBox_, codePageBox_);
     setTabOrder(codePageBox_, formatBox_);
     setTabOrder(formatBox_, lowerCaseBox_);
-    setTabOrder(lowerCaseBox_, formatHint_);
+    setTabOrder(lowerCaseBox_, liveBox_);
+    setTabOrder(liveBox_, formatHint_);
     setTabOrder(formatHint_, inputEdit_);
     setTabOrder(inputEdit_, outputEdit_);
     toHexButton_->setFocus();
@@ -318,7 +335,12 @@ MainWindow::MainWindow(const std::string& codePage, QWidget* parent) : QWidget(p
     search_ = new AreaSearch(this, inputEdit_, outputEdit_);
     connect(search_, &AreaSearch::dialogClosed, this, &MainWindow::focusAfterDialog);
     links_ = new LinkedLines(this, inputEdit_, outputEdit_);
+    live_ = new LiveConversion(this, inputEdit_, outputEdit_, links_, jobs_, liveBox_);
+    connect(live_, &LiveConversion::failed, this, &MainWindow::showError);
     marks_ = new DigitMarks(this, inputEdit_, outputEdit_, *links_);
+    // Every output line is again what the last command makes of its input
+    // line (the marks took those the edit touched for stale first).
+    connect(live_, &LiveConversion::converted, this, [this] { marks_->setResult(lastResult_); });
     inspector_ = new CaretInspector(commandPanel_);
     inspector_->setGeometry(kCaretInspectorGeometry);
     leadArea_ = inputEdit_;
@@ -370,6 +392,7 @@ MainWindow::~MainWindow() {
     // this one's members are gone: what it makes them say reaches nothing.
     // The helpers that listen to the areas go first.
     disconnect(qApp, nullptr, this, nullptr);
+    delete live_;
     delete marks_;
     delete links_;
     delete search_;
@@ -490,7 +513,8 @@ void MainWindow::convertToHex() {
         {},
         [style](const InputLineList& input, OutputLineList& output) {
             StringLinesToHex(input, output, style);
-        });
+        },
+        {});
 }
 
 void MainWindow::convertToText() {
@@ -506,6 +530,11 @@ void MainWindow::convertToText() {
         [format](std::size_t lines, std::size_t bytes) { return LikelyHexLinesResult(format, lines, bytes); },
         [start, format](const InputLineList& input, OutputLineList& output) {
             HexLinesToString(input, start, output, format);
+        },
+        // While typing, a pair that is no hex number shows as the line's
+        // error line: the box comes only from the button.
+        [start, format](const InputLineList& input, OutputLineList& output) {
+            HexLinesToStringEveryLine(input, start, output, format);
         });
 }
 
@@ -545,7 +574,7 @@ QString MainWindow::formatTitle(HexFormat format) {
 }
 
 void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, const MostResult& likelyResult,
-                            const LineCommand& command) {
+                            const LineCommand& command, const LineCommand& liveCommand) {
     const std::size_t inputSize = inputEdit_->byteCount();
     const BufferLines lines(inputEdit_->textBuffer());
     const FormatHint::Request hint{button == toTextButton_ && chosenStyle().format == HexFormat::kPlain,
@@ -582,9 +611,11 @@ void MainWindow::runCommand(QPushButton* button, const MostResult& mostResult, c
     outputEdit_->setBytes(std::move(result.text));
     links_->setOutputRows(std::move(result.lineRows));
     links_->link();
-    marks_->setResult({button == toTextButton_ ? LinkedCommand::Kind::kToText : LinkedCommand::Kind::kToHex,
-                       chosenStyle().format, startSpinBox_->readValue()});
+    lastResult_ = {button == toTextButton_ ? LinkedCommand::Kind::kToText : LinkedCommand::Kind::kToHex,
+                   chosenStyle().format, startSpinBox_->readValue()};
+    marks_->setResult(lastResult_);
     setOutputLineBreaks(inputLineBreaks_);
+    live_->commandRan({liveCommand ? liveCommand : command, mostResult}, !result.failure);
     formatHint_->showReading(otherReading);
     announceResult(button, result.lines, result.errorLines);
     // An empty input's result is an empty file to save; a run that failed

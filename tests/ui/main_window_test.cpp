@@ -61,6 +61,7 @@
 #include "ui/announcer.h"
 #include "ui/byte_text_edit.h"
 #include "ui/find_dialog.h"
+#include "ui/job_runner.h"
 #include "ui/lenient_spin_box.h"
 #include "ui/startup.h"
 #include "ui/text_area_access.h"
@@ -152,6 +153,7 @@ private:
     QComboBox* codePageBox() const { return child<QComboBox>("codePageBox"); }
     QComboBox* formatBox() const { return child<QComboBox>("formatBox"); }
     QCheckBox* lowerCaseBox() const { return child<QCheckBox>("lowerCaseBox"); }
+    QCheckBox* liveBox() const { return child<QCheckBox>("liveBox"); }
     QWidget* splitter() const { return child<QWidget>("Splitter1"); }
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
@@ -331,8 +333,8 @@ private slots:
     }
 
     void tabMovesTheFocusThroughTheControlsInDesignOrder() {
-        QWidget* expected[] = {toTextButton(), startSpinBox(), codePageBox(), formatBox(),
-                               lowerCaseBox(), inputEdit(),    outputEdit(),  toHexButton()};
+        QWidget* expected[] = {toTextButton(), startSpinBox(), codePageBox(), formatBox(),  lowerCaseBox(),
+                               liveBox(),      inputEdit(),    outputEdit(),  toHexButton()};
         for (QWidget* next : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();
@@ -340,6 +342,168 @@ private slots:
                      qPrintable(focus->metaObject()->className()));
         }
         QVERIFY(inputEdit()->isEmpty());  // Tab typed no tab
+    }
+
+    // Convert as You Type: the caret to the end of input line `line`, then
+    // keys as a user types them.
+    void typeAtEndOf(long line, const QString& keys) {
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(line);
+        QTest::keyClick(inputEdit(), Qt::Key_End);
+        // A CR in `keys` is the Return key.
+        const QStringList parts = keys.split('\r');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0) QTest::keyClick(inputEdit(), Qt::Key_Return);
+            QTest::keyClicks(inputEdit(), parts[i]);
+        }
+    }
+    // What the last command's button gives for the input as it is now.
+    std::string outputOfButton(QPushButton* button) {
+        click(button);
+        return output();
+    }
+
+    void convertAsYouTypeIsOffAtStartAndWaitsForACommand() {
+        QVERIFY(!liveBox()->isChecked());
+        QCOMPARE(liveBox()->accessibleName(), QString("Convert as you type"));
+        QVERIFY(liveBox()->width() >= liveBox()->sizeHint().width());  // its text whole
+        // In the left column's free space, over no other control.
+        QVERIFY(child<QWidget>("Panel1")->rect().contains(liveBox()->geometry()));
+        for (QWidget* other : child<QWidget>("Panel1")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != liveBox() && other->isVisible())
+                QVERIFY2(!other->geometry().intersects(liveBox()->geometry()),
+                         qPrintable(other->objectName()));
+        QTest::keyClicks(inputEdit(), "abc");
+        click(liveBox());
+        QTest::keyClicks(inputEdit(), "d");
+        QVERIFY(outputEdit()->isEmpty());  // no command has run yet
+        click(toHexButton());
+        QCOMPARE(output(), std::string("61626364"));
+        typeAtEndOf(0, "e");
+        QCOMPARE(output(), std::string("6162636465"));
+        // Off, the output stays as it is.
+        click(liveBox());
+        typeAtEndOf(0, "f");
+        QCOMPARE(output(), std::string("6162636465"));
+    }
+
+    void typingConvertsOnlyItsLineAndLeavesBothUndoHistoriesAlone() {
+        setInput("616263\r\n41\r\n42");
+        click(toTextButton());
+        QCOMPARE(output(), std::string("abc\r\nA\r\nB"));
+        click(liveBox());
+        // A selection on the output's last line: a line not converted
+        // again keeps it, and the view does not follow the typing.
+        static_cast<TextAreaAccess*>(outputEdit())->selectBytes(8, 9);
+        typeAtEndOf(0, "64");
+        QCOMPARE(output(), std::string("abcd\r\nA\r\nB"));
+        QCOMPARE(outputEdit()->editSession().SelectionStart(), std::size_t{9});
+        QCOMPARE(outputEdit()->editSession().SelectionEnd(), std::size_t{10});
+        QVERIFY(!outputEdit()->editSession().CanUndo());
+        // The input's undo takes the typing back, and the output follows.
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(input(), std::string("616263\r\n41\r\n42"));
+        QCOMPARE(output(), std::string("abc\r\nA\r\nB"));
+        QTest::keyClick(inputEdit(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(output(), std::string("abcd\r\nA\r\nB"));
+        // Ctrl+Z in the output changes nothing there.
+        outputEdit()->setFocus();
+        QTest::keyClick(outputEdit(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(output(), std::string("abcd\r\nA\r\nB"));
+    }
+
+    void insertingAndRemovingLinesKeepsTheResultsInLine() {
+        // A result holding CR LF takes two output rows, and the input's
+        // final break gives the output one too.
+        setInput("410D0A42\r\n43\r\n44\r\n");
+        click(toTextButton());
+        QCOMPARE(output(), std::string("A\r\nB\r\nC\r\nD\r\n"));
+        click(liveBox());
+        struct Edit {
+            long line;
+            QString keys;
+            std::string expected;
+        };
+        const Edit edits[] = {
+            {0, "\r45", "A\r\nB\r\nE\r\nC\r\nD\r\n"},
+            {4, "46", "A\r\nB\r\nE\r\nC\r\nD\r\nF"},
+            {0, "0D0A", "A\r\nB\r\n\r\nE\r\nC\r\nD\r\nF"},
+        };
+        for (const Edit& edit : edits) {
+            typeAtEndOf(edit.line, edit.keys);
+            QCOMPARE(QByteArray::fromStdString(output()), QByteArray::fromStdString(edit.expected));
+        }
+        // Lines joined and removed: Backspace at a line's start, a
+        // selection of whole lines deleted.
+        inputEdit()->goToLine(2);
+        QTest::keyClick(inputEdit(), Qt::Key_Backspace);
+        QCOMPARE(output(), std::string("A\r\nB\r\n\r\nEC\r\nD\r\nF"));
+        inputEdit()->goToLine(1);
+        QTest::keyClick(inputEdit(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Delete);
+        QCOMPARE(input(), std::string("410D0A420D0A\r\n44\r\n46"));
+        QCOMPARE(output(), std::string("A\r\nB\r\n\r\nD\r\nF"));
+        // The results are current, the moved ones too: the characters mark
+        // their digits (line 2's 46 is F, at output byte 11).
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(2);
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(inputEdit(), Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(outputEdit()->markedBytes(), ByteTextEdit::ByteRange(11, 12));
+        // As the button gives it.
+        const std::string live = output();
+        QCOMPARE(outputOfButton(toTextButton()), live);
+    }
+
+    void aPairThatIsNoHexNumberShowsAsItsErrorLineWhileTyping() {
+        setInput("41\r\n42");
+        click(toTextButton());
+        click(liveBox());
+        const BoxSeen typing = answerBoxesDuring([&] { typeAtEndOf(0, "x2"); });
+        QCOMPARE(typing.count, 0);
+        QCOMPARE(output(), std::string("-- Error --:41x2\r\nB"));
+        // The box comes from the button, which stops at that line.
+        const BoxSeen button = answerBoxesDuring([&] { click(toTextButton()); });
+        QCOMPARE(button.count, 1);
+        QCOMPARE(button.text, QString("'$x2' is not a valid integer value."));
+        QCOMPARE(output(), std::string());
+        // The output out of step after the failure, the next edit converts
+        // every line again, going on past that one.
+        typeAtEndOf(1, "43");
+        QCOMPARE(output(), std::string("-- Error --:41x2\r\nBC"));
+    }
+
+    void aLargePasteConvertsItsLinesAsAJob() {
+        setInput("41\r\n0D0A\r\n42");
+        click(toTextButton());
+        click(liveBox());
+        // More lines than the window's thread converts itself.
+        QString pasted;
+        for (int i = 0; i < 40'000; ++i)
+            pasted += i % 2 == 0 ? QStringLiteral("43\n") : QStringLiteral("4x\n");
+        QApplication::clipboard()->setText(pasted);
+        inputEdit()->setFocus();
+        inputEdit()->goToLine(1);
+        QSignalSpy jobs(window_->findChild<JobRunner*>(), &JobRunner::runningChanged);
+        QTest::keyClick(inputEdit(), Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(jobs.count() >= 2);  // a job started and ended
+        QVERIFY(liveBox()->isChecked());
+        std::string expected = "A\r\n";
+        for (int i = 0; i < 40'000; ++i) expected += i % 2 == 0 ? "C\r\n" : "-- Error --:4x\r\n";
+        expected += "\r\n\r\nB";
+        QCOMPARE(output().size(), expected.size());
+        QVERIFY(output() == expected);
+    }
+
+    void editsWhileOffAreCaughtUpWhenTurnedOn() {
+        setInput("41\r\n42");
+        click(toTextButton());
+        typeAtEndOf(0, "\r43");
+        QCOMPARE(output(), std::string("A\r\nB"));
+        click(liveBox());
+        QCOMPARE(output(), std::string("A\r\nC\r\nB"));
+        typeAtEndOf(2, "44");
+        QCOMPARE(output(), std::string("A\r\nC\r\nBD"));
     }
 
     void commandsConvertTheInputIntoTheOutput() {
@@ -699,9 +863,12 @@ private slots:
         auto* announcer = window_->findChild<Announcer*>("announcer");
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
                  QString("4 lines, 3 error lines. 2 lines read as Spaced"));
-        // The keyboard reaches the action after the format's controls.
+        // The keyboard reaches the action after the format's controls and
+        // Convert as you type.
         lowerCaseBox()->setFocus();
         QTest::keyClick(lowerCaseBox(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), liveBox());
+        QTest::keyClick(liveBox(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), use);
 
         // The action chooses the format and reads the input again.

@@ -83,6 +83,7 @@ ROWS = [
     Row("Tab: Code page and its value", "Tab", ["Code page: combo box" + END, "System: UTF-8" + END], HEXLINES),
     Row("Tab: Format and its value", "Tab", ["Format: combo box" + END, "Plain 414243" + END], HEXLINES),
     Row("Tab: lower-case digits, unchecked", "Tab", ["lower-case digits check box not checked" + END], HEXLINES),
+    Row("Tab: Convert as you type, unchecked", "Tab", ["Convert as you type check box not checked" + END], HEXLINES),
     # The areas start empty: no line to read yet.
     Row("Tab: Input, empty", "Tab", ["Input text" + END]),
     # Orca reads the line the caret goes to from the area itself, so the

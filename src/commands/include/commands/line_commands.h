@@ -28,6 +28,14 @@ void StringLinesToHex(const InputLineList& input, OutputLineList& output, HexSty
 std::size_t HexLinesToString(const InputLineList& input, std::int32_t start, OutputLineList& output,
                              HexFormat format = HexFormat::kPlain);
 
+// "Hex -> String" as the window runs it while the user types: the same
+// results line for line, but a text with a pair that is no hexadecimal
+// number (a ConversionError of HexLinesToString) gives its error line,
+// kErrorLinePrefix + the text, and the lines behind it are converted on.
+// Returns how many error lines it appended.
+std::size_t HexLinesToStringEveryLine(const InputLineList& input, std::int32_t start, OutputLineList& output,
+                                      HexFormat format = HexFormat::kPlain);
+
 // The bytes "Hex -> String" likely gives for `lines` lines of `bytes` bytes
 // in all: what lines of whole hex in `format` decode to, with no start cut.
 // Lines that give more (error lines), or less, are no fault.

@@ -17,6 +17,11 @@ public:
     void AddExtraRows(std::size_t line, std::size_t extra);
     // Another's lines, as lines from `firstLine` on (a part of a result).
     void Append(const LineRows& other, std::size_t firstLine);
+    // Lines [first, first + removed) give way to `added` lines whose rows
+    // are `addedRows`' lines from 0 on; the lines behind move with them.
+    // Costs the lines that take more rows than one, none of the others.
+    // May throw std::bad_alloc, with nothing changed.
+    void Replace(std::size_t first, std::size_t removed, std::size_t added, const LineRows& addedRows);
 
     // The first and last row of `line`.
     std::pair<std::size_t, std::size_t> RowsOf(std::size_t line) const;

@@ -24,6 +24,16 @@ struct IndexedBytes {
 // May fail for want of memory (std::bad_alloc), with `bytes` lost.
 IndexedBytes IndexRows(std::string bytes);
 
+// The rows a change of a text replaced: `removed` rows from row `first` on
+// gave way to `added` rows. Both counts are at least 1, as every change
+// lies in at least one row (an insertion into a row replaces that row).
+struct RowChange {
+    std::size_t first = 0;
+    std::size_t removed = 1;
+    std::size_t added = 1;
+    bool operator==(const RowChange&) const = default;
+};
+
 // The bytes of a text area and where its rows start. A row ends at the pair
 // CR LF only; a lone CR or LF is row content. The text "" has one empty row,
 // "ab\r\n" two rows ("ab" and an empty one). Edits are kept for undo and redo.

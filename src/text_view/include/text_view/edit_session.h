@@ -88,6 +88,9 @@ struct EditUpdate {
     bool revealCaret = false;
     // Set while the session reports texts (SetReportTexts).
     std::optional<AccessibleTextChange> accessibleChange;
+    // The rows the text change replaced, for those who follow the text's
+    // lines (a result kept line for line); set whenever a byte changed.
+    std::optional<RowChange> rows;
 
     bool Any() const { return textChanged || caretMoved || selectionChanged; }
     void TouchRows(std::size_t first, std::size_t last);
@@ -168,6 +171,11 @@ public:
     // TextBuffer::MakeRowRoom); the whole text replaced goes into the
     // history as it is.
     EditUpdate Replace(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room = {});
+    // Replaces [from, to) as the program's own update of the text, not the
+    // user's edit: the caret and the anchor stay on the bytes they were on
+    // (one inside the range goes to its start), and the caret is not to be
+    // brought into view.
+    EditUpdate Rewrite(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room = {});
     // Moves the selected bytes, exactly, to `at` (outside the selection) in
     // one undo step, the caret behind them: a drag within the area.
     EditUpdate MoveSelection(std::size_t at);

@@ -77,6 +77,12 @@ public:
     // same text in that code page's bytes, say); the undo history starts
     // afresh. Indexed beforehand, the text is taken over without a failure.
     void setCodePage(std::shared_ptr<const CodePage> codePage, IndexedBytes text);
+    // Replaces the bytes [from, to) as the program's own update (a result
+    // kept in step with its input), also in a read-only area: the caret, the
+    // selection and the view stay where they were, and nothing goes into
+    // the undo history. Throws std::bad_alloc, with the area unchanged, when
+    // memory runs out. `room`: see TextBuffer::MakeRowRoom.
+    void rewrite(std::size_t from, std::size_t to, IndexedBytes bytes, TextBuffer::RowRoom room = {});
     // Reads the same bytes in another code page: the text, its undo history
     // and the view stay, only the characters they show change.
     void readBytesAs(std::shared_ptr<const CodePage> codePage);
@@ -191,6 +197,10 @@ signals:
     void filesDropped(const QList<QUrl>& files);
     // The start of the selection moved to another line.
     void selectionLineChanged();
+    // The text changed: its rows `change` says gave way to new ones (an
+    // edit, undo or redo, a whole new text). Not for setCodePage(), whose
+    // text is the same row for row, nor for rewrite().
+    void rowsReplaced(const hexlines::RowChange& change);
     // The caret or the selection moved, or the text changed.
     void selectionMoved();
     // The text changed in rows firstRow..lastRow (lastRow kAllRows: every
@@ -308,6 +318,7 @@ private:
     QAction* resetZoomAction_;
     // Wheel turns with Ctrl held, in eighths of a degree, until a step.
     int zoomTurn_ = 0;
+    bool rowsReplacedQuietly_ = false;  // while the text is read anew or rewritten
 };
 
 }  // namespace hexlines

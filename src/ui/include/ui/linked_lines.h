@@ -27,6 +27,10 @@ public:
     // The rows each line of the output area's new text takes.
     void setOutputRows(LineRows rows) { outputRows_ = std::move(rows); }
     const LineRows& outputRows() const { return outputRows_; }
+    // The rows of output lines that gave way to others (see LineRows::Replace).
+    void replaceOutputLines(std::size_t first, std::size_t removed, std::size_t added, const LineRows& rows) {
+        outputRows_.Replace(first, removed, added, rows);
+    }
     // Marks the lines that belong to the carets' lines anew.
     void link();
     // The area whose caret leads when they scroll together: the one used last.

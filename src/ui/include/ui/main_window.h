@@ -12,6 +12,7 @@
 
 #include "codec/hex_format.h"
 #include "commands/area_conversion.h"
+#include "commands/digit_links.h"
 #include "commands/line_break_style.h"
 
 class QAction;
@@ -35,6 +36,7 @@ class InputLineList;
 class JobRunner;
 class LenientSpinBox;
 class LinkedLines;
+class LiveConversion;
 class OutputLineList;
 class Panel;
 class SplitPanel;
@@ -107,8 +109,9 @@ private:
     // runs out (the budget cannot give what `mostResult` says the result
     // can take) or the job is cancelled, both areas, their history and
     // Save stay as they were.
+    // `liveCommand` is the command as Convert as You Type then runs it.
     void runCommand(QPushButton* button, const MostResult& mostResult, const MostResult& likelyResult,
-                    const LineCommand& command);
+                    const LineCommand& command, const LineCommand& liveCommand);
     // Chooses `format` and runs "Hex -> String" again (the format hint's
     // action).
     void useFormat(HexFormat format);
@@ -141,6 +144,7 @@ private:
     QLabel* formatLabel_;
     QComboBox* formatBox_;
     QCheckBox* lowerCaseBox_;
+    QCheckBox* liveBox_;
     FormatHint* formatHint_;
     QLabel* inputLineLabel_;
     QLabel* outputLineLabel_;
@@ -153,6 +157,8 @@ private:
     QAction* openFileAction_;
     AreaSearch* search_;
     LinkedLines* links_;
+    LiveConversion* live_;
+    LinkedCommand lastResult_;  // how the last command made the output
     DigitMarks* marks_;
     CaretInspector* inspector_;
     QAction* sayCaretAction_;
