@@ -353,6 +353,21 @@
     </message>
 </context>
 <context>
+    <name>hexlines::LiveConversion</name>
+    <message>
+        <source>Not enough memory to convert %1 lines as you type.</source>
+        <translation>메모리가 부족하여 입력하는 대로 %1줄을 변환할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Converting lines…</source>
+        <translation>줄을 변환하는 중…</translation>
+    </message>
+    <message>
+        <source>Convert as you type stopped: %1</source>
+        <translation>입력하는 대로 변환이 멈췄습니다: %1</translation>
+    </message>
+</context>
+<context>
     <name>hexlines::MainWindow</name>
     <message>
         <source>Sa&amp;y Caret Details</source>
@@ -473,6 +488,20 @@
     <message>
         <source>, %1 error lines</source>
         <translation>, 오류 줄 %1개</translation>
+    </message>
+    <message>
+        <source>Convert as
+you type</source>
+        <translation>입력하는 대로
+변환</translation>
+    </message>
+    <message>
+        <source>Convert as you type</source>
+        <translation>입력하는 대로 변환</translation>
+    </message>
+    <message>
+        <source>After a command has run, each edit of the input converts the lines it touched again, in that command&apos;s direction, with its settings.</source>
+        <translation>명령을 한 번 실행한 뒤에는 입력을 고칠 때마다 고친 줄을 그 명령의 방향과 설정으로 다시 변환합니다.</translation>
     </message>
 </context>
 </TS>

@@ -52,6 +52,7 @@ private slots:
         QCOMPARE(child<QComboBox>("formatBox")->itemText(1), QString("공백 구분  41 42 43"));
         QCOMPARE(child<QComboBox>("formatBox")->itemText(6), QString("덤프  00000000: 41 42 43  ABC"));
         QCOMPARE(child<QCheckBox>("lowerCaseBox")->text(), QString("소문자 16진수"));
+        QCOMPARE(child<QCheckBox>("liveBox")->text(), QString("입력하는 대로\n변환"));
         QCOMPARE(child<ByteTextEdit>("Memo1")->accessibleName(), QString("입력"));
     }
 
