@@ -44,8 +44,9 @@ private slots:
     void theProgramsOwnTextsAreKorean() {
         QCOMPARE(contextMenuOf(child<ByteTextEdit>("Memo1")),
                  QStringList({"실행 취소(&U)", "다시 실행(&R)", "잘라내기(&T)", "복사(&C)", "붙여넣기(&P)",
-                              "삭제(&D)", "모두 선택(&A)", "확대(&I)", "축소(&Z)", "원래 크기(&E)", "파일 열기(&O)…", "찾기(&F)…", "다음 찾기(&X)",
-                              "이전 찾기(&V)", "줄 이동(&G)…", "함께 스크롤(&L)", "캐럿 정보 읽기(&Y)"}));
+                              "삭제(&D)", "모두 선택(&A)", "확대(&I)", "축소(&Z)", "원래 크기(&E)",
+                              "파일 열기(&O)…", "찾기(&F)…", "다음 찾기(&X)", "이전 찾기(&V)", "줄 이동(&G)…",
+                              "함께 스크롤(&L)", "캐럿 정보 읽기(&Y)"}));
         QTRY_VERIFY(child<QLabel>("caretInspector")->text().startsWith(QString("줄 1, 열 1\n바이트 0")));
         QCOMPARE(child<QLabel>("codePageLabel")->text(), QString("코드 페이지:"));
         QCOMPARE(child<QLabel>("formatLabel")->text(), QString("형식:"));
@@ -117,9 +118,9 @@ private slots:
 
     void theOutputsLineBreaksAreKoreanWithMnemonicsOfTheirOwn() {
         QCOMPARE(contextMenuOf(child<ByteTextEdit>("Memo2")),
-                 QStringList({"복사(&C)", "모두 선택(&A)", "확대(&I)", "축소(&Z)", "원래 크기(&E)", "출력을 다른 이름으로 저장(&S)…", "줄 바꿈(&B)",
-                              "찾기(&F)…", "다음 찾기(&X)", "이전 찾기(&V)", "줄 이동(&G)…",
-                              "함께 스크롤(&L)", "캐럿 정보 읽기(&Y)"}));
+                 QStringList({"복사(&C)", "모두 선택(&A)", "확대(&I)", "축소(&Z)", "원래 크기(&E)",
+                              "출력을 다른 이름으로 저장(&S)…", "줄 바꿈(&B)", "찾기(&F)…", "다음 찾기(&X)",
+                              "이전 찾기(&V)", "줄 이동(&G)…", "함께 스크롤(&L)", "캐럿 정보 읽기(&Y)"}));
         QStringList items;
         for (QAction* item : child<QAction>("lineBreaksAction")->menu()->actions()) items << item->text();
         QCOMPARE(items, QStringList({"LF - Linux, macOS(&L)", "CR LF - Windows(&C)"}));

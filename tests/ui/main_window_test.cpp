@@ -740,11 +740,13 @@ private slots:
         };
         const Case cases[] = {
             {inputEdit(),
-             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "Zoom &In", "&Zoom Out", "R&eset Zoom", "&Open File…", "&Find…",
-              "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All", "Zoom &In", "&Zoom Out",
+              "R&eset Zoom", "&Open File…", "&Find…", "Find Ne&xt", "Find Pre&vious", "&Go to Line…",
+              "Scro&ll Together", "Sa&y Caret Details"}},
             {outputEdit(),
-             {"&Copy", "Select &All", "Zoom &In", "&Zoom Out", "R&eset Zoom", "&Save Output As…", "Line &Breaks", "&Find…", "Find Ne&xt",
-              "Find Pre&vious", "&Go to Line…", "Scro&ll Together", "Sa&y Caret Details"}},
+             {"&Copy", "Select &All", "Zoom &In", "&Zoom Out", "R&eset Zoom", "&Save Output As…",
+              "Line &Breaks", "&Find…", "Find Ne&xt", "Find Pre&vious", "&Go to Line…", "Scro&ll Together",
+              "Sa&y Caret Details"}},
         };
         for (const auto& c : cases) {
             // Each letter takes the user to one item, the submenu's too.
