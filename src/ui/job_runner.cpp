@@ -63,7 +63,13 @@ bool JobRunner::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
         return false;
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    if (widget == nullptr || widget->window() != window_) return false;
+    if (widget == nullptr) return false;
+    // Also in a window of the window's own (the Find window), where Esc
+    // would close that window and leave the work going.
+    const QWidget* window = widget->window();
+    while (window != nullptr && window != window_)
+        window = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    if (window != window_) return false;
     cancel();
     return true;
 }

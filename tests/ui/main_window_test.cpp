@@ -1830,6 +1830,7 @@ private slots:
         // it sees the progress and presses Cancel. Nothing changes.
         QString progressText;
         bool seenRunning = false;
+        bool byEscape = false;  // in the Find window, else Cancel
         QElapsedTimer sinceTick;
         qint64 longestWait = 0;
         QTimer watcher;
@@ -1840,7 +1841,11 @@ private slots:
             auto* progress = window_->findChild<QProgressDialog*>("progressDialog");
             if (progressText.isEmpty() && progress != nullptr && progress->isVisible()) {
                 progressText = progress->labelText();
-                QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                if (byEscape) {
+                    QTest::keyClick(what, Qt::Key_Escape);
+                } else {
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                }
             }
         });
         const auto findWatched = [&](const QString& needle, bool cancel) {
@@ -1862,6 +1867,18 @@ private slots:
         QCOMPARE(box.count, 0);
         QCOMPARE(selection(), ByteRange(0, 0));
         QCOMPARE(status->text(), QString());
+        QVERIFY(toTextButton()->isEnabled() && !inputEdit()->isReadOnly());
+
+        // Esc in the Find window stops it as Esc in the main window does,
+        // the Find window staying open.
+        byEscape = true;
+        box = findWatched(QString("A") + QChar(0xAC02), true);
+        byEscape = false;
+        QVERIFY(!progressText.isEmpty());
+        QCOMPARE(box.count, 0);
+        QCOMPARE(selection(), ByteRange(0, 0));
+        QCOMPARE(status->text(), QString());
+        QVERIFY(dialog->isVisible());
         QVERIFY(toTextButton()->isEnabled() && !inputEdit()->isReadOnly());
 
         // Not cancelled, it finds the match the search on the window's
