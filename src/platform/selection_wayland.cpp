@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -355,6 +356,10 @@ public:
 
     bool HasPrimary() const { return primaryDevice_ != nullptr; }
 
+    // On the clipboard's thread: once the compositor has taken every
+    // request sent so far (our last offer among them).
+    void Settle() { wl_display_roundtrip_queue(display_, queue_); }
+
     // Runs `task` on the clipboard's thread, soon.
     void Post(std::function<void()> task) {
         {
@@ -610,6 +615,22 @@ private:
     std::uint64_t reached_ = 0;
 };
 
+// Our own offer made just before a paste reaches the compositor before the
+// paste asks it (a selection made and pasted at once, by the middle
+// button): the clipboard's thread sends it a moment after the window asks.
+void AwaitOurOffers(const std::function<bool(std::uint64_t, std::uint64_t)>& progress) {
+    if (theClipboard == nullptr) return;
+    auto settled = std::make_shared<std::promise<void>>();
+    std::future<void> done = settled->get_future();
+    theClipboard->Post([settled, clipboard = theClipboard.get()] {
+        clipboard->Settle();
+        settled->set_value();
+    });
+    // A promise never kept (the clipboard ended) is ready too.
+    while (done.wait_for(std::chrono::milliseconds(kLookMilliseconds)) != std::future_status::ready)
+        if (!progress(0, 0)) throw Stop{SelectionText::Outcome::kCancelled};
+}
+
 }  // namespace
 
 bool StartWaylandClipboard(void* display, void* seat) {
@@ -634,6 +655,7 @@ SelectionText ReadWaylandSelectionText(bool primary,
     // toolkit reads it.
     std::uint64_t reached = 0;
     try {
+        AwaitOurOffers(progress);
         Connection connection(progress, answerMilliseconds, primary);
         if (!connection.Connect() || !connection.AwaitSelection()) return result;  // kUnavailable
         const int end = connection.Receive();
