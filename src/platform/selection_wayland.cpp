@@ -71,6 +71,17 @@ public:
         for (wl_data_offer* offer : offers_) wl_data_offer_destroy(offer);
         for (zwp_primary_selection_offer_v1* offer : primaryOffers_)
             zwp_primary_selection_offer_v1_destroy(offer);
+        // The display's disconnection frees none of its objects.
+        if (keyboard_ != nullptr) wl_keyboard_destroy(keyboard_);
+        if (device_ != nullptr) wl_data_device_destroy(device_);
+        if (primaryDevice_ != nullptr) zwp_primary_selection_device_v1_destroy(primaryDevice_);
+        if (manager_ != nullptr) wl_data_device_manager_destroy(manager_);
+        if (primaryManager_ != nullptr) zwp_primary_selection_device_manager_v1_destroy(primaryManager_);
+        if (seat_ != nullptr) wl_seat_destroy(seat_);
+        if (shell_ != nullptr) xdg_wm_base_destroy(shell_);
+        if (shm_ != nullptr) wl_shm_destroy(shm_);
+        if (compositor_ != nullptr) wl_compositor_destroy(compositor_);
+        if (registry_ != nullptr) wl_registry_destroy(registry_);
         if (display_ != nullptr) wl_display_disconnect(display_);
     }
     Connection(const Connection&) = delete;
@@ -80,8 +91,8 @@ public:
     bool Connect() {
         display_ = wl_display_connect(nullptr);
         if (display_ == nullptr) return false;
-        wl_registry* registry = wl_display_get_registry(display_);
-        wl_registry_add_listener(registry, &kRegistryListener, this);
+        registry_ = wl_display_get_registry(display_);
+        wl_registry_add_listener(registry_, &kRegistryListener, this);
         if (wl_display_roundtrip(display_) < 0) return false;
         return compositor_ != nullptr && shm_ != nullptr && shell_ != nullptr && seat_ != nullptr &&
                (primary_ ? primaryManager_ != nullptr : manager_ != nullptr);
@@ -278,6 +289,7 @@ private:
     const std::function<bool(std::uint64_t, std::uint64_t)>& progress_;
     int answer_;
     wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
     xdg_wm_base* shell_ = nullptr;
