@@ -13,11 +13,11 @@
 namespace hexlines {
 namespace {
 
+#ifdef HEXLINES_WAYLAND_CLIPBOARD
 bool onWayland() {
     return QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
-#ifdef HEXLINES_WAYLAND_CLIPBOARD
 void* waylandResource(const char* name) {
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     return native == nullptr ? nullptr : native->nativeResourceForIntegration(name);

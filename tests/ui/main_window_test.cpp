@@ -158,6 +158,10 @@ private:
     QWidget* editorPanel() const { return child<QWidget>("Panel2"); }
 
     QAction* saveOutputAction() const { return child<QAction>("saveOutputAction"); }
+    // The command column keeps the design's 137 pixels unless the check
+    // box's label needs more, its whole text shown: with a wider system
+    // font than the design's (wine's, say), the column widens by this.
+    int columnWidening() const { return std::max(0, lowerCaseBox()->geometry().right() + 1 + 2 - 137); }
     // Save Output As into `path`, and the box it showed, if any.
     BoxSeen saveOutputAs(const QString& path) {
         return answerBoxesDuring(
@@ -309,10 +313,11 @@ private slots:
         QCOMPARE(window_->objectName(), QString("Form1"));
         QCOMPARE(window_->windowTitle(), QString("Form1"));
         QCOMPARE(window_->pos(), QPoint(192, 124));
-        QCOMPARE(child<QWidget>("Panel1")->width(), 137);
-        QCOMPARE(inputEdit()->geometry(), QRect(1, 1, 933, 248));
-        QCOMPARE(splitter()->geometry(), QRect(1, 249, 933, 3));
-        QCOMPARE(outputEdit()->geometry(), QRect(1, 252, 933, 272));
+        const int widening = columnWidening();
+        QCOMPARE(child<QWidget>("Panel1")->width(), 137 + widening);
+        QCOMPARE(inputEdit()->geometry(), QRect(1, 1, 933 - widening, 248));
+        QCOMPARE(splitter()->geometry(), QRect(1, 249, 933 - widening, 3));
+        QCOMPARE(outputEdit()->geometry(), QRect(1, 252, 933 - widening, 272));
         QCOMPARE(toHexButton()->text(), QString("String -> Hex"));
         QCOMPARE(toTextButton()->text(), QString("Hex -> String"));
         QCOMPARE(child<QLabel>("Label3")->text(), QString("Start:"));
@@ -2298,8 +2303,8 @@ private slots:
         window_->resize(window_->width() + 100, window_->height() + 100);
         QCOMPARE(inputEdit()->height(), 248);
         QCOMPARE(outputEdit()->height(), 372);
-        QCOMPARE(outputEdit()->width(), 1033);
-        QCOMPARE(child<QWidget>("Panel1")->width(), 137);
+        QCOMPARE(outputEdit()->width(), 1033 - columnWidening());
+        QCOMPARE(child<QWidget>("Panel1")->width(), 137 + columnWidening());
         QCOMPARE(toHexButton()->geometry(), QRect(4, 16, 129, 25));
     }
 };
