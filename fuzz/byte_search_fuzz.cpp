@@ -11,20 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "text_buffer/text_buffer.h"
 #include "text_view/byte_search.h"
 
 namespace {
 
 using namespace hexlines;
-
-#define Check(condition)                                                                \
-    do {                                                                                \
-        if (!(condition)) {                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (false)
 
 char Folded(char byte, bool matchCase) {
     return !matchCase && byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;

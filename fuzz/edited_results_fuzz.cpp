@@ -9,19 +9,12 @@
 
 #include "codec/hex_format.h"
 #include "followed_results.h"
+#include "fuzz_check.h"
 #include "text_view/edit_session.h"
 
 namespace {
 
 using namespace hexlines;
-
-#define Check(condition)                                                                \
-    do {                                                                                \
-        if (!(condition)) {                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (false)
 
 class Cells final : public CellMetrics {
 public:

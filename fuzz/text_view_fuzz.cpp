@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "text_view/byte_search.h"
 #include "text_view/edit_session.h"
 #include "text_view/row_geometry.h"
@@ -19,15 +20,6 @@
 namespace {
 
 using namespace hexlines;
-
-// Says which check failed, so that a crash names it.
-#define Check(condition)                                                                \
-    do {                                                                                \
-        if (!(condition)) {                                                             \
-            std::fprintf(stderr, "check failed: %s (line %d)\n", #condition, __LINE__); \
-            std::abort();                                                               \
-        }                                                                               \
-    } while (false)
 
 class UnitCells final : public CellMetrics {
 public:

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "address_space.h"
 #include "encoding/code_page.h"
 #include "platform/memory.h"
 #include "ui/byte_text_edit.h"
@@ -29,22 +30,6 @@
 using namespace hexlines;
 
 namespace {
-
-// Address-space limits need the program's own allocator.
-#ifdef HEXLINES_SANITIZED
-#define SKIP_UNDER_SANITIZERS() QSKIP("sanitizers' allocators end the process instead of throwing")
-#else
-#define SKIP_UNDER_SANITIZERS()
-#endif
-
-// The process's address space now, from /proc/self/status.
-rlim_t addressSpaceNow() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
-    return 0;
-}
 
 bool hasBytesToRead(int file) {
     pollfd watched{file, POLLIN, 0};
