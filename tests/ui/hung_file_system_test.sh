@@ -118,11 +118,14 @@ wait_for_progress() {
 # Whether the program has closed its windows: ended, or waiting without
 # a window for its file system (a FUSE call already sent is waited out by
 # Linux even for a process being killed; a write holds the temporary). Without
-# a display, whether it has left its event loop.
+# a display, whether it has left its event loop: Qt has said the display is
+# gone, and its main thread no longer waits in the loop's poll() (it waits
+# in exit() for the file system; a D-Bus connection may stay open meanwhile).
 closed() {
   ! kill -0 "$window" 2>/dev/null && return 0
   if ! kill -0 "$xvfb" 2>/dev/null; then
-    [[ ! -e /proc/$window/fd ]] || ! ls -l /proc/"$window"/fd 2>/dev/null | grep -q 'socket:'
+    grep -q "X11 connection broke" "$work/window.log" 2>/dev/null || return 1
+    [[ $(cat /proc/"$window"/wchan 2>/dev/null) != *poll* ]]
     return
   fi
   [[ -z $(xdotool search --pid "$window" --onlyvisible --name . 2>/dev/null) ]]
